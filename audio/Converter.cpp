@@ -1,0 +1,36 @@
+#include "audio/Converter.h"
+
+namespace tonaro {
+
+Converter::~Converter() = default;
+
+Chunk Converter::read(int32_t n)
+{
+    pelmo::ScopedLock guard(lock());
+    while (m_pending.empty()) {
+        Chunk input = pull(*this, input_units(n));
+        if (input.empty())
+            break;
+        m_pending = convert(input);
+    }
+    // In 64 bits: n frames of a wide format can exceed 32 bits of bytes.
+    int64_t wanted = n > 0 ? int64_t(n) * m_pending.bytes_per_frame() : 0;
+    uint32_t bytes = wanted < int64_t(m_pending.length()) ? static_cast<uint32_t>(wanted < 0 ? 0 : wanted) : m_pending.length();
+    Chunk result = Chunk::slice(m_pending, 0, bytes);
+    m_pending = Chunk::slice(m_pending, bytes, m_pending.length() - bytes);
+    return result;
+}
+
+void Converter::on_data(const Chunk& input)
+{
+    pelmo::ScopedLock guard(lock());
+    push(*this, convert(input));
+}
+
+void Converter::discard_pending()
+{
+    pelmo::ScopedLock guard(lock());
+    m_pending.release();
+}
+
+}

@@ -1,0 +1,60 @@
+# Shared build settings and helpers for every Tonaro folder.
+
+add_compile_options(-Wall -Wextra -Wno-unused-parameter)
+if(TONARO_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# tonaro_library(NAME SOURCES... [LIBS ...]): one library per folder, whose
+# headers are included as "folder/File.h" from the source root.
+function(tonaro_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;PRIVATE_LIBS" ${ARGN})
+  if(NOT ARG_SOURCES)
+    # A folder with headers only (so far).
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} INTERFACE ${ARG_LIBS})
+    return()
+  endif()
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${ARG_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
+endfunction()
+
+# tonaro_test(NAME SOURCES... [LIBS ...] [LABELS ...]): a GoogleTest program
+# whose tests run headless, with a private home, registry and temp folder.
+function(tonaro_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
+  set(home ${CMAKE_BINARY_DIR}/test-home/${name})
+  file(MAKE_DIRECTORY ${home} ${home}/config ${home}/runtime)
+  set(env
+    SDL_VIDEODRIVER=offscreen
+    SDL_AUDIODRIVER=dummy
+    HOME=${home}
+    XDG_CONFIG_HOME=${home}/config
+    XDG_RUNTIME_DIR=${home}/runtime
+    TONARO_SOURCE_DIR=${PROJECT_SOURCE_DIR}
+    TONARO_BUILD_DIR=${CMAKE_BINARY_DIR}
+    TONARO_TEST_WORK=${CMAKE_BINARY_DIR}/test-work/${name})
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "${env}" LABELS "${ARG_LABELS}")
+endfunction()
+
+# tonaro_fuzz(NAME SOURCES... LIBS ...): a libFuzzer target, built only with TONARO_FUZZ.
+function(tonaro_fuzz name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  if(NOT TONARO_FUZZ)
+    return()
+  endif()
+  add_executable(${name} ${ARG_SOURCES})
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+endfunction()

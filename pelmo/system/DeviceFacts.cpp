@@ -1,0 +1,85 @@
+#include "pelmo/system/DeviceFacts.h"
+
+#include "pelmo/system/Log.h"
+#include "pelmo/system/Text.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace pelmo {
+
+namespace {
+
+std::string environment(const char* name, const char* fallback)
+{
+    const char* value = std::getenv(name);
+    return value && *value ? std::string(value) : std::string(fallback);
+}
+
+}
+
+bool is_smartphone()
+{
+    static const bool smartphone = [] {
+        // The platform-type text, at most 200 characters.
+        std::u16string platform = from_utf8(environment("TONARO_EDITION", "pocketpc").substr(0, 200));
+        log() << u"static_capability_is_smartphone=" << platform << u"\n";
+        return equals_ignoring_case(platform, u"smartphone");
+    }();
+    return smartphone;
+}
+
+Size screen_size()
+{
+    std::string text = environment("TONARO_SCREEN", "480x640");
+    int width = 0, height = 0;
+    char trailing = 0;
+    if (std::sscanf(text.c_str(), "%dx%d%c", &width, &height, &trailing) != 2 || width < 64 || height < 64
+        || width > 4096 || height > 4096)
+        return { 480, 640 };
+    return { width, height };
+}
+
+int screen_zoom()
+{
+    int zoom = std::atoi(environment("TONARO_ZOOM", "1").c_str());
+    return zoom >= 1 && zoom <= 8 ? zoom : 1;
+}
+
+Rect default_work_area_for_edition(bool smartphone, int width, int height)
+{
+    int top = 0;
+    if (smartphone) {
+        switch (width) {
+        case 176:
+            top = 20;
+            break;
+        case 240:
+        case 320:
+        case 400:
+            top = 27;
+            break;
+        case 352:
+            top = 40;
+            break;
+        case 480:
+        case 640:
+        case 800:
+            top = 54;
+            break;
+        default:
+            top = 0;
+        }
+    } else {
+        top = width < 480 ? 26 : 52;
+    }
+    return { 0, top, width, height - 2 * top };
+}
+
+Rect default_work_area(int width, int height)
+{
+    return default_work_area_for_edition(is_smartphone(), width, height);
+}
+
+}

@@ -1,0 +1,25 @@
+#pragma once
+// Facts about the emulated device: its edition (TONARO_EDITION: "pocketpc",
+// the default, or "smartphone") and its screen (TONARO_SCREEN, "480x640").
+
+namespace pelmo {
+
+struct Rect {
+    int x { 0 }, y { 0 }, width { 0 }, height { 0 };
+    bool operator==(const Rect&) const = default;
+};
+
+struct Size {
+    int width { 0 }, height { 0 };
+    bool operator==(const Size&) const = default;
+};
+
+bool is_smartphone();
+Size screen_size();
+// Window zoom of the emulated screen (TONARO_ZOOM, default 1).
+int screen_zoom();
+// The area a normal form may occupy, leaving room for the top and bottom bars.
+Rect default_work_area(int screen_width, int screen_height);
+Rect default_work_area_for_edition(bool smartphone, int screen_width, int screen_height);
+
+}

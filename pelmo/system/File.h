@@ -1,0 +1,51 @@
+#pragma once
+// A byte stream on one file. Every operation on a file that is not open
+// returns 0 or false and does nothing.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace pelmo {
+
+class File {
+public:
+    enum Mode {
+        Read = 0,      // open existing, read only
+        Write = 1,     // create always (truncate)
+        Append = 2,    // open always, positioned at the end
+        ReadWrite = 3, // open always, read and write
+    };
+
+    File() = default;
+    File(std::u16string_view path, Mode mode) { open(path, mode); }
+    ~File();
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+    File(File&& other) noexcept;
+    File& operator=(File&& other) noexcept;
+
+    // The path is macro-expanded and turned into a host path here.
+    bool open(std::u16string_view path, Mode mode);
+    void close();
+    bool is_open() const { return m_fd >= 0; }
+
+    size_t read(void* buffer, size_t n);
+    size_t write(const void* buffer, size_t n);
+    // Bytes actually moved forward (never past the end of the file).
+    uint32_t skip(uint32_t n);
+    // 32-bit size, 0 when not available.
+    uint32_t size() const;
+    bool seek(uint32_t offset);
+    uint32_t tell() const;
+    void flush();
+    // The last OS error of this file's operations (errno), 0 when none.
+    int last_error() const { return m_last_error; }
+
+private:
+    int m_fd { -1 };
+    int m_last_error { 0 };
+};
+
+}

@@ -1,0 +1,164 @@
+#include "pelmo/system/Paths.h"
+
+#include "pelmo/system/AppIdentity.h"
+#include "pelmo/system/SpecialFolders.h"
+#include "pelmo/system/Text.h"
+
+#include <functional>
+
+namespace pelmo {
+
+namespace {
+
+bool is_separator(char16_t c)
+{
+    return c == u'\\' || c == u'/';
+}
+
+size_t last_separator(std::u16string_view path)
+{
+    return path.find_last_of(u"\\/");
+}
+
+struct Macro {
+    std::u16string_view name;
+    std::function<std::u16string()> replacement;
+};
+
+const Macro macros[] = {
+    { u"%app_full_name%", [] { return app_full_name(); } },
+    { u"%app_path%", [] { return app_path(); } },
+    { u"%app_name%", [] { return app_name(); } },
+    { u"%my_documents%", [] { return special_folder(SpecialFolder::MyDocuments); } },
+    { u"%windows%", [] { return special_folder(SpecialFolder::Windows); } },
+    { u"%startup%", [] { return special_folder(SpecialFolder::Startup); } },
+    { u"%programs%", [] { return special_folder(SpecialFolder::Programs); } },
+    { u"%start_menu%", [] { return special_folder(SpecialFolder::StartMenu); } },
+    { u"%program_files%", [] { return special_folder(SpecialFolder::ProgramFiles); } },
+};
+
+}
+
+std::u16string expand(std::u16string_view path)
+{
+    std::u16string result;
+    for (const Macro& macro : macros) {
+        if (path.starts_with(macro.name)) {
+            // The replacement is taken as it is; only the rest is turned.
+            result = macro.replacement();
+            path.remove_prefix(macro.name.size());
+            break;
+        }
+    }
+    result.reserve(result.size() + path.size());
+    for (char16_t c : path)
+        result.push_back(c == u'/' ? u'\\' : c);
+    return result;
+}
+
+std::u16string extension(std::u16string_view path)
+{
+    size_t dot = path.rfind(u'.');
+    if (dot == std::u16string_view::npos)
+        return {};
+    size_t separator = last_separator(path);
+    if (separator != std::u16string_view::npos && separator > dot)
+        return {};
+    return std::u16string(path.substr(dot + 1));
+}
+
+std::u16string strip_extension(std::u16string_view path)
+{
+    size_t dot = path.rfind(u'.');
+    size_t separator = last_separator(path);
+    if (dot == std::u16string_view::npos || (separator != std::u16string_view::npos && separator > dot))
+        return std::u16string(path);
+    return std::u16string(path.substr(0, dot));
+}
+
+std::u16string file_name(std::u16string_view path)
+{
+    size_t separator = last_separator(path);
+    if (separator == std::u16string_view::npos)
+        return std::u16string(path);
+    return std::u16string(path.substr(separator + 1));
+}
+
+std::u16string directory_part(std::u16string_view path)
+{
+    size_t separator = last_separator(path);
+    if (separator == std::u16string_view::npos)
+        return {};
+    return std::u16string(path.substr(0, separator + 1));
+}
+
+std::u16string remove_trailing_separator(std::u16string_view path)
+{
+    if (!path.empty() && is_separator(path.back()))
+        path.remove_suffix(1);
+    return std::u16string(path);
+}
+
+std::u16string parent(std::u16string_view path)
+{
+    return directory_part(remove_trailing_separator(path));
+}
+
+std::u16string base_name(std::u16string_view path)
+{
+    return strip_extension(file_name(path));
+}
+
+std::u16string join_path(std::u16string_view folder, std::u16string_view name)
+{
+    if (folder.empty())
+        return std::u16string(name);
+    return remove_trailing_separator(folder) + u"\\" + std::u16string(name);
+}
+
+bool paths_equal(std::u16string_view a, std::u16string_view b)
+{
+    std::u16string left = remove_trailing_separator(expand(a));
+    std::u16string right = remove_trailing_separator(expand(b));
+    to_lower(left);
+    to_lower(right);
+    return left == right;
+}
+
+bool path_starts_with(std::u16string_view prefix, std::u16string_view path)
+{
+    if (path.size() < prefix.size())
+        return false;
+    return paths_equal(prefix, path.substr(0, prefix.size()));
+}
+
+std::u16string root_of(std::u16string_view path)
+{
+    std::u16string expanded = expand(path);
+    size_t separator = expanded.find_first_of(u"\\/");
+    if (separator == std::u16string::npos)
+        return {};
+    return expanded.substr(0, separator + 1);
+}
+
+std::string host_path(std::u16string_view device_path)
+{
+    std::string host = to_utf8(expand(device_path));
+    for (char& c : host) {
+        if (c == '\\')
+            c = '/';
+    }
+    return host;
+}
+
+std::u16string device_path(std::string_view host)
+{
+    std::u16string path = from_utf8(host);
+    for (char16_t& c : path) {
+        if (c == u'/')
+            c = u'\\';
+    }
+    return path;
+}
+
+}
