@@ -4,6 +4,8 @@ ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
 JOBS       ?= $(shell nproc)
 CMAKE_FLAGS = -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# Every library is instrumented for coverage; only fuzz targets link libFuzzer.
+FUZZ_FLAGS  = -fsanitize=fuzzer-no-link,address,undefined
 CTEST_FLAGS = --output-on-failure -j $(JOBS) --timeout 600
 
 .PHONY: all deps build run test test-plain test-asan bench fuzz clean
@@ -36,8 +38,9 @@ bench: build
 	@scripts/bench "$(BUILD)"
 
 fuzz: deps
-	@CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) $(CMAKE_FLAGS) -DTONARO_FUZZ=ON >/dev/null
-	@cmake --build $(FUZZ_BUILD) -j $(JOBS)
+	@CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) $(CMAKE_FLAGS) -DTONARO_FUZZ=ON \
+		-DCMAKE_C_FLAGS="$(FUZZ_FLAGS)" -DCMAKE_CXX_FLAGS="$(FUZZ_FLAGS)" >/dev/null
+	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_targets
 	@scripts/fuzz "$(FUZZ_BUILD)"
 
 clean:

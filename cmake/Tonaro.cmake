@@ -39,11 +39,17 @@ function(tonaro_test name)
     XDG_RUNTIME_DIR=${home}/runtime
     TONARO_SOURCE_DIR=${PROJECT_SOURCE_DIR}
     TONARO_BUILD_DIR=${CMAKE_BINARY_DIR}
-    TONARO_TEST_WORK=${CMAKE_BINARY_DIR}/test-work/${name})
+    TONARO_TEST_WORK=${CMAKE_BINARY_DIR}/test-work/${name}
+    # Leaks inside system libraries (fontconfig's caches) are not ours.
+    LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp
+    UBSAN_OPTIONS=print_stacktrace=1)
+  # gtest_discover_tests of CMake 3.25 splits a list-valued ENVIRONMENT
+  # property; starting each test through `cmake -E env` sets it whole.
+  set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${CMAKE_COMMAND};-E;env;${env}")
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "${env}" LABELS "${ARG_LABELS}")
+    PROPERTIES LABELS "${ARG_LABELS}")
 endfunction()
 
 # tonaro_fuzz(NAME SOURCES... LIBS ...): a libFuzzer target, built only with TONARO_FUZZ.
@@ -52,7 +58,11 @@ function(tonaro_fuzz name)
   if(NOT TONARO_FUZZ)
     return()
   endif()
+  if(NOT TARGET fuzz_targets)
+    add_custom_target(fuzz_targets)
+  endif()
   add_executable(${name} ${ARG_SOURCES})
+  add_dependencies(fuzz_targets ${name})
   target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
