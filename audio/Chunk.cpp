@@ -48,13 +48,17 @@ Chunk::Chunk(Chunk&& other) noexcept
 
 Chunk& Chunk::operator=(const Chunk& other)
 {
-    // Take the new reference before dropping ours: self-assignment is safe.
-    if (other.m_block)
-        other.m_block->retain();
+    // Take the new reference and the view before dropping ours: release()
+    // clears the view, which is other's own view when assigning to self.
+    SharedBytes* block = other.m_block;
+    const uint32_t offset = other.m_offset;
+    const uint32_t length = other.m_length;
+    if (block)
+        block->retain();
     release();
-    m_block = other.m_block;
-    m_offset = other.m_offset;
-    m_length = other.m_length;
+    m_block = block;
+    m_offset = offset;
+    m_length = length;
     copy_format(other);
     return *this;
 }

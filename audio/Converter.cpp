@@ -1,5 +1,7 @@
 #include "audio/Converter.h"
 
+#include <algorithm>
+
 namespace tonaro {
 
 Converter::~Converter() = default;
@@ -15,7 +17,7 @@ Chunk Converter::read(int32_t n)
     }
     // In 64 bits: n frames of a wide format can exceed 32 bits of bytes.
     int64_t wanted = n > 0 ? int64_t(n) * m_pending.bytes_per_frame() : 0;
-    uint32_t bytes = wanted < int64_t(m_pending.length()) ? static_cast<uint32_t>(wanted < 0 ? 0 : wanted) : m_pending.length();
+    const uint32_t bytes = static_cast<uint32_t>(std::clamp<int64_t>(wanted, 0, m_pending.length()));
     Chunk result = Chunk::slice(m_pending, 0, bytes);
     m_pending = Chunk::slice(m_pending, bytes, m_pending.length() - bytes);
     return result;

@@ -1,0 +1,93 @@
+#include "audio/MediaFile.h"
+
+#include "audio/DecoderADPCM.h"
+#include "audio/DecoderGSM.h"
+#include "audio/DecoderMP3.h"
+#include "audio/readers/FileReaderADPCM.h"
+#include "audio/readers/FileReaderGSM.h"
+#include "audio/readers/FileReaderMP3.h"
+#include "audio/readers/FileReaderMPC.h"
+#include "audio/readers/FileReaderPCM.h"
+#include "audio/readers/FileReaderVorbis.h"
+
+namespace tonaro {
+
+MediaFile::MediaFile(std::u16string type_name, std::unique_ptr<FileReader> reader, std::unique_ptr<Converter> decoder)
+    : m_type_name(std::move(type_name))
+    , m_reader(std::move(reader))
+    , m_decoder(std::move(decoder))
+{
+    if (m_decoder) {
+        connect(*m_reader, m_decoder.get());
+        m_mp3 = dynamic_cast<DecoderMP3*>(m_decoder.get());
+    }
+}
+
+MediaFile::~MediaFile()
+{
+    m_decoder.reset();
+    m_reader.reset();
+}
+
+DataSource& MediaFile::source()
+{
+    if (m_decoder)
+        return *m_decoder;
+    return *m_reader;
+}
+
+MediaControl& MediaFile::control()
+{
+    return *m_reader;
+}
+
+std::u16string MediaFile::type_name()
+{
+    return m_type_name;
+}
+
+void MediaFile::reset()
+{
+    if (m_mp3)
+        m_mp3->reset();
+}
+
+namespace {
+
+template<typename Reader, typename Decoder = void>
+std::unique_ptr<MediaFile> try_format(std::u16string_view type_name, std::u16string_view path)
+{
+    auto reader = std::make_unique<Reader>(path);
+    if (!reader->is_open())
+        return nullptr;
+    std::unique_ptr<Converter> decoder;
+    if constexpr (!std::is_void_v<Decoder>)
+        decoder = std::make_unique<Decoder>();
+    return std::make_unique<MediaFile>(std::u16string(type_name), std::move(reader), std::move(decoder));
+}
+
+}
+
+std::unique_ptr<MediaFile> open_media(std::u16string_view path)
+{
+    using Attempt = std::unique_ptr<MediaFile> (*)(std::u16string_view, std::u16string_view);
+    struct Format {
+        std::u16string_view type_name;
+        Attempt attempt;
+    };
+    static constexpr Format formats[] = {
+        { u"PCM", &try_format<FileReaderPCM> },
+        { u"ADPCM", &try_format<FileReaderADPCM, DecoderADPCM> },
+        { u"GSM", &try_format<FileReaderGSM, DecoderGSM> },
+        { u"Vorbis", &try_format<FileReaderVorbis> },
+        { u"MPC", &try_format<FileReaderMPC> },
+        { u"mp3", &try_format<FileReaderMP3, DecoderMP3> },
+    };
+    for (const Format& format : formats) {
+        if (std::unique_ptr<MediaFile> media = format.attempt(format.type_name, path))
+            return media;
+    }
+    return nullptr;
+}
+
+}

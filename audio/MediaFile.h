@@ -1,0 +1,53 @@
+#pragma once
+// An opened audio file ready to deliver PCM: the format's reader, the
+// decoder behind it for formats whose reader hands out coded data, and the
+// format's type name ("PCM", "ADPCM", "GSM", "Vorbis", "MPC", "mp3").
+// open_media() finds the format by content, trying each reader in turn.
+
+#include "audio/DataNode.h"
+#include "audio/MediaControl.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace tonaro {
+
+class FileReader;
+class Converter;
+class DecoderMP3;
+
+class MediaFile {
+public:
+    // The reader, and the decoder that is connected behind it (or none).
+    MediaFile(std::u16string type_name, std::unique_ptr<FileReader> reader, std::unique_ptr<Converter> decoder);
+    // The decoder goes first, then the reader.
+    virtual ~MediaFile();
+    MediaFile(const MediaFile&) = delete;
+    MediaFile& operator=(const MediaFile&) = delete;
+
+    // The node that delivers 16-bit PCM (or the WAV's own PCM): the decoder
+    // where there is one, else the reader.
+    virtual DataSource& source();
+    // The reader's size, position, seeking and format.
+    virtual MediaControl& control();
+    virtual std::u16string type_name();
+    // After a seek: an MP3 decoder starts afresh (its bit reservoir would
+    // otherwise join frames from both sides of the jump); other types keep
+    // no state across a jump and do nothing.
+    virtual void reset();
+
+private:
+    std::u16string m_type_name;
+    std::unique_ptr<FileReader> m_reader;
+    std::unique_ptr<Converter> m_decoder;
+    DecoderMP3* m_mp3 { nullptr };
+};
+
+// The first format, in the order PCM, ADPCM, GSM, Vorbis, MPC, mp3, whose
+// reader accepts the file; none when no reader does. Each attempt opens the
+// file anew. The MP3 reader comes last: two consistent frame headers
+// anywhere are enough for it, and it accepts an empty file.
+std::unique_ptr<MediaFile> open_media(std::u16string_view path);
+
+}

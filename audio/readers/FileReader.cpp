@@ -1,0 +1,42 @@
+#include "audio/readers/FileReader.h"
+
+namespace tonaro {
+
+FileReader::FileReader(std::u16string_view path)
+    : m_file(path, pelmo::File::Read)
+{
+}
+
+FileReader::~FileReader()
+{
+    pelmo::ScopedLock guard(m_lock);
+    m_file.close();
+}
+
+bool FileReader::pump(int32_t n)
+{
+    pelmo::ScopedLock guard(m_lock);
+    if (!is_open())
+        return false;
+    const int64_t start = position();
+    for (;;) {
+        const int64_t before = position();
+        const int64_t left = int64_t(n) - (before - start);
+        if (left < 1)
+            return true;
+        const int32_t items = pump_request(static_cast<int32_t>(left));
+        if (items == 0)
+            return true;
+        if (items < 0)
+            return false;
+        Chunk chunk = read(items);
+        if (chunk.empty())
+            return false;
+        push(*this, chunk);
+        // A read that delivered data but did not move on would pump forever.
+        if (position() <= before)
+            return false;
+    }
+}
+
+}

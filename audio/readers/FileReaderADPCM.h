@@ -1,0 +1,43 @@
+#pragma once
+// Microsoft ADPCM in a RIFF WAVE file (format tag 2). Hands out raw blocks,
+// labelled with channels, bits (4), rate and block align, for DecoderADPCM.
+
+#include "audio/readers/FileReaderWaveBlocks.h"
+
+#include <vector>
+
+namespace tonaro {
+
+class WaveFormatADPCM : public WaveFormat {
+public:
+    struct CoefficientPair {
+        int16_t first;
+        int16_t second;
+    };
+
+    uint16_t samples_per_block { 0 };
+    uint16_t pair_count { 0 };
+    std::vector<CoefficientPair> pairs;
+    uint32_t fact_sample_count { 0 };
+
+private:
+    // Extension size (not used), samples per block, pair count, the pairs.
+    bool read_extension(pelmo::File& file) override;
+    // The "fact" sample count; accepts mono or stereo 4-bit data with the
+    // seven standard pairs and a block that holds at least its header.
+    bool read_extra(pelmo::File& file) override;
+};
+
+class FileReaderADPCM : public FileReaderWaveBlocks {
+public:
+    explicit FileReaderADPCM(std::u16string_view path);
+
+    const WaveFormatADPCM& adpcm_format() const { return static_cast<const WaveFormatADPCM&>(format()); }
+
+protected:
+    uint32_t fact_sample_count() const override { return adpcm_format().fact_sample_count; }
+    uint32_t samples_per_block() const override { return adpcm_format().samples_per_block; }
+    void label(Chunk& blocks) override;
+};
+
+}

@@ -1,0 +1,31 @@
+#pragma once
+// Linear PCM in a RIFF WAVE file (format tag 1). Delivers the file's PCM
+// itself; its unit is one byte of the data chunk, and read(n) takes n frames
+// (n × block align bytes).
+
+#include "audio/readers/FileReaderWave.h"
+
+namespace tonaro {
+
+class FileReaderPCM : public FileReaderWave {
+public:
+    explicit FileReaderPCM(std::u16string_view path);
+
+    Chunk read(int32_t frames) override;
+
+    bool is_end() override;
+    int bits() override;
+    // The data chunk size when above 0, else the bytes after the data start;
+    // never more than the file holds after the data start.
+    int32_t size() override;
+    int32_t position() override;
+    // Rounds down to a whole frame; 0 at least, the file size at most.
+    void seek(int32_t bytes) override;
+    double units_per_second() override;
+
+protected:
+    // Batches of at most 5000 frames; a block align of 0 cannot pump.
+    int32_t pump_request(int32_t units_left) override;
+};
+
+}

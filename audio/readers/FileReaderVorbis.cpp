@@ -1,0 +1,167 @@
+#include "audio/readers/FileReaderVorbis.h"
+
+#include <tremor/ivorbisfile.h>
+
+#include <algorithm>
+#include <limits>
+
+namespace tonaro {
+
+struct VorbisState {
+    OggVorbis_File file {};
+};
+
+namespace {
+
+constexpr int32_t max_frames_per_read = 8192;
+
+// The library reads the file through these, with the reader's File as the
+// data source.
+size_t read_callback(void* buffer, size_t size, size_t count, void* source)
+{
+    if (size == 0)
+        return 0;
+    return static_cast<pelmo::File*>(source)->read(buffer, size * count) / size;
+}
+
+int seek_callback(void* source, ogg_int64_t offset, int whence)
+{
+    auto* file = static_cast<pelmo::File*>(source);
+    int64_t target = offset;
+    if (whence == SEEK_CUR)
+        target += file->tell();
+    else if (whence == SEEK_END)
+        target += file->size();
+    if (target < 0 || target > std::numeric_limits<uint32_t>::max())
+        return -1;
+    return file->seek(uint32_t(target)) ? 0 : -1;
+}
+
+int close_callback(void*)
+{
+    return 0; // the reader closes its File itself
+}
+
+long tell_callback(void* source)
+{
+    return long(static_cast<pelmo::File*>(source)->tell());
+}
+
+int32_t clamp_to_int32(int64_t value)
+{
+    return int32_t(std::clamp<int64_t>(value, 0, std::numeric_limits<int32_t>::max()));
+}
+
+}
+
+FileReaderVorbis::FileReaderVorbis(std::u16string_view path)
+    : FileReader(path)
+    , m_state(std::make_unique<VorbisState>())
+{
+    pelmo::ScopedLock guard(lock());
+    if (!file().is_open())
+        return;
+    const ov_callbacks callbacks { read_callback, seek_callback, close_callback, tell_callback };
+    if (ov_open_callbacks(&file(), &m_state->file, nullptr, 0, callbacks) < 0)
+        return;
+    const vorbis_info* info = ov_info(&m_state->file, -1);
+    if (!info || info->channels <= 0 || info->rate <= 0) {
+        ov_clear(&m_state->file);
+        return;
+    }
+    m_info = Info { info->channels, int(info->rate) };
+    // Tremor's average bitrate divides by the stream's length in
+    // milliseconds, which is 0 for a file cut right after its headers.
+    if (ov_time_total(&m_state->file, -1) > 0)
+        m_bitrate = int(std::clamp<long>(ov_bitrate(&m_state->file, -1), 0, std::numeric_limits<int>::max()));
+}
+
+FileReaderVorbis::~FileReaderVorbis()
+{
+    pelmo::ScopedLock guard(lock());
+    if (m_info)
+        ov_clear(&m_state->file);
+}
+
+Chunk FileReaderVorbis::read(int32_t n)
+{
+    pelmo::ScopedLock guard(lock());
+    if (!m_info || n <= 0)
+        return Chunk();
+    const int32_t frames = std::min(n, max_frames_per_read);
+    const int32_t bytes = m_info->channels * frames * 2;
+    Chunk buffer = Chunk::sized(uint32_t(bytes));
+    int link = 0;
+    const long got = ov_read(&m_state->file, reinterpret_cast<char*>(buffer.writable()), bytes, &link);
+    if (got <= 0)
+        return Chunk();
+    Chunk chunk = Chunk::slice(buffer, 0, uint32_t(got));
+    chunk.set_format(m_info->channels, 16, m_info->rate);
+    return chunk;
+}
+
+int32_t FileReaderVorbis::pump_request(int32_t units_left)
+{
+    return units_left;
+}
+
+bool FileReaderVorbis::is_open()
+{
+    pelmo::ScopedLock guard(lock());
+    return m_info.has_value();
+}
+
+bool FileReaderVorbis::is_end()
+{
+    pelmo::ScopedLock guard(lock());
+    return !m_info || position() == size();
+}
+
+int FileReaderVorbis::channels()
+{
+    pelmo::ScopedLock guard(lock());
+    return m_info ? m_info->channels : 0;
+}
+
+int FileReaderVorbis::bits()
+{
+    return 16;
+}
+
+int FileReaderVorbis::rate()
+{
+    pelmo::ScopedLock guard(lock());
+    return m_info ? m_info->rate : 0;
+}
+
+int FileReaderVorbis::bitrate()
+{
+    pelmo::ScopedLock guard(lock());
+    return m_bitrate;
+}
+
+int32_t FileReaderVorbis::size()
+{
+    pelmo::ScopedLock guard(lock());
+    return m_info ? clamp_to_int32(ov_pcm_total(&m_state->file, -1)) : 0;
+}
+
+int32_t FileReaderVorbis::position()
+{
+    pelmo::ScopedLock guard(lock());
+    return m_info ? clamp_to_int32(ov_pcm_tell(&m_state->file)) : 0;
+}
+
+void FileReaderVorbis::seek(int32_t units)
+{
+    pelmo::ScopedLock guard(lock());
+    if (m_info)
+        ov_pcm_seek(&m_state->file, std::max(units, 0));
+}
+
+double FileReaderVorbis::units_per_second()
+{
+    return rate();
+}
+
+}

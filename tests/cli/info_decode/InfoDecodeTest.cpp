@@ -1,0 +1,205 @@
+// tonaro-cli as a program: `info` against ffprobe's view of the same files,
+// `decode` against independent decoders (sox for WAV, mpg123 for MP3),
+// stretches cut by --from/--to, and the exit codes.
+
+#include "audio/media/DecoderCheck.h"
+#include "audio/support/AudioTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sys/wait.h>
+
+namespace tonaro {
+namespace {
+
+using namespace tonaro::test;
+
+struct CliRun {
+    int exit_code { -1 };
+    std::string out;
+    std::string err;
+};
+
+// Runs tonaro-cli with the arguments (no blanks in them), capturing both
+// streams through files of the work folder.
+CliRun cli(const std::vector<std::string>& args)
+{
+    std::string command = TONARO_CLI_PROGRAM;
+    for (const std::string& a : args)
+        command += " '" + a + "'";
+    const std::string out = work_path("cli.out"), err = work_path("cli.err");
+    const int status = std::system((command + " >" + out + " 2>" + err).c_str());
+    CliRun run;
+    run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    const std::vector<uint8_t> o = read_bytes(out), e = read_bytes(err);
+    run.out.assign(o.begin(), o.end());
+    run.err.assign(e.begin(), e.end());
+    return run;
+}
+
+std::string field(const std::string& text, const std::string& name)
+{
+    const size_t at = text.find(name + ": ");
+    if (at == std::string::npos)
+        return {};
+    const size_t from = at + name.size() + 2;
+    return text.substr(from, text.find('\n', from) - from);
+}
+
+std::string ffprobe(const std::string& path, const std::string& entry)
+{
+    std::string out;
+    EXPECT_TRUE(run_tool({ "ffprobe", "-v", "error", "-show_entries", entry, "-of", "default=nw=1:nk=1", path }, &out));
+    while (!out.empty() && (out.back() == '\n' || out.back() == '\r'))
+        out.pop_back();
+    return out.substr(0, out.find('\n'));
+}
+
+Pcm read_wav(const std::string& path)
+{
+    std::string rate, channels;
+    Pcm pcm = make_pcm(std::atoi(ffprobe(path, "stream=channels").c_str()),
+        std::atoi(ffprobe(path, "stream=sample_rate").c_str()), sox_decode_s16(path));
+    return pcm;
+}
+
+struct Files {
+    std::string wav, adpcm, mp3, ogg, mpc;
+};
+
+const Files& files()
+{
+    static Files f;
+    if (!f.wav.empty())
+        return f;
+    f.wav = work_path("in.wav");
+    f.adpcm = work_path("in_adpcm.wav");
+    f.mp3 = work_path("in.mp3");
+    f.ogg = work_path("in.ogg");
+    f.mpc = work_path("in.mpc");
+    EXPECT_TRUE(sox_make_wav(f.wav, 44100, 2, 16, 2.0));
+    EXPECT_TRUE(sox_convert(f.wav, f.adpcm, { "-e", "ms-adpcm" }));
+    EXPECT_TRUE(run_tool({ "lame", "--quiet", "-b", "128", f.wav, f.mp3 }));
+    EXPECT_TRUE(run_tool({ "oggenc", "-Q", "-o", f.ogg, f.wav }));
+    EXPECT_TRUE(run_tool({ "mpcenc", "--silent", "--overwrite", f.wav, f.mpc }));
+    return f;
+}
+
+TEST(CliInfo, DescribesEachKindOfFile)
+{
+    const struct {
+        std::string path;
+        const char* type;
+        const char* unit;
+    } cases[] = {
+        { files().wav, "PCM", "bytes" },
+        { files().adpcm, "ADPCM", "blocks" },
+        { files().mp3, "mp3", "bytes" },
+        { files().ogg, "Vorbis", "frames" },
+        { files().mpc, "MPC", "frames" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        const CliRun run = cli({ "info", c.path });
+        ASSERT_EQ(run.exit_code, 0) << run.err;
+        EXPECT_EQ(field(run.out, "type"), c.type);
+        EXPECT_EQ(field(run.out, "channels"), ffprobe(c.path, "stream=channels"));
+        EXPECT_EQ(field(run.out, "rate"), ffprobe(c.path, "stream=sample_rate"));
+        EXPECT_EQ(field(run.out, "bits"), "16");
+        EXPECT_NE(field(run.out, "size").find(c.unit), std::string::npos);
+        EXPECT_EQ(field(run.out, "position"), std::string("0 ") + c.unit);
+        const double duration = std::atof(field(run.out, "duration").c_str());
+        // MP3 durations come from the averaged bitrate and include the
+        // encoder's padding: within a tenth of a second.
+        EXPECT_NEAR(duration, 2.0, 0.1);
+    }
+}
+
+TEST(CliDecode, WholeFilesMatchIndependentDecoders)
+{
+    const std::string out = work_path("out.wav");
+    // PCM and Microsoft ADPCM: sox decodes exactly as we must. The ADPCM
+    // reader leaves out the last, partial block (its size counts whole
+    // blocks of the fact chunk's samples); sox decodes it.
+    const struct {
+        std::string path;
+        size_t may_lack;
+    } wav_cases[] = { { files().wav, 0 }, { files().adpcm, 2036 * 2 } };
+    for (const auto& c : wav_cases) {
+        SCOPED_TRACE(c.path);
+        const CliRun run = cli({ "decode", c.path, out });
+        ASSERT_EQ(run.exit_code, 0) << run.err;
+        const std::vector<int16_t> ours = sox_decode_s16(out);
+        const std::vector<int16_t> reference = sox_decode_s16(c.path);
+        ASSERT_LE(ours.size(), reference.size());
+        EXPECT_LE(reference.size() - ours.size(), c.may_lack);
+        EXPECT_TRUE(std::equal(ours.begin(), ours.end(), reference.begin()));
+        EXPECT_EQ(ffprobe(out, "stream=codec_name"), "pcm_s16le");
+    }
+    // MP3: mpg123 decoding every frame (the info frame included).
+    const CliRun run = cli({ "decode", files().mp3, out });
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    std::string raw;
+    ASSERT_TRUE(run_tool({ "mpg123", "-q", "--no-gapless", "--no-infoframe", "-s", files().mp3 }, &raw));
+    const Pcm reference = make_pcm(2, 44100, as_s16(std::vector<uint8_t>(raw.begin(), raw.end())));
+    const Pcm ours = read_wav(out);
+    EXPECT_EQ(ours.rate, 44100);
+    EXPECT_EQ(ours.frames(), reference.frames());
+    EXPECT_GE(compare_aligned(ours, reference, 0).sdr_db, 60.0);
+}
+
+TEST(CliDecode, FromAndToCutTheStretchBetweenThem)
+{
+    const std::string out = work_path("part.wav");
+    // PCM: exactly the frames from 0.5 s up to 1.25 s.
+    CliRun run = cli({ "decode", files().wav, out, "--from", "0.5", "--to", "0:01.25" });
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    const std::vector<int16_t> source = sox_decode_s16(files().wav);
+    const std::vector<int16_t> expected(source.begin() + 22050 * 2, source.begin() + 55125 * 2);
+    EXPECT_EQ(sox_decode_s16(out), expected);
+
+    // Musepack (frame units; mpcdec is bit-exact with us): from 1 s to the end.
+    const std::string reference_wav = work_path("ref_mpc.wav");
+    ASSERT_TRUE(run_tool({ "mpcdec", files().mpc, reference_wav }));
+    const std::vector<int16_t> reference = sox_decode_s16(reference_wav);
+    run = cli({ "decode", files().mpc, out, "--from", "1" });
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    const std::vector<int16_t> tail = sox_decode_s16(out);
+    ASSERT_EQ(tail.size(), reference.size() - 44100 * 2);
+    // The library restarts a little before the target; its filters settle
+    // within a few thousand samples.
+    EXPECT_TRUE(std::equal(tail.begin() + 8192, tail.end(), reference.begin() + 44100 * 2 + 8192));
+
+    // MP3 (byte units): a stretch of about half a second.
+    run = cli({ "decode", files().mp3, out, "--from", "0.5", "--to", "1" });
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    const Pcm part = read_wav(out);
+    EXPECT_NEAR(double(part.frames()) / 44100, 0.5, 0.06);
+}
+
+TEST(CliExitCodes, JunkMissingFilesAndBadArguments)
+{
+    const std::string junk = work_path("junk.txt");
+    const std::string text = "this is not audio\n";
+    ASSERT_TRUE(write_bytes(junk, std::vector<uint8_t>(text.begin(), text.end())));
+    for (const std::vector<std::string>& args : { std::vector<std::string> { "info", junk },
+             std::vector<std::string> { "decode", junk, work_path("never.wav") } }) {
+        const CliRun run = cli(args);
+        EXPECT_EQ(run.exit_code, 2);
+        EXPECT_NE(run.err.find("Invalid media type"), std::string::npos) << run.err;
+    }
+    EXPECT_EQ(cli({ "info", work_path("missing.mp3") }).exit_code, 1);
+    EXPECT_EQ(cli({ "info" }).exit_code, 1);
+    EXPECT_EQ(cli({ "decode", files().wav }).exit_code, 1);
+    EXPECT_EQ(cli({ "decode", files().wav, work_path("x.wav"), "--from", "soon" }).exit_code, 1);
+    EXPECT_EQ(cli({ "decode", files().wav, work_path("x.wav"), "--from", "2", "--to", "1" }).exit_code, 1);
+    EXPECT_EQ(cli({ "frobnicate" }).exit_code, 1);
+    EXPECT_EQ(cli({}).exit_code, 1);
+    const CliRun help = cli({ "help" });
+    EXPECT_EQ(help.exit_code, 0);
+    EXPECT_NE(help.out.find("decode"), std::string::npos);
+}
+
+}
+}
