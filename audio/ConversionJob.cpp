@@ -1,0 +1,202 @@
+#include "audio/ConversionJob.h"
+
+#include "audio/EncoderMP3.h"
+#include "audio/FileWriterMP3.h"
+#include "audio/MediaFile.h"
+#include "audio/MonoLevelFilter.h"
+#include "audio/PcmQueue.h"
+#include "pelmo/system/Thread.h"
+
+#include <algorithm>
+#include <memory>
+
+namespace tonaro {
+
+namespace {
+
+// Pumps in a row that neither moved the reader nor ended its data.
+constexpr int max_stalled_pumps = 4;
+
+bool stop_wanted(const ConversionHooks& hooks)
+{
+    return hooks.stop_requested && hooks.stop_requested();
+}
+
+}
+
+bool run_pass(MediaControl* control, int32_t start, int32_t finish, const ConversionHooks& hooks)
+{
+    int stalled = 0;
+    while (!stop_wanted(hooks)) {
+        if (!control || start >= finish)
+            return false;
+        const int32_t position = control->position();
+        if (control->is_end() || position >= finish)
+            return true;
+        if (hooks.progress)
+            hooks.progress->store(static_cast<double>(position - start) / (static_cast<double>(finish) - start));
+        // A short pump is caught by is_end on the next round. A reader that
+        // neither moves nor says it has ended (damaged data it cannot step
+        // over) would keep this loop turning: after a few such rounds its
+        // data counts as ended.
+        control->pump(std::min<int32_t>(finish - position, ConversionJob::block_units));
+        if (control->position() != position)
+            stalled = 0;
+        else if (++stalled >= max_stalled_pumps)
+            return true;
+    }
+    return false;
+}
+
+ConversionJob::ConversionJob(MediaFile* media, std::u16string_view output_path, int32_t start,
+    int32_t finish, int32_t bitrate)
+    : m_media(media)
+    , m_output_path(output_path)
+    , m_start(start)
+    , m_finish(finish)
+    , m_bitrate(bitrate)
+{
+}
+
+int32_t ConversionJob::output_bitrate(std::u16string_view type_name, int channels, int bitrate, int rate,
+    int bits)
+{
+    bool high;
+    if (type_name == u"mp3")
+        high = (channels >= 2 && bitrate >= 128000) || (channels == 1 && bitrate >= 64001);
+    else
+        high = rate >= 44100 && bits >= 16;
+    return high ? 64000 : 32000;
+}
+
+int32_t ConversionJob::output_bitrate(MediaFile* media)
+{
+    if (!media)
+        return 32000;
+    MediaControl& control = media->control();
+    return output_bitrate(media->type_name(), control.channels(), control.bitrate(), control.rate(),
+        control.bits());
+}
+
+bool ConversionJob::encode_in_step(MonoLevelFilter& filter, EncoderMP3& encoder, FileWriterMP3& writer,
+    const ConversionHooks& hooks)
+{
+    connect(filter, &encoder);
+    ConversionHooks second = hooks;
+    second.stop_requested = [&] { return !writer.ok() || stop_wanted(hooks); };
+    return run_pass(&m_media->control(), m_start, m_finish, second);
+}
+
+namespace {
+
+// Decodes and levels the second pass into a queue on a thread of its own.
+class DecodeAheadThread : public pelmo::Thread {
+public:
+    DecodeAheadThread(MediaControl& control, int32_t start, int32_t finish, const ConversionHooks& hooks,
+        PcmQueue& queue)
+        : m_control(control)
+        , m_start(start)
+        , m_finish(finish)
+        , m_hooks(hooks)
+        , m_queue(queue)
+    {
+    }
+    bool covered() const { return m_covered; }
+
+protected:
+    void run() override
+    {
+        ConversionHooks hooks = m_hooks;
+        hooks.stop_requested = [this] { return m_queue.abandoned() || stop_wanted(m_hooks); };
+        m_covered = run_pass(&m_control, m_start, m_finish, hooks);
+        m_queue.finish(m_covered);
+    }
+
+private:
+    MediaControl& m_control;
+    int32_t m_start, m_finish;
+    const ConversionHooks& m_hooks;
+    PcmQueue& m_queue;
+    bool m_covered { false };
+};
+
+}
+
+bool ConversionJob::encode_decoding_ahead(MonoLevelFilter& filter, EncoderMP3& encoder, FileWriterMP3& writer,
+    const ConversionHooks& hooks)
+{
+    // The encoder gets the very chunks, in the same order, that the plain
+    // pass would push: only the thread that decodes them differs.
+    PcmQueue queue(queued_chunks);
+    connect(filter, &queue);
+    connect(queue, &encoder);
+    DecodeAheadThread decoder(m_media->control(), m_start, m_finish, hooks, queue);
+    if (!decoder.start()) {
+        connect(queue, nullptr);
+        return encode_in_step(filter, encoder, writer, hooks);
+    }
+    Chunk chunk;
+    while (queue.take(&chunk)) {
+        push(queue, chunk);
+        if (!writer.ok())
+            queue.abandon();
+    }
+    decoder.join();
+    connect(queue, nullptr);
+    connect(filter, nullptr);
+    return decoder.covered() && !queue.abandoned();
+}
+
+ConversionResult ConversionJob::run(const ConversionHooks& hooks)
+{
+    if (!m_media || m_start >= m_finish)
+        return ConversionResult::NothingToConvert;
+    MediaControl& control = m_media->control();
+    DataSource& source = m_media->source();
+
+    // First pass: the filter's output goes nowhere; only its peak counts.
+    // A decoder that was used before must not carry its state across the
+    // jump into the first pass's measurement either.
+    control.seek(m_start);
+    m_media->reset();
+    MonoLevelFilter filter;
+    connect(source, &filter);
+    if (!run_pass(&control, m_start, m_finish, hooks)) {
+        // With media and a range, only the stop request ends a pass early.
+        connect(source, nullptr);
+        return ConversionResult::Stopped;
+    }
+    filter.set_gain(MonoLevelFilter::gain_for_peak(filter.peak()));
+
+    if (hooks.second_pass_begins)
+        hooks.second_pass_begins();
+    control.seek(m_start);
+    m_media->reset();
+
+    // Second pass: source -> filter -> encoder -> writer. A failed write
+    // ends the pass as a stop request would: nothing more can reach the file.
+    bool covered;
+    bool written;
+    {
+        EncoderMP3 encoder(m_bitrate);
+        FileWriterMP3 writer(m_output_path, false);
+        connect(encoder, &writer);
+        if (!writer.ok())
+            covered = false;
+        else if (m_decode_ahead)
+            covered = encode_decoding_ahead(filter, encoder, writer, hooks);
+        else
+            covered = encode_in_step(filter, encoder, writer, hooks);
+        if (covered && writer.ok())
+            encoder.flush();
+        connect(encoder, nullptr);
+        connect(filter, nullptr);
+        written = writer.close();
+    }
+    connect(source, nullptr);
+    if (!written)
+        return ConversionResult::WriteFailed;
+    return covered ? ConversionResult::Made : ConversionResult::Stopped;
+}
+
+}

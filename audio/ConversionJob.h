@@ -1,0 +1,89 @@
+#pragma once
+// Cuts the range [start, finish) out of a source and writes it as a mono
+// MP3 file, in two passes: the first measures the loudest mono frame, the
+// second lifts it to three quarters of full scale (never lowers it) and
+// encodes. The job runs on its caller's thread (the conversion form's
+// worker thread; tonaro-cli's make runs it the same way) and needs only
+// three hooks from it: a stop request polled between blocks, an atomic
+// place for the progress (0..1 once per pass) and a call when the second
+// pass begins. The second pass decodes on a thread of the job's own, ahead
+// of the encoder, so decoding and encoding overlap.
+
+#include "audio/MediaControl.h"
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace tonaro {
+
+class EncoderMP3;
+class FileWriterMP3;
+class MediaFile;
+class MonoLevelFilter;
+
+// stop_requested and progress are used by one thread at a time: the
+// caller's in the first pass, the job's decoding thread in the second (so
+// the stop request must be safe to read from another thread, as
+// pelmo::Thread's is). second_pass_begins runs on the caller's thread.
+struct ConversionHooks {
+    std::function<bool()> stop_requested;      // empty: never stops
+    std::atomic<double>* progress { nullptr }; // null: not reported
+    std::function<void()> second_pass_begins;  // empty: not told
+};
+
+enum class ConversionResult {
+    Made,             // both passes covered the range and every byte was written
+    Stopped,          // the stop request ended a pass; a partial file may exist
+    NothingToConvert, // no media or an empty range: no file was made
+    WriteFailed,      // the writer could not create or complete the file
+};
+
+class ConversionJob {
+public:
+    // The media stays the caller's; it is sought, pumped and reset here.
+    ConversionJob(MediaFile* media, std::u16string_view output_path, int32_t start, int32_t finish,
+        int32_t bitrate);
+
+    ConversionResult run(const ConversionHooks& hooks);
+
+    // 64000 for a source good enough to deserve it, otherwise 32000.
+    // type_name is the media's ("mp3", "PCM", ...).
+    static int32_t output_bitrate(std::u16string_view type_name, int channels, int bitrate, int rate,
+        int bits);
+    // The same for an open media file; 32000 when there is none.
+    static int32_t output_bitrate(MediaFile* media);
+
+    // Units pumped per round: bounds the time until a stop request is seen.
+    static constexpr int32_t block_units = 5000;
+
+    // The second pass decodes on a thread of its own, ahead of the encoder
+    // (on by default); the file is the same byte for byte either way.
+    void set_decode_ahead(bool on) { m_decode_ahead = on; }
+    // Levelled chunks waiting for the encoder, at most.
+    static constexpr size_t queued_chunks = 16;
+
+private:
+    bool encode_in_step(MonoLevelFilter& filter, EncoderMP3& encoder, FileWriterMP3& writer,
+        const ConversionHooks& hooks);
+    bool encode_decoding_ahead(MonoLevelFilter& filter, EncoderMP3& encoder, FileWriterMP3& writer,
+        const ConversionHooks& hooks);
+
+    MediaFile* m_media;
+    std::u16string m_output_path;
+    int32_t m_start;
+    int32_t m_finish;
+    int32_t m_bitrate;
+    bool m_decode_ahead { true };
+};
+
+// Pumps the media from its position until it reaches `finish` or its end,
+// storing progress before every block and polling the stop request between
+// blocks. True when the range was covered; false when stopped, or when
+// there is no media or start >= finish.
+bool run_pass(MediaControl* control, int32_t start, int32_t finish, const ConversionHooks& hooks);
+
+}

@@ -1,0 +1,56 @@
+#include "audio/PcmQueue.h"
+
+namespace tonaro {
+
+PcmQueue::PcmQueue(size_t capacity)
+    : m_capacity(capacity ? capacity : 1)
+{
+}
+
+void PcmQueue::on_data(const Chunk& chunk)
+{
+    std::unique_lock guard(m_mutex);
+    m_changed.wait(guard, [this] { return m_abandoned || m_chunks.size() < m_capacity; });
+    if (m_abandoned)
+        return;
+    m_chunks.push_back(chunk);
+    m_changed.notify_all();
+}
+
+void PcmQueue::finish(bool covered)
+{
+    std::lock_guard guard(m_mutex);
+    m_finished = true;
+    m_covered = covered;
+    if (!covered)
+        m_chunks.clear();
+    m_changed.notify_all();
+}
+
+bool PcmQueue::take(Chunk* out)
+{
+    std::unique_lock guard(m_mutex);
+    m_changed.wait(guard, [this] { return m_abandoned || m_finished || !m_chunks.empty(); });
+    if (m_abandoned || m_chunks.empty())
+        return false;
+    *out = std::move(m_chunks.front());
+    m_chunks.pop_front();
+    m_changed.notify_all();
+    return true;
+}
+
+void PcmQueue::abandon()
+{
+    std::lock_guard guard(m_mutex);
+    m_abandoned = true;
+    m_chunks.clear();
+    m_changed.notify_all();
+}
+
+bool PcmQueue::abandoned() const
+{
+    std::lock_guard guard(m_mutex);
+    return m_abandoned;
+}
+
+}

@@ -1,0 +1,277 @@
+// tonaro-cli make FILE --start T [--end T] [-o OUT] [--bitrate auto|32|64]
+// [--force]: the ring tone of a stretch of an audio file, made by the same
+// two-pass conversion job the program's conversion form runs, on a worker
+// thread of its own while this thread draws the progress and watches for
+// Ctrl+C. A file that is not complete is never left behind.
+
+#include "audio/ConversionJob.h"
+#include "audio/MediaFile.h"
+#include "cli/Commands.h"
+#include "cli/MediaArgument.h"
+#include "cli/TimeArgument.h"
+#include "pelmo/system/FileInfo.h"
+#include "pelmo/system/Folders.h"
+#include "pelmo/system/Paths.h"
+#include "pelmo/system/Text.h"
+#include "pelmo/system/Thread.h"
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <thread>
+#include <unistd.h>
+
+namespace tonaro {
+
+namespace {
+
+// Bad arguments and unreadable sources end with 2, failed conversions with 1.
+constexpr int ExitBadArguments = 2;
+constexpr int ExitConversionFailed = 1;
+
+volatile std::sig_atomic_t g_interrupted = 0;
+
+extern "C" void on_interrupt(int)
+{
+    g_interrupted = 1;
+}
+
+struct MakeArguments {
+    const char* input { nullptr };
+    const char* output { nullptr };
+    std::optional<double> start;
+    std::optional<double> end;
+    int bitrate { 0 }; // 0: decided by the source
+    bool force { false };
+};
+
+bool parse_arguments(int argc, char** argv, MakeArguments& args)
+{
+    for (int i = 1; i < argc; ++i) {
+        const char* a = argv[i];
+        const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
+        if (std::strcmp(a, "--start") == 0 && value) {
+            if (!(args.start = parse_time(argv[++i])))
+                return false;
+        } else if (std::strcmp(a, "--end") == 0 && value) {
+            if (!(args.end = parse_time(argv[++i])))
+                return false;
+        } else if (std::strcmp(a, "-o") == 0 && value) {
+            args.output = argv[++i];
+        } else if (std::strcmp(a, "--bitrate") == 0 && value) {
+            ++i;
+            if (std::strcmp(value, "auto") == 0)
+                args.bitrate = 0;
+            else if (std::strcmp(value, "32") == 0)
+                args.bitrate = 32000;
+            else if (std::strcmp(value, "64") == 0)
+                args.bitrate = 64000;
+            else
+                return false;
+        } else if (std::strcmp(a, "--force") == 0) {
+            args.force = true;
+        } else if (a[0] == '-' && a[1] != 0) {
+            return false;
+        } else if (!args.input) {
+            args.input = a;
+        } else {
+            return false;
+        }
+    }
+    return args.input && args.start;
+}
+
+// The source's base name followed by "_001", or the next free number, in
+// the current folder; number 999 when all are taken.
+std::string proposed_name(const char* input)
+{
+    const std::string base = pelmo::to_utf8(pelmo::base_name(pelmo::device_path(input)));
+    std::string candidate;
+    for (int i = 1; i <= 999; ++i) {
+        char number[8];
+        std::snprintf(number, sizeof number, "_%03d", i);
+        candidate = base + number + ".mp3";
+        if (!pelmo::FileInfo(pelmo::device_path(candidate)).exists())
+            break;
+    }
+    return candidate;
+}
+
+// Runs the job as the conversion form does: on a pelmo::Thread, with the
+// stop request, the progress value and the second-pass call as its hooks.
+class MakeThread : public pelmo::Thread {
+public:
+    explicit MakeThread(ConversionJob& job)
+        : m_job(job)
+    {
+    }
+    std::atomic<double> progress { 0.0 };
+    std::atomic<int> pass { 1 };
+    ConversionResult result { ConversionResult::NothingToConvert };
+
+protected:
+    void run() override
+    {
+        ConversionHooks hooks;
+        hooks.stop_requested = [this] { return stop_requested(); };
+        hooks.progress = &progress;
+        hooks.second_pass_begins = [this] {
+            progress.store(0.0);
+            pass.store(2);
+        };
+        result = m_job.run(hooks);
+    }
+
+private:
+    ConversionJob& m_job;
+};
+
+class ProgressBar {
+public:
+    ProgressBar()
+        : m_terminal(isatty(STDERR_FILENO))
+    {
+    }
+    void show(int pass, double fraction)
+    {
+        const char* label = pass == 1 ? "measuring level" : "encoding MP3   ";
+        if (!m_terminal) {
+            if (pass != m_pass)
+                std::fprintf(stderr, "tonaro-cli: pass %d of 2: %s\n", pass, label);
+            m_pass = pass;
+            return;
+        }
+        if (pass != m_pass && m_pass != 0)
+            finish_line(m_pass, 1.0);
+        m_pass = pass;
+        draw(pass, fraction);
+    }
+    void end(bool complete)
+    {
+        if (m_terminal && m_pass != 0) {
+            if (complete)
+                draw(m_pass, 1.0);
+            std::fputc('\n', stderr);
+        }
+    }
+
+private:
+    void finish_line(int pass, double fraction)
+    {
+        draw(pass, fraction);
+        std::fputc('\n', stderr);
+    }
+    void draw(int pass, double fraction)
+    {
+        constexpr int width = 40;
+        fraction = fraction < 0 ? 0 : fraction > 1 ? 1 : fraction;
+        const int filled = static_cast<int>(fraction * width);
+        char bar[width + 1];
+        for (int i = 0; i < width; ++i)
+            bar[i] = i < filled ? '#' : '.';
+        bar[width] = 0;
+        std::fprintf(stderr, "\r%d/2 %s [%s] %3d%%", pass, pass == 1 ? "measuring level" : "encoding MP3   ", bar,
+            static_cast<int>(fraction * 100));
+        std::fflush(stderr);
+    }
+    bool m_terminal;
+    int m_pass { 0 };
+};
+
+const char* failure_text(ConversionResult result)
+{
+    switch (result) {
+    case ConversionResult::Stopped:
+        return "stopped";
+    case ConversionResult::WriteFailed:
+        return "writing the file failed (is the disk full?)";
+    case ConversionResult::NothingToConvert:
+        return "nothing to convert";
+    case ConversionResult::Made:
+        break;
+    }
+    return "no audio came out of the range";
+}
+
+}
+
+int command_make(int argc, char** argv)
+{
+    MakeArguments args;
+    if (!parse_arguments(argc, argv, args)) {
+        std::fprintf(stderr,
+            "usage: tonaro-cli make FILE --start T [--end T] [-o OUT.mp3] [--bitrate auto|32|64] [--force]\n");
+        return ExitBadArguments;
+    }
+    OpenedMedia opened = open_media_argument(args.input);
+    if (!opened.media)
+        return ExitBadArguments;
+    MediaFile& media = *opened.media;
+    MediaControl& control = media.control();
+
+    const int32_t size = control.size();
+    const int32_t start = seconds_to_units(control, *args.start);
+    int32_t finish = args.end ? seconds_to_units(control, *args.end) : size;
+    if (finish > size && size > 0)
+        finish = size;
+    if (start >= finish) {
+        std::fprintf(stderr, "tonaro-cli: the range is empty (start %d, end %d, length %d %ss)\n", int(start),
+            int(finish), int(size), unit_name(media));
+        return ExitBadArguments;
+    }
+
+    const std::string output = args.output ? std::string(args.output) : proposed_name(args.input);
+    const std::u16string output_path = pelmo::device_path(output);
+    if (pelmo::paths_equal(output_path, pelmo::device_path(args.input))) {
+        std::fprintf(stderr, "tonaro-cli: \"%s\" is the source file\n", output.c_str());
+        return ExitBadArguments;
+    }
+    if (pelmo::FileInfo(output_path).exists() && !args.force) {
+        std::fprintf(stderr, "tonaro-cli: \"%s\" exists (use --force to replace it)\n", output.c_str());
+        return ExitBadArguments;
+    }
+    const int32_t bitrate = args.bitrate ? args.bitrate : ConversionJob::output_bitrate(&media);
+
+    ConversionJob job(&media, output_path, start, finish, bitrate);
+    MakeThread thread(job);
+    g_interrupted = 0;
+    auto previous = std::signal(SIGINT, on_interrupt);
+    ProgressBar bar;
+    thread.start();
+    // The bar is redrawn every 0.1 s; a short job is not kept waiting that long.
+    for (int tick = 0; thread.is_running(); ++tick) {
+        if (g_interrupted)
+            thread.request_stop();
+        if (tick % 10 == 0)
+            bar.show(thread.pass.load(), thread.progress.load());
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    thread.join();
+    bar.show(thread.pass.load(), thread.progress.load());
+    std::signal(SIGINT, previous);
+
+    const bool made = thread.result == ConversionResult::Made && pelmo::FileInfo(output_path).exists();
+    bar.end(made);
+    if (!made) {
+        // A partial file is no ring tone.
+        pelmo::delete_file(output_path);
+        std::fprintf(stderr, "tonaro-cli: \"%s\" not made: %s\n", output.c_str(),
+            g_interrupted ? "interrupted" : failure_text(thread.result));
+        return ExitConversionFailed;
+    }
+    std::fprintf(stderr, "tonaro-cli: wrote \"%s\" (%u bytes, %d kbit/s mono MP3)\n", output.c_str(),
+        pelmo::FileInfo(output_path).size, int(bitrate / 1000));
+    std::printf("%s\n", output.c_str());
+    return ExitOk;
+}
+
+static const CommandRegistration make_registration {
+    { "make", "make FILE --start T [--end T] [-o OUT] [--bitrate auto|32|64] [--force]",
+        "make a levelled mono MP3 ring tone of a stretch", &command_make }
+};
+
+}

@@ -1,0 +1,163 @@
+// MonoLevelFilter: the mono mix, the exact peak and the gain that lifts it
+// to three quarters of full scale.
+
+#include "EncodeTestSupport.h"
+#include "audio/MonoLevelFilter.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace tonaro {
+namespace {
+
+using test::CaptureSink;
+
+// Runs chunks through a filter twice: measuring, then with the gain for
+// the measured peak; returns the second run's mono samples.
+std::vector<int16_t> level_twice(MonoLevelFilter& filter, const std::vector<Chunk>& chunks)
+{
+    CaptureSink sink;
+    for (const Chunk& c : chunks)
+        filter.on_data(c); // not connected: only the peak is gathered
+    filter.set_gain(MonoLevelFilter::gain_for_peak(filter.peak()));
+    connect(filter, &sink);
+    for (const Chunk& c : chunks)
+        filter.on_data(c);
+    connect(filter, nullptr);
+    for (const Chunk& c : sink.chunks) {
+        EXPECT_EQ(c.channels, 1);
+        EXPECT_EQ(c.bits, 16);
+    }
+    return test::samples_of(sink.bytes);
+}
+
+int peak_of(const std::vector<int16_t>& samples)
+{
+    int peak = 0;
+    for (int16_t s : samples)
+        peak = std::max(peak, std::abs(static_cast<int>(s)));
+    return peak;
+}
+
+TEST(MonoLevelFilter, HalfScaleComesOutOneAndAHalfTimesLouder)
+{
+    MonoLevelFilter filter;
+    std::vector<int16_t> in = { 0, 1000, -8000, 16384, -16000, 4 };
+    std::vector<int16_t> out = level_twice(filter, { test::pcm16(in, 1, 44100) });
+    EXPECT_EQ(filter.peak().numerator, 16384);
+    EXPECT_EQ(filter.peak().denominator, 32767);
+    ASSERT_EQ(out.size(), in.size());
+    // 16384 * (3 * 32767) / (4 * 16384) = 24575.25: three quarters of 32767.
+    EXPECT_EQ(out[3], 24575);
+    for (size_t i = 0; i < in.size(); ++i)
+        EXPECT_NEAR(out[i], in[i] * 1.5, 2.0) << i;
+}
+
+TEST(MonoLevelFilter, NegativePeakLandsAtThreeQuartersOfNegativeFullScale)
+{
+    MonoLevelFilter filter;
+    std::vector<int16_t> out = level_twice(filter, { test::pcm16({ 100, -16384, 12000 }, 1, 8000) });
+    EXPECT_EQ(out[1], -24576);
+    EXPECT_NEAR(out[2], 18000, 1);
+}
+
+TEST(MonoLevelFilter, LoudSourceIsNotChanged)
+{
+    for (int16_t loud : { int16_t(24576), int16_t(30000), int16_t(-32768) }) {
+        MonoLevelFilter filter;
+        std::vector<int16_t> in = { 5, loud, -77, 1234 };
+        EXPECT_EQ(level_twice(filter, { test::pcm16(in, 1, 44100) }), in) << loud;
+        EXPECT_EQ(filter.gain().denominator, 0) << loud;
+    }
+}
+
+TEST(MonoLevelFilter, OppositePhaseStereoGivesSilenceWithoutGain)
+{
+    MonoLevelFilter filter;
+    std::vector<int16_t> in;
+    for (int i = 0; i < 100; ++i) {
+        in.push_back(static_cast<int16_t>(i * 300));
+        in.push_back(static_cast<int16_t>(-i * 300));
+    }
+    std::vector<int16_t> out = level_twice(filter, { test::pcm16(in, 2, 44100) });
+    EXPECT_EQ(filter.peak().denominator, 0);
+    EXPECT_EQ(filter.gain().denominator, 0);
+    EXPECT_EQ(out, std::vector<int16_t>(100, 0));
+}
+
+TEST(MonoLevelFilter, EightBitStereoBecomesSixteenBitMono)
+{
+    MonoLevelFilter filter;
+    CaptureSink sink;
+    connect(filter, &sink);
+    filter.on_data(test::pcm_bytes({ 255, 255, 0, 0, 128, 128, 255, 0, 192, 64, 7 }, 2, 8, 11025));
+    ASSERT_EQ(sink.chunks.size(), 1u);
+    EXPECT_EQ(sink.chunks[0].channels, 1);
+    EXPECT_EQ(sink.chunks[0].bits, 16);
+    EXPECT_EQ(sink.chunks[0].rate, 11025);
+    // (x*256 - 32768) per channel, summed, over 2; the odd last byte is no frame.
+    std::vector<int16_t> expected = { 32512, -32768, 0, -128, 0 };
+    EXPECT_EQ(test::samples_of(sink.bytes), expected);
+    // -32768 * 2 over 2 * -32768: full scale, so no gain would be set.
+    EXPECT_TRUE(MonoLevelFilter::greater(filter.peak(), { 3, 4 }));
+}
+
+TEST(MonoLevelFilter, EightBitStereoHalfScaleIsRaised)
+{
+    MonoLevelFilter filter;
+    // 192 -> +16384 on both channels: half of full scale.
+    std::vector<int16_t> out = level_twice(filter, { test::pcm_bytes({ 192, 192, 160, 160, 128, 128 }, 2, 8, 8000) });
+    EXPECT_EQ(out, (std::vector<int16_t> { 24575, 12287, 0 }));
+}
+
+TEST(MonoLevelFilter, PeakSpansChunks)
+{
+    MonoLevelFilter filter;
+    std::vector<int16_t> out = level_twice(filter,
+        { test::pcm16({ 100, 200 }, 1, 44100), test::pcm16({ -8192, 50 }, 1, 44100), test::pcm16({ 8000 }, 1, 44100) });
+    EXPECT_EQ(filter.peak().numerator, -8192);
+    EXPECT_EQ(filter.peak().denominator, -32768);
+    EXPECT_EQ(peak_of(out), 24576);
+}
+
+TEST(MonoLevelFilter, OtherFormatsPassUnchanged)
+{
+    MonoLevelFilter filter;
+    CaptureSink sink;
+    connect(filter, &sink);
+    Chunk wide = test::pcm_bytes(std::vector<uint8_t>(12, 1), 1, 24, 44100);
+    filter.on_data(wide);
+    filter.on_data(Chunk());
+    ASSERT_EQ(sink.chunks.size(), 2u);
+    EXPECT_EQ(sink.chunks[0].bits, 24);
+    EXPECT_EQ(sink.chunks[0].data(), wide.data());
+    EXPECT_TRUE(sink.chunks[1].empty());
+    EXPECT_EQ(filter.peak().denominator, 0);
+}
+
+TEST(MonoLevelFilter, ComparesFractionsExactlyWhateverTheSign)
+{
+    struct Case {
+        LevelFraction a, b;
+        bool greater;
+    } cases[] = {
+        { { 16384, 32767 }, { -16384, -32768 }, true },
+        { { -16384, -32768 }, { 16384, 32767 }, false },
+        { { 3, 4 }, { 24575, 32767 }, true },
+        { { 3, 4 }, { 24576, 32767 }, false },
+        { { 3, 4 }, { -24576, -32768 }, false },
+        { { 3, 4 }, { -49151, -65536 }, true },
+        { { 1, 65534 }, { 0, 0 }, true },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MonoLevelFilter::greater(c.a, c.b), c.greater)
+            << c.a.numerator << "/" << c.a.denominator << " > " << c.b.numerator << "/" << c.b.denominator;
+    EXPECT_EQ(MonoLevelFilter::gain_for_peak({ 0, 0 }).denominator, 0);
+    LevelFraction gain = MonoLevelFilter::gain_for_peak({ -8192, -32768 });
+    EXPECT_EQ(gain.numerator, 3 * -32768);
+    EXPECT_EQ(gain.denominator, 4 * -8192);
+}
+
+}
+}

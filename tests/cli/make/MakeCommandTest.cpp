@@ -1,0 +1,280 @@
+// tonaro-cli make end to end: the file it writes (checked with ffprobe and
+// mpg123), its numbered names, its refusals and exit codes, and that a
+// failed or interrupted conversion leaves no file.
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string env(const char* name, const char* fallback)
+{
+    const char* value = std::getenv(name);
+    return value ? value : fallback;
+}
+
+// The build folder: TONARO_BUILD_DIR, else three folders above this test
+// program (<build>/tests/cli/make/test_cli_make).
+std::string cli()
+{
+    if (const char* build = std::getenv("TONARO_BUILD_DIR"))
+        return std::string(build) + "/dist/tonaro-cli";
+    fs::path self = fs::read_symlink("/proc/self/exe");
+    return (self.parent_path().parent_path().parent_path().parent_path() / "dist/tonaro-cli").string();
+}
+
+std::string work_folder(const std::string& name)
+{
+    fs::path folder = fs::path(env("TONARO_TEST_WORK", "/tmp/tonaro-cli-make-tests")) / name;
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    return folder.string();
+}
+
+std::string quote(const std::string& text)
+{
+    std::string quoted = "'";
+    for (char c : text)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+struct Outcome {
+    int status { -1 };
+    std::string out;
+};
+
+// A shell command line; stdout is captured, stderr discarded.
+Outcome shell(const std::string& command)
+{
+    Outcome run;
+    FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r");
+    char buffer[4096];
+    size_t n;
+    while (pipe && (n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        run.out.append(buffer, n);
+    int status = pipe ? pclose(pipe) : -1;
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+Outcome make(const std::string& folder, const std::string& arguments)
+{
+    return shell("cd " + quote(folder) + " && " + quote(cli()) + " make " + arguments);
+}
+
+// Sources shared by the tests. Tests run as parallel processes, so the
+// folder is never wiped and each file appears whole, by a rename.
+std::string sources_folder()
+{
+    fs::path folder = fs::path(env("TONARO_TEST_WORK", "/tmp/tonaro-cli-make-tests")) / "sources";
+    fs::create_directories(folder);
+    return folder.string();
+}
+
+std::string publish(const std::string& made, const std::string& path)
+{
+    std::error_code error;
+    fs::rename(made, path, error);
+    return path;
+}
+
+std::string source(const std::string& name, const std::string& options, const std::string& effects)
+{
+    std::string path = sources_folder() + "/" + name;
+    if (fs::exists(path))
+        return path;
+    std::string temporary = path + "." + std::to_string(getpid()) + ".wav";
+    EXPECT_EQ(shell("sox -n " + options + " " + quote(temporary) + " " + effects).status, 0) << name;
+    return publish(temporary, path);
+}
+
+std::string mp3_source(const std::string& name, const std::string& options, const std::string& effects)
+{
+    std::string wav = source(name + ".wav", options, effects);
+    std::string path = wav + ".mp3";
+    if (fs::exists(path))
+        return path;
+    std::string temporary = path + "." + std::to_string(getpid()) + ".mp3";
+    EXPECT_EQ(shell("lame --quiet -f -b 128 " + quote(wav) + " " + quote(temporary)).status, 0);
+    return publish(temporary, path);
+}
+
+std::string tone_wav()
+{
+    return source("tone.wav", "-r 44100 -c 2 -b 16", "synth 10 pluck 220 pluck 330 vol 0.3");
+}
+
+std::string probe(const std::string& file)
+{
+    return shell("ffprobe -v error -show_entries stream=codec_name,channels,bit_rate,sample_rate "
+                 "-of default=nw=1 " + quote(file)).out;
+}
+
+std::string contents(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST(MakeCommand, MakesAMonoRingToneOfTheRange)
+{
+    std::string folder = work_folder("range");
+    Outcome run = make(folder, quote(tone_wav()) + " --start 2 --end 0:07.5 -o ring.mp3");
+    ASSERT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "ring.mp3\n");
+    std::string info = probe(folder + "/ring.mp3");
+    EXPECT_NE(info.find("codec_name=mp3"), std::string::npos) << info;
+    EXPECT_NE(info.find("channels=1"), std::string::npos) << info;
+    EXPECT_NE(info.find("bit_rate=64000"), std::string::npos) << info;
+    // 5.5 s of 44100 Hz, plus at most LAME's delay and two frames.
+    Outcome decoded = shell("mpg123 -q --no-gapless -s " + quote(folder + "/ring.mp3") + " | wc -c");
+    const long samples = std::atol(decoded.out.c_str()) / 2;
+    EXPECT_GE(samples, 242550);
+    EXPECT_LE(samples, 242550 + 576 + 2 * 1152);
+}
+
+TEST(MakeCommand, EndDefaultsToTheEndAndBitrateCanBeChosen)
+{
+    std::string folder = work_folder("whole");
+    ASSERT_EQ(make(folder, quote(tone_wav()) + " --start 9 --bitrate 32 -o a.mp3").status, 0);
+    EXPECT_NE(probe(folder + "/a.mp3").find("bit_rate=32000"), std::string::npos);
+    Outcome decoded = shell("mpg123 -q --no-gapless -s " + quote(folder + "/a.mp3") + " | wc -c");
+    const long samples = std::atol(decoded.out.c_str()) / 2;
+    // LAME resamples 44100 Hz to 22050 Hz at 32 kbit/s: 1 s is 22050 samples.
+    EXPECT_GE(samples, 22050);
+    EXPECT_LE(samples, 22050 + 576 + 2 * 576);
+
+    // "auto" follows the source: an 8 kHz WAV gets 32 kbit/s.
+    std::string low = source("low.wav", "-r 8000 -c 1 -b 16", "synth 2 sine 440 vol 0.3");
+    ASSERT_EQ(make(folder, quote(low) + " --start 0 --bitrate auto -o b.mp3").status, 0);
+    EXPECT_NE(probe(folder + "/b.mp3").find("bit_rate=32000"), std::string::npos);
+}
+
+TEST(MakeCommand, ProposesTheNextFreeNumberedName)
+{
+    std::string folder = work_folder("numbered");
+    fs::copy_file(tone_wav(), folder + "/Song.wav");
+    std::ofstream(folder + "/Song_001.mp3") << "taken";
+    Outcome first = make(folder, "Song.wav --start 0 --end 1");
+    ASSERT_EQ(first.status, 0);
+    EXPECT_EQ(first.out, "Song_002.mp3\n");
+    EXPECT_EQ(contents(folder + "/Song_001.mp3"), "taken");
+    Outcome second = make(folder, "Song.wav --start 1 --end 2");
+    ASSERT_EQ(second.status, 0);
+    EXPECT_EQ(second.out, "Song_003.mp3\n");
+    EXPECT_NE(probe(folder + "/Song_003.mp3").find("channels=1"), std::string::npos);
+}
+
+TEST(MakeCommand, ReplacesAFileOnlyWithForce)
+{
+    std::string folder = work_folder("force");
+    std::ofstream(folder + "/out.mp3") << "precious";
+    EXPECT_EQ(make(folder, quote(tone_wav()) + " --start 0 --end 1 -o out.mp3").status, 2);
+    EXPECT_EQ(contents(folder + "/out.mp3"), "precious");
+    EXPECT_EQ(make(folder, quote(tone_wav()) + " --start 0 --end 1 -o out.mp3 --force").status, 0);
+    EXPECT_NE(probe(folder + "/out.mp3").find("codec_name=mp3"), std::string::npos);
+}
+
+TEST(MakeCommand, RefusesBadArgumentsAndUnreadableFilesWithTwo)
+{
+    std::string folder = work_folder("refusals");
+    std::ofstream(folder + "/notes.txt") << "no audio here, only words and more words\n";
+    fs::copy_file(tone_wav(), folder + "/src.wav");
+    struct Case {
+        const char* name;
+        std::string arguments;
+    } cases[] = {
+        { "no start", "src.wav -o out.mp3" },
+        { "no file", "--start 1 -o out.mp3" },
+        { "bad time", "src.wav --start 1:x -o out.mp3" },
+        { "negative time", "src.wav --start -1 -o out.mp3" },
+        { "bad bitrate", "src.wav --start 1 --bitrate 48 -o out.mp3" },
+        { "unknown option", "src.wav --start 1 --loud -o out.mp3" },
+        { "empty range", "src.wav --start 3 --end 3 -o out.mp3" },
+        { "reversed range", "src.wav --start 4 --end 3 -o out.mp3" },
+        { "start past the end", "src.wav --start 11 -o out.mp3" },
+        { "missing file", "missing.wav --start 0 -o out.mp3" },
+        { "not audio", "notes.txt --start 0 -o out.mp3" },
+        { "output is the source", "src.wav --start 0 --end 1 -o src.wav --force" },
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(make(folder, c.arguments).status, 2) << c.name;
+        EXPECT_FALSE(fs::exists(folder + "/out.mp3")) << c.name;
+    }
+    EXPECT_EQ(contents(folder + "/src.wav"), contents(tone_wav()));
+}
+
+TEST(MakeCommand, AFullDiskLeavesNoFileAndExitsWithOne)
+{
+    std::string folder = work_folder("full");
+    // Files may grow to 20 KiB; the 10 s ring tone needs about 80 kB.
+    // SIGXFSZ is ignored, so the write comes back short as on a full disk.
+    Outcome run = shell("cd " + quote(folder) + " && trap '' XFSZ && ulimit -f 20 && " + quote(cli()) + " make "
+        + quote(tone_wav()) + " --start 0 -o out.mp3");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_FALSE(fs::exists(folder + "/out.mp3"));
+}
+
+// Starts tonaro-cli make with stderr on a pipe; SIGINT goes to it once a
+// line containing `wait_for` appeared there. Returns the exit code.
+int interrupt_when(const std::string& folder, const std::string& input, const std::string& wait_for)
+{
+    int fds[2];
+    if (pipe(fds) != 0)
+        return -1;
+    pid_t child = fork();
+    if (child == 0) {
+        dup2(fds[1], STDERR_FILENO);
+        close(fds[0]);
+        close(fds[1]);
+        if (chdir(folder.c_str()) != 0)
+            _exit(99);
+        std::string program = cli();
+        execl(program.c_str(), program.c_str(), "make", input.c_str(), "--start", "0", "-o", "out.mp3",
+            static_cast<char*>(nullptr));
+        _exit(98);
+    }
+    close(fds[1]);
+    std::string text;
+    char buffer[256];
+    ssize_t n;
+    bool sent = false;
+    while ((n = read(fds[0], buffer, sizeof buffer)) > 0) {
+        text.append(buffer, static_cast<size_t>(n));
+        if (!sent && text.find(wait_for) != std::string::npos) {
+            kill(child, SIGINT);
+            sent = true;
+        }
+    }
+    close(fds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(sent) << text;
+    EXPECT_NE(text.find("interrupted"), std::string::npos) << text;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(MakeCommand, CtrlCInEitherPassLeavesNoFile)
+{
+    // Two minutes of MP3: each pass takes far longer than the signal needs.
+    std::string input = mp3_source("long", "-r 44100 -c 2 -b 16", "synth 120 pluck 220 vol 0.3");
+    for (const char* pass : { "pass 1 of 2", "pass 2 of 2" }) {
+        std::string folder = work_folder("interrupt");
+        EXPECT_EQ(interrupt_when(folder, input, pass), 1) << pass;
+        EXPECT_FALSE(fs::exists(folder + "/out.mp3")) << pass;
+    }
+}
+
+}
