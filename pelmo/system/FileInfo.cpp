@@ -32,7 +32,7 @@ FileInfo::FileInfo(std::u16string_view path_)
 {
     std::string host = host_path(remove_trailing_separator(path_));
     if (host.empty())
-        host = "/";
+        host.push_back('/');
     struct stat info;
     if (::stat(host.c_str(), &info) != 0) {
         error = errno;

@@ -134,7 +134,7 @@ double free_space(std::u16string_view path)
     // sit anywhere below the root, so the nearest existing folder decides.
     std::string host = host_path(path);
     if (host.empty())
-        host = "/";
+        host.push_back('/');
     while (true) {
         struct statvfs info;
         if (::statvfs(host.c_str(), &info) == 0)
