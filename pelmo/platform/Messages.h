@@ -87,6 +87,9 @@ bool peek_message(Message& message, const MessageFilter& filter, bool remove);
 // Posts a complete record to a thread's queue (the window layer fills in the
 // window). `front` puts it before everything waiting (translated characters).
 bool post_to_thread(ThreadId thread, const Message& message, bool front = false);
+// Pumps input, then waits up to timeout_ms (-1: no limit) for a post, a
+// wake-up or input, without taking anything from the queue. May return early.
+void wait_message(int timeout_ms);
 // Ends a wait of the thread's get_message without posting anything, so the
 // thread looks at its queue and its hook again.
 void wake_thread(ThreadId thread);

@@ -1,0 +1,72 @@
+#include "pelmo/ui/Application.h"
+
+#include "pelmo/platform/MessageBox.h"
+#include "pelmo/platform/SingleInstance.h"
+#include "pelmo/system/FatalError.h"
+#include "pelmo/system/Log.h"
+#include "pelmo/ui/ActiveScheduler.h"
+
+namespace pelmo {
+
+namespace {
+
+    Application* g_application = nullptr;
+
+    // What a later start hands over when it was given no command line.
+    constexpr std::u16string_view empty_command_line = u"%CommandLineEmpty%";
+
+}
+
+Application::Application(InstanceHandle instance)
+    : m_instance(instance)
+{
+    // COM needs no initialising here: nothing of the program uses it.
+    if (g_application)
+        fatal_error(u"instance != 0", u"Application::Application");
+    g_application = this;
+    platform::install_fatal_error_box();
+    m_scheduler = std::make_unique<CActiveScheduler>();
+}
+
+Application::~Application()
+{
+    m_scheduler.reset();
+    show_running_instance_close_bracket();
+    m_mutex.reset();
+    g_application = nullptr;
+}
+
+Application* application()
+{
+    return g_application;
+}
+
+bool Application::show_running_instance_open_bracket(std::u16string_view command_line, std::u16string_view application_name)
+{
+    log() << u"Application::show_running_instance_open_bracket cmd_line=" << command_line << u"\n";
+    m_application_name = application_name;
+    m_window_class_name = u"PelmoClass_" + m_application_name;
+    if (m_window_class_name.size() > max_class_name)
+        fatal_error(u"Application name is too long. Sorry.", u"Application::Application");
+
+    m_mutex = std::make_unique<platform::SingleInstance>(m_window_class_name);
+    // Waits while another copy is starting, until its main form exists.
+    if (!m_mutex->acquire()) {
+        log() << u"Application::show_running_instance_open_bracket mutex==0\n";
+        m_mutex.reset();
+        return false;
+    }
+    m_command_line = command_line;
+    m_found = m_mutex->hand_over(m_command_line.empty() ? empty_command_line : std::u16string_view(m_command_line));
+    if (!m_found)
+        m_mutex->listen(m_window_class_name, m_application_name);
+    return m_found;
+}
+
+void Application::show_running_instance_close_bracket()
+{
+    if (m_mutex && m_mutex->is_held())
+        m_mutex->release();
+}
+
+}

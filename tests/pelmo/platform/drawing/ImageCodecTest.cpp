@@ -1,0 +1,162 @@
+// The image decompressor, checked on files written by ffmpeg and by hand.
+
+#include "pelmo/platform/ImageCodec.h"
+#include "pelmo/platform/ImageSize.h"
+#include "pelmo/platform/drawing/BmpBytes.h"
+#include "support/TestFolder.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <gtest/gtest.h>
+
+using namespace pelmo::platform;
+using tonaro::testing::TestFolder;
+
+namespace {
+
+bool run(const std::string& command)
+{
+    return std::system(command.c_str()) == 0;
+}
+
+// A test pattern written by ffmpeg in the file's format.
+std::string ffmpeg_image(const TestFolder& folder, const std::string& name)
+{
+    std::string out = folder / name;
+    std::string command = "ffmpeg -v error -y -f lavfi -i testsrc=size=24x12:rate=1 -frames:v 1 ";
+    if (name.ends_with(".bmp"))
+        command += "-pix_fmt bgr24 ";
+    command += "'" + out + "'";
+    EXPECT_TRUE(run(command)) << command;
+    return out;
+}
+
+// The same file decoded by ffmpeg: red, green, blue bytes per pixel.
+std::vector<uint8_t> ffmpeg_pixels(const TestFolder& folder, const std::string& image)
+{
+    std::string raw = image + ".rgb";
+    std::string command = "ffmpeg -v error -y -i '" + image + "' -f rawvideo -pix_fmt rgb24 '" + raw + "'";
+    EXPECT_TRUE(run(command)) << command;
+    return tonaro::testing::read_bytes(raw);
+}
+
+}
+
+TEST(ImageCodec, DecodesLikeFfmpegForBmpGifAndJpeg)
+{
+    TestFolder folder;
+    struct Case {
+        const char* name;
+        int tolerance; // JPEG decoders may round their colour conversion differently
+    };
+    for (const Case& c : { Case { "pattern.bmp", 0 }, Case { "pattern.gif", 0 }, Case { "pattern.jpg", 6 } }) {
+        std::string path = ffmpeg_image(folder, c.name);
+        auto bytes = tonaro::testing::read_bytes(path);
+        auto reference = ffmpeg_pixels(folder, path);
+        ASSERT_EQ(reference.size(), size_t(24 * 12 * 3)) << c.name;
+        Bitmap b;
+        ASSERT_TRUE(decode_image(bytes.data(), bytes.size(), b)) << c.name;
+        ASSERT_EQ(b.width(), 24) << c.name;
+        ASSERT_EQ(b.height(), 12) << c.name;
+        int worst = 0;
+        for (int y = 0; y < 12; ++y)
+            for (int x = 0; x < 24; ++x) {
+                const uint8_t* r = &reference[size_t(y * 24 + x) * 3];
+                const Color p = b.at(x, y);
+                worst = std::max({ worst, std::abs(red_of(p) - r[0]), std::abs(green_of(p) - r[1]),
+                    std::abs(blue_of(p) - r[2]) });
+            }
+        EXPECT_LE(worst, c.tolerance) << c.name;
+    }
+}
+
+TEST(ImageCodec, HandWrittenBitmapsOfEveryDepth)
+{
+    for (int bits : { 1, 4, 8, 24 }) {
+        tonaro::testing::BmpSpec spec;
+        spec.width = 5;
+        spec.height = 3;
+        spec.bits = bits;
+        spec.palette = { 0x102030, 0xA0B0C0 };
+        spec.value = [bits](int x, int y) -> uint32_t {
+            uint32_t index = (x + y) % 2;
+            return bits <= 8 ? index : (index ? 0xA0B0C0 : 0x102030);
+        };
+        auto bytes = tonaro::testing::bmp_bytes(spec);
+        Bitmap b;
+        ASSERT_TRUE(decode_image(bytes.data(), bytes.size(), b)) << bits;
+        ASSERT_EQ(b.width(), 5);
+        ASSERT_EQ(b.height(), 3);
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 5; ++x)
+                EXPECT_TRUE(same_rgb(b.at(x, y), (x + y) % 2 ? rgb(0xA0, 0xB0, 0xC0) : rgb(0x10, 0x20, 0x30)))
+                    << bits << " bits at " << x << "," << y;
+    }
+}
+
+TEST(ImageCodec, RejectsWhatIsNoImage)
+{
+    const uint8_t junk[] = { 'n', 'o', 't', ' ', 'a', 'n', ' ', 'i', 'm', 'a', 'g', 'e' };
+    Bitmap b(2, 2, 5);
+    EXPECT_FALSE(decode_image(junk, sizeof junk, b));
+    EXPECT_EQ(b.at(0, 0), 5u) << "untouched on failure";
+    EXPECT_FALSE(decode_image(nullptr, 0, b));
+    tonaro::testing::BmpSpec spec;
+    spec.width = 16;
+    spec.height = 16;
+    spec.value = [](int, int) { return 0u; };
+    auto bytes = tonaro::testing::bmp_bytes(spec);
+    EXPECT_FALSE(decode_image(bytes.data(), 20, b)) << "a header cut short";
+}
+
+TEST(ImageCodec, HeaderSizesAndRefusedClaims)
+{
+    TestFolder folder;
+    struct Case {
+        const char* name;
+        ImageFormat format;
+    };
+    for (const Case& c : { Case { "pattern.bmp", ImageFormat::Bmp }, Case { "pattern.gif", ImageFormat::Gif },
+             Case { "pattern.jpg", ImageFormat::Jpeg } }) {
+        auto bytes = tonaro::testing::read_bytes(ffmpeg_image(folder, c.name));
+        auto header = read_image_header(bytes.data(), bytes.size());
+        ASSERT_TRUE(header.has_value()) << c.name;
+        EXPECT_EQ(header->format, c.format) << c.name;
+        EXPECT_EQ(header->size, (Size { 24, 12 })) << c.name;
+        EXPECT_FALSE(read_image_header(bytes.data(), 9).has_value()) << c.name << " cut short";
+
+        // The same file claiming a side of 20,000 pixels is refused before
+        // anything is decoded.
+        auto huge = bytes;
+        auto put16 = [&](size_t at, uint32_t v, bool big_endian) {
+            huge.at(at) = uint8_t(big_endian ? v >> 8 : v);
+            huge.at(at + 1) = uint8_t(big_endian ? v : v >> 8);
+        };
+        if (c.format == ImageFormat::Bmp) {
+            put16(18, 20000, false);
+        } else if (c.format == ImageFormat::Gif) {
+            // The first image descriptor, wider than the screen.
+            size_t at = 13 + ((huge[10] & 0x80) ? 3 * (size_t(2) << (huge[10] & 7)) : 0);
+            while (huge.at(at) == 0x21) {
+                at += 2;
+                while (huge.at(at) != 0)
+                    at += 1 + huge[at];
+                ++at;
+            }
+            ASSERT_EQ(huge.at(at), 0x2C);
+            put16(at + 5, 20000, false);
+        } else {
+            size_t at = 2;
+            while (!(huge.at(at + 1) >= 0xC0 && huge[at + 1] <= 0xC3))
+                at += 2 + size_t((huge.at(at + 2) << 8) | huge.at(at + 3));
+            put16(at + 7, 20000, true);
+        }
+        auto claimed = read_image_header(huge.data(), huge.size());
+        ASSERT_TRUE(claimed.has_value()) << c.name;
+        EXPECT_EQ(claimed->size.width, 20000) << c.name;
+        Bitmap b;
+        EXPECT_FALSE(decode_image(huge.data(), huge.size(), b)) << c.name;
+    }
+    const uint8_t png_signature[] = { 0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 0 };
+    EXPECT_FALSE(read_image_header(png_signature, sizeof png_signature).has_value()) << "PNG is not the decompressor's";
+}

@@ -1,0 +1,230 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+#include <fstream>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+#include "pelmo/platform/Input.h"
+#include "pelmo/platform/MessageBox.h"
+#include "pelmo/platform/Window.h"
+#include "pelmo/system/Text.h"
+#include "pelmo/ui/Application.h"
+
+using namespace pelmo;
+using namespace pelmo::platform;
+
+namespace {
+
+std::string work_file(const std::string& name)
+{
+    const char* work = std::getenv("TONARO_TEST_WORK");
+    std::string folder = work ? work : "/tmp";
+    std::system(("mkdir -p '" + folder + "'").c_str());
+    std::string path = folder + "/" + name;
+    std::remove(path.c_str());
+    return path;
+}
+
+std::string command(const std::string& name, const std::string& out, int expected, const std::string& args)
+{
+    return std::string(INSTANCE_APP) + " " + name + " '" + out + "' " + std::to_string(expected) + " " + args;
+}
+
+struct ProcessResult {
+    int exit_code { -1 };
+    std::string output;
+};
+
+ProcessResult run_process(const std::string& cmd)
+{
+    ProcessResult r;
+    FILE* p = popen(cmd.c_str(), "r");
+    char buffer[256];
+    while (p && std::fgets(buffer, sizeof buffer, p))
+        r.output += buffer;
+    int status = p ? pclose(p) : -1;
+    r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+// A first copy started in the background; ready once it says "running".
+struct FirstCopy {
+    FILE* pipe { nullptr };
+    explicit FirstCopy(const std::string& cmd)
+    {
+        pipe = popen(cmd.c_str(), "r");
+        char buffer[64] = {};
+        if (!pipe || !std::fgets(buffer, sizeof buffer, pipe) || std::string(buffer) != "running\n")
+            ADD_FAILURE() << "the first copy did not start";
+    }
+    int finish()
+    {
+        int status = pclose(pipe);
+        pipe = nullptr;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    ~FirstCopy()
+    {
+        if (pipe)
+            pclose(pipe);
+    }
+};
+
+std::vector<std::string> lines_of(const std::string& path)
+{
+    std::ifstream in(path);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+}
+
+TEST(SingleInstance, ALaterStartHandsItsCommandLineOverAndEnds)
+{
+    std::string out = work_file("handover.txt");
+    FirstCopy first(command("TonaroTest", out, 2, ""));
+    ProcessResult second = run_process(command("TonaroTest", work_file("unused2.txt"), 1, "hello world"));
+    EXPECT_EQ(second.exit_code, 0);
+    EXPECT_EQ(second.output, "handed over\n");
+    ProcessResult third = run_process(command("TonaroTest", work_file("unused3.txt"), 1, ""));
+    EXPECT_EQ(third.exit_code, 0);
+    EXPECT_EQ(first.finish(), 0) << "the first copy received both";
+    EXPECT_EQ(lines_of(out), (std::vector<std::string> { "hello world", "%CommandLineEmpty%" }));
+}
+
+TEST(SingleInstance, ASocketLeftByACrashedCopyDoesNotBlock)
+{
+    ProcessResult crashed = run_process(command("Crashy", work_file("crash.txt"), -1, "") + " 2>/dev/null");
+    EXPECT_NE(crashed.exit_code, 0);
+    std::string out = work_file("after-crash.txt");
+    FirstCopy first(command("Crashy", out, 1, ""));
+    ProcessResult second = run_process(command("Crashy", work_file("unused.txt"), 1, "again"));
+    EXPECT_EQ(second.exit_code, 0);
+    EXPECT_EQ(second.output, "handed over\n");
+    EXPECT_EQ(first.finish(), 0);
+    EXPECT_EQ(lines_of(out), (std::vector<std::string> { "again" }));
+}
+
+namespace {
+
+std::u16string g_received;
+
+intptr_t form_proc(WindowHandle window, uint32_t message, uintptr_t wparam, intptr_t lparam)
+{
+    if (message == WM_COPYDATA) {
+        auto* data = reinterpret_cast<const CopyData*>(lparam);
+        if (data->tag == 0)
+            g_received.assign(static_cast<const char16_t*>(data->data), data->size / 2);
+        return 1;
+    }
+    return default_window_proc(window, message, wparam, lparam);
+}
+
+void pump_for(uint32_t ms)
+{
+    uint32_t end = tick_count() + ms;
+    while (int32_t(end - tick_count()) > 0 && g_received.empty()) {
+        Message m;
+        if (peek_message(m, true)) {
+            translate_message(m);
+            dispatch_message(m);
+        } else {
+            wait_message(5);
+        }
+    }
+}
+
+}
+
+TEST(SingleInstance, ALaterStartWaitsUntilTheFirstHasItsFormWindow)
+{
+    Application app(nullptr);
+    ASSERT_FALSE(app.show_running_instance_open_bracket(u"", u"Waiter"));
+    FILE* second = popen(command("Waiter", work_file("unused.txt"), 1, "late start").c_str(), "r");
+    // The lock is held: the later start waits and nothing arrives.
+    pump_for(300);
+    EXPECT_TRUE(g_received.empty());
+    register_class({ app.window_class_name(), CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS, form_proc });
+    WindowHandle form = create_window(app.window_class_name(), u"Loading...", WS_POPUP | WS_VISIBLE, 0, 52, 480, 536, nullptr);
+    app.show_running_instance_close_bracket();
+    pump_for(5000);
+    EXPECT_EQ(g_received, u"late start");
+    char buffer[64] = {};
+    ASSERT_NE(std::fgets(buffer, sizeof buffer, second), nullptr);
+    EXPECT_EQ(std::string(buffer), "handed over\n");
+    int status = pclose(second);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    destroy_window(form);
+}
+
+namespace {
+
+FILE* g_second = nullptr;
+std::string g_second_output;
+
+// Runs inside the message box's loop: starts the later copy, then answers
+// the box once that copy has ended.
+intptr_t owner_proc(WindowHandle window, uint32_t message, uintptr_t wparam, intptr_t lparam)
+{
+    if (message == WM_TIMER && g_second) {
+        char buffer[64];
+        ssize_t n = read(fileno(g_second), buffer, sizeof buffer);
+        if (n > 0)
+            g_second_output.append(buffer, size_t(n));
+        if (g_second_output.find('\n') != std::string::npos) {
+            kill_timer(window, 1);
+            inject_key(VK_RETURN, true);
+        }
+        return 0;
+    }
+    return form_proc(window, message, wparam, lparam);
+}
+
+}
+
+TEST(SingleInstance, ADialogBoxTitledWithTheNameIsBroughtForwardAndGetsNothing)
+{
+    Application app(nullptr);
+    ASSERT_FALSE(app.show_running_instance_open_bracket(u"", u"DialogTest"));
+    register_class({ app.window_class_name(), CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS, owner_proc });
+    WindowHandle form = create_window(app.window_class_name(), u"Form", WS_POPUP | WS_VISIBLE, 0, 52, 480, 536, nullptr);
+    app.show_running_instance_close_bracket();
+    g_received.clear();
+    g_second = popen(command("DialogTest", work_file("unused.txt"), 1, "ignored").c_str(), "r");
+    ASSERT_NE(g_second, nullptr);
+    fcntl(fileno(g_second), F_SETFL, O_NONBLOCK);
+    set_timer(form, 1, 20);
+    // A box of its own (an owned one has a parent and is passed over).
+    message_box(nullptr, u"A box in front of the form", u"DialogTest", MB_OK);
+    int status = pclose(g_second);
+    g_second = nullptr;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(g_second_output, "handed over\n");
+    EXPECT_TRUE(g_received.empty()) << "the command line is not handed over to the form";
+    destroy_window(form);
+}
+
+TEST(SingleInstance, ATwentySevenCharacterNameIsAccepted)
+{
+    Application app(nullptr);
+    std::u16string name(27, u'n');
+    EXPECT_FALSE(app.show_running_instance_open_bracket(u"x", name));
+    EXPECT_EQ(app.window_class_name().size(), 38u);
+}
+
+TEST(SingleInstanceDeath, ATwentyEightCharacterNameEndsTheProcess)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            Application app(nullptr);
+            app.show_running_instance_open_bracket(u"x", std::u16string(28, u'n'));
+        },
+        ::testing::ExitedWithCode(0), "Gluck: Application name is too long. Sorry. @ Application::Application");
+}
