@@ -48,7 +48,7 @@ namespace {
         SDL_Window* window { nullptr };
         Size size {};
         int zoom { 1 };
-        pelmo::Rect work {};
+        pelmo::WorkArea work {};
         Bitmap surface;
         bool dirty { true };
         FontHandle title_font { nullptr };
@@ -260,7 +260,7 @@ bool open_screen()
         return false;
     const char* driver = SDL_GetCurrentVideoDriver();
     s.headless = !driver || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0;
-    pelmo::Size size = pelmo::screen_size();
+    pelmo::ScreenSize size = pelmo::screen_size();
     s.size = { size.width, size.height };
     s.zoom = std::max(1, pelmo::screen_zoom());
     s.work = pelmo::default_work_area(size.width, size.height);
@@ -287,7 +287,7 @@ Size screen_pixels()
 
 Rect screen_work_area()
 {
-    const pelmo::Rect& w = state().work;
+    const pelmo::WorkArea& w = state().work;
     return Rect::from_size({ w.x, w.y }, { w.width, w.height });
 }
 

@@ -256,7 +256,7 @@ WindowHandle create_window(std::u16string_view class_name, std::u16string_view t
 
     // A default position and size fill the work area.
     Size screen = { pelmo::screen_size().width, pelmo::screen_size().height };
-    pelmo::Rect work = pelmo::default_work_area(screen.width, screen.height);
+    pelmo::WorkArea work = pelmo::default_work_area(screen.width, screen.height);
     if (x == CW_USEDEFAULT) {
         x = work.x;
         y = (style & WS_CHILD) ? 0 : work.y;

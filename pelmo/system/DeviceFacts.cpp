@@ -30,7 +30,7 @@ bool is_smartphone()
     return smartphone;
 }
 
-Size screen_size()
+ScreenSize screen_size()
 {
     std::string text = environment("TONARO_SCREEN", "480x640");
     int width = 0, height = 0;
@@ -47,7 +47,7 @@ int screen_zoom()
     return zoom >= 1 && zoom <= 8 ? zoom : 1;
 }
 
-Rect default_work_area_for_edition(bool smartphone, int width, int height)
+WorkArea default_work_area_for_edition(bool smartphone, int width, int height)
 {
     int top = 0;
     if (smartphone) {
@@ -77,7 +77,7 @@ Rect default_work_area_for_edition(bool smartphone, int width, int height)
     return { 0, top, width, height - 2 * top };
 }
 
-Rect default_work_area(int width, int height)
+WorkArea default_work_area(int width, int height)
 {
     return default_work_area_for_edition(is_smartphone(), width, height);
 }

@@ -4,22 +4,22 @@
 
 namespace pelmo {
 
-struct Rect {
+struct WorkArea {
     int x { 0 }, y { 0 }, width { 0 }, height { 0 };
-    bool operator==(const Rect&) const = default;
+    bool operator==(const WorkArea&) const = default;
 };
 
-struct Size {
+struct ScreenSize {
     int width { 0 }, height { 0 };
-    bool operator==(const Size&) const = default;
+    bool operator==(const ScreenSize&) const = default;
 };
 
 bool is_smartphone();
-Size screen_size();
+ScreenSize screen_size();
 // Window zoom of the emulated screen (TONARO_ZOOM, default 1).
 int screen_zoom();
 // The area a normal form may occupy, leaving room for the top and bottom bars.
-Rect default_work_area(int screen_width, int screen_height);
-Rect default_work_area_for_edition(bool smartphone, int screen_width, int screen_height);
+WorkArea default_work_area(int screen_width, int screen_height);
+WorkArea default_work_area_for_edition(bool smartphone, int screen_width, int screen_height);
 
 }

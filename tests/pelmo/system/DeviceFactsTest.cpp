@@ -10,7 +10,7 @@ TEST(DeviceFacts, DefaultWorkAreaOnBothEditions)
     struct Case {
         bool smartphone;
         int width, height;
-        Rect expected;
+        WorkArea expected;
     };
     const Case cases[] = {
         { false, 240, 320, { 0, 26, 240, 268 } },
@@ -34,12 +34,12 @@ TEST(DeviceFacts, EditionAndScreenFromTheEnvironment)
 {
     setenv("TONARO_EDITION", "SmartPhone", 1);
     EXPECT_TRUE(is_smartphone());
-    EXPECT_EQ(default_work_area(176, 220), (Rect { 0, 20, 176, 180 }));
+    EXPECT_EQ(default_work_area(176, 220), (WorkArea { 0, 20, 176, 180 }));
 
     setenv("TONARO_SCREEN", "240x320", 1);
-    EXPECT_EQ(screen_size(), (Size { 240, 320 }));
+    EXPECT_EQ(screen_size(), (ScreenSize { 240, 320 }));
     setenv("TONARO_SCREEN", "huge", 1);
-    EXPECT_EQ(screen_size(), (Size { 480, 640 }));
+    EXPECT_EQ(screen_size(), (ScreenSize { 480, 640 }));
     unsetenv("TONARO_SCREEN");
-    EXPECT_EQ(screen_size(), (Size { 480, 640 }));
+    EXPECT_EQ(screen_size(), (ScreenSize { 480, 640 }));
 }

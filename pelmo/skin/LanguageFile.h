@@ -1,0 +1,30 @@
+#pragma once
+// The language file format: key and text pairs, one per line.
+//
+//   encoding  UTF-16LE when the file starts with FF FE (and has an even
+//             length); otherwise the whole file is ANSI text.
+//   entries   separated by white space. A key token is a run of non-space
+//             characters. "//..." starts a comment to the end of the line.
+//             "Key=" drops the "=" and its text starts right after it (blanks
+//             included); otherwise the blanks and line ends after the key are
+//             skipped. A text runs to the next CR or LF, untrimmed, with no
+//             escapes. A later key replaces an earlier one.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace pelmo {
+
+using LanguageEntries = std::map<std::u16string, std::u16string, std::less<>>;
+
+// The file's bytes as wide text, by the encoding rule above.
+std::u16string decode_language_text(std::span<const uint8_t> bytes);
+// The entries of a decoded text. Malformed content never fails.
+LanguageEntries parse_language_text(std::u16string_view text);
+
+}
