@@ -35,6 +35,69 @@ LevelFraction MonoLevelFilter::gain_for_peak(LevelFraction peak)
     return { 3 * peak.denominator, 4 * peak.numerator };
 }
 
+namespace {
+
+// The extremes of one chunk's mono sums, with where they first occur, so
+// the peak can be updated in frame order once per chunk.
+struct ChunkExtremes {
+    int64_t highest { 0 };
+    int64_t lowest { 0 };
+    int32_t highest_at { -1 };
+    int32_t lowest_at { -1 };
+
+    void add(int64_t v, int32_t frame)
+    {
+        if (v > highest) {
+            highest = v;
+            highest_at = frame;
+        } else if (v < lowest) {
+            lowest = v;
+            lowest_at = frame;
+        }
+    }
+};
+
+// v * numerator / denominator, truncated toward zero exactly like the
+// integer expression, without a 64-bit division per sample. Exact in double:
+// |v * numerator| stays far below 2^53, so the product is exact, and the
+// quotient is either an integer (then exact) or at least 1/|denominator|
+// away from one, while its rounding error is below |quotient| * 2^-53.
+inline int64_t scale(int64_t v, double numerator, double denominator)
+{
+    return static_cast<int64_t>(static_cast<double>(v) * numerator / denominator);
+}
+
+inline int16_t clamp_to_16(int64_t v)
+{
+    return static_cast<int16_t>(std::clamp<int64_t>(v, -32768, 32767));
+}
+
+// The common case, 16-bit PCM with a known channel count, unrolled by the
+// compiler; `channels` == 0 means any count.
+template<int fixed_channels>
+void mix_16(const uint8_t* in, uint8_t* out, int32_t frames, int channels_, LevelFraction gain,
+    ChunkExtremes& extremes)
+{
+    const int channels = fixed_channels ? fixed_channels : channels_;
+    const bool gain_on = gain.denominator != 0;
+    const double numerator = gain.numerator, denominator = gain.denominator;
+    for (int32_t f = 0; f < frames; ++f) {
+        int64_t v = 0;
+        for (int c = 0; c < channels; ++c) {
+            v += static_cast<int16_t>(in[0] | (in[1] << 8));
+            in += 2;
+        }
+        extremes.add(v, f);
+        if (gain_on)
+            v = scale(v, numerator, denominator);
+        int16_t sample = clamp_to_16(v / channels);
+        out[2 * f] = static_cast<uint8_t>(sample & 0xff);
+        out[2 * f + 1] = static_cast<uint8_t>((sample >> 8) & 0xff);
+    }
+}
+
+}
+
 Chunk MonoLevelFilter::transform(const Chunk& input)
 {
     const int channels = input.channels;
@@ -47,31 +110,46 @@ Chunk MonoLevelFilter::transform(const Chunk& input)
     output.set_format(1, 16, input.rate);
     const uint8_t* in = input.data();
     uint8_t* out = output.writable();
-    const int bytes_per_sample = bits / 8;
+    ChunkExtremes extremes;
+
+    if (bits == 16 && channels == 1) {
+        mix_16<1>(in, out, frames, channels, m_gain, extremes);
+    } else if (bits == 16 && channels == 2) {
+        mix_16<2>(in, out, frames, channels, m_gain, extremes);
+    } else if (bits == 16) {
+        mix_16<0>(in, out, frames, channels, m_gain, extremes);
+    } else {
+        const bool gain_on = m_gain.denominator != 0;
+        for (int32_t f = 0; f < frames; ++f) {
+            int64_t v = 0;
+            for (int c = 0; c < channels; ++c)
+                v += *in++ * 256 - 32768;
+            extremes.add(v, f);
+            if (gain_on)
+                v = v * m_gain.numerator / m_gain.denominator;
+            int16_t sample = clamp_to_16(v / channels);
+            out[2 * f] = static_cast<uint8_t>(sample & 0xff);
+            out[2 * f + 1] = static_cast<uint8_t>((sample >> 8) & 0xff);
+        }
+    }
+
+    // Offer the chunk's loudest frames to the peak in the order they came;
+    // the first non-zero level always replaces the initial 0/0.
     const int32_t positive_scale = channels * 32767;
     const int32_t negative_scale = channels * -32768;
-    const bool gain_on = m_gain.denominator != 0;
-
-    for (int32_t f = 0; f < frames; ++f) {
-        int64_t v = 0;
-        for (int c = 0; c < channels; ++c) {
-            if (bits == 16)
-                v += static_cast<int16_t>(in[0] | (in[1] << 8));
-            else
-                v += in[0] * 256 - 32768;
-            in += bytes_per_sample;
-        }
-        if (v != 0) {
-            LevelFraction level { static_cast<int32_t>(v), v >= 0 ? positive_scale : negative_scale };
-            // The first non-zero level always replaces the initial 0/0.
-            if (m_peak.denominator == 0 || greater(level, m_peak))
-                m_peak = level;
-        }
-        if (gain_on)
-            v = v * m_gain.numerator / m_gain.denominator;
-        int64_t sample = std::clamp<int64_t>(v / channels, -32768, 32767);
-        out[2 * f] = static_cast<uint8_t>(sample & 0xff);
-        out[2 * f + 1] = static_cast<uint8_t>((sample >> 8) & 0xff);
+    auto offer = [&](int64_t v) {
+        LevelFraction level { static_cast<int32_t>(v), v >= 0 ? positive_scale : negative_scale };
+        if (m_peak.denominator == 0 || greater(level, m_peak))
+            m_peak = level;
+    };
+    if (extremes.highest_at >= 0 && extremes.lowest_at >= 0) {
+        bool highest_first = extremes.highest_at < extremes.lowest_at;
+        offer(highest_first ? extremes.highest : extremes.lowest);
+        offer(highest_first ? extremes.lowest : extremes.highest);
+    } else if (extremes.highest_at >= 0) {
+        offer(extremes.highest);
+    } else if (extremes.lowest_at >= 0) {
+        offer(extremes.lowest);
     }
     return output;
 }
