@@ -46,10 +46,12 @@ function(tonaro_test name)
   # gtest_discover_tests of CMake 3.25 splits a list-valued ENVIRONMENT
   # property; starting each test through `cmake -E env` sets it whole.
   set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${CMAKE_COMMAND};-E;env;${env}")
+  # Tests of one program share its work folder and the fixtures made there,
+  # so they run one after another; different programs run side by side.
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS "${ARG_LABELS}")
+    PROPERTIES LABELS "${ARG_LABELS}" RESOURCE_LOCK ${name})
 endfunction()
 
 # tonaro_fuzz(NAME SOURCES... LIBS ...): a libFuzzer target, built only with TONARO_FUZZ.
