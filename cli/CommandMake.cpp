@@ -236,7 +236,12 @@ int command_make(int argc, char** argv)
     }
     const int32_t bitrate = args.bitrate ? args.bitrate : ConversionJob::output_bitrate(&media);
 
-    ConversionJob job(&media, output_path, start, finish, bitrate);
+    // The ring tone is made under a temporary name beside the target and
+    // takes the target's name only once complete: a failed or interrupted
+    // conversion leaves an existing file as it was.
+    const std::u16string partial_path = pelmo::join_path(pelmo::directory_part(pelmo::expand(output_path)),
+        u"." + pelmo::file_name(output_path) + u".partial-" + pelmo::to_wide(std::to_string(getpid())));
+    ConversionJob job(&media, partial_path, start, finish, bitrate);
     MakeThread thread(job);
     g_interrupted = 0;
     auto previous = std::signal(SIGINT, on_interrupt);
@@ -254,11 +259,12 @@ int command_make(int argc, char** argv)
     bar.show(thread.pass.load(), thread.progress.load());
     std::signal(SIGINT, previous);
 
-    const bool made = thread.result == ConversionResult::Made && pelmo::FileInfo(output_path).exists();
+    const bool made = thread.result == ConversionResult::Made && pelmo::FileInfo(partial_path).exists()
+        && pelmo::rename_file(partial_path, output_path);
     bar.end(made);
     if (!made) {
         // A partial file is no ring tone.
-        pelmo::delete_file(output_path);
+        pelmo::delete_file(partial_path);
         std::fprintf(stderr, "tonaro-cli: \"%s\" not made: %s\n", output.c_str(),
             g_interrupted ? "interrupted" : failure_text(thread.result));
         return ExitConversionFailed;

@@ -5,6 +5,7 @@
 #include "pelmo/system/Text.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <dirent.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -79,6 +80,13 @@ bool delete_file(std::u16string_view path)
 {
     std::string host = host_path(path);
     return ::unlink(host.c_str()) == 0;
+}
+
+bool rename_file(std::u16string_view from, std::u16string_view to)
+{
+    std::string source = host_path(from);
+    std::string target = host_path(to);
+    return ::rename(source.c_str(), target.c_str()) == 0;
 }
 
 static void create_directory_chain(const std::u16string& path)

@@ -7,6 +7,9 @@
 namespace pelmo {
 
 bool delete_file(std::u16string_view path);
+// Moves a file to a new name, replacing whatever had that name in one step
+// (both names on one volume).
+bool rename_file(std::u16string_view from, std::u16string_view to);
 
 // Creates every folder of the path, parents first, logging each attempt as
 // "CreateDirectoryW {folder} result=true|false".

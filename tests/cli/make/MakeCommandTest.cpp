@@ -227,6 +227,23 @@ TEST(MakeCommand, AFullDiskLeavesNoFileAndExitsWithOne)
     EXPECT_FALSE(fs::exists(folder + "/out.mp3"));
 }
 
+TEST(MakeCommand, AFailedReplacementKeepsTheOldFile)
+{
+    std::string folder = work_folder("keep");
+    {
+        std::ofstream old(folder + "/out.mp3", std::ios::binary);
+        old << "the ring tone made yesterday";
+    }
+    Outcome run = shell("cd " + quote(folder) + " && trap '' XFSZ && ulimit -f 20 && " + quote(cli()) + " make "
+        + quote(tone_wav()) + " --start 0 -o out.mp3 --force");
+    EXPECT_EQ(run.status, 1);
+    std::ifstream in(folder + "/out.mp3", std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "the ring tone made yesterday");
+    // Nothing else is left in the folder.
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+}
+
 // Starts tonaro-cli make with stderr on a pipe; SIGINT goes to it once a
 // line containing `wait_for` appeared there. Returns the exit code.
 int interrupt_when(const std::string& folder, const std::string& input, const std::string& wait_for)
