@@ -128,6 +128,7 @@ void PlayerThread::run()
         m_device = nullptr;
     }
     m_current.release();
+    wave_out_thread_done();
 }
 
 void PlayerThread::handle(const Message& message)

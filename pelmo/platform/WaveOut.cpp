@@ -156,6 +156,11 @@ bool wave_out_startup()
     return started;
 }
 
+void wave_out_thread_done()
+{
+    SDL_TLSCleanup();
+}
+
 WaveResult wave_out_open(WaveOutHandle* handle, const WaveFormat& format, ThreadId notify_thread)
 {
     if (!handle)

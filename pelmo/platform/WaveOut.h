@@ -57,6 +57,9 @@ struct WaveHeader {
 // Sets up the sound system once per process; any thread may call it, as
 // often as it likes. False when there is no sound system (opening then fails).
 bool wave_out_startup();
+// Frees what the audio layer keeps for the calling thread (SDL's per-thread
+// data); a thread that used wave-out calls it before it ends.
+void wave_out_thread_done();
 
 // Opens the default output for 8- or 16-bit PCM of any channel count and
 // rate; notifications go to notify_thread. On failure *device is null and

@@ -241,7 +241,10 @@ TEST_F(WaveOutTest, StartsUpOnceFromManyThreads)
     std::vector<std::thread> threads;
     std::vector<char> results(4, 0);
     for (size_t i = 0; i < results.size(); ++i)
-        threads.emplace_back([&results, i] { results[i] = wave_out_startup(); });
+        threads.emplace_back([&results, i] {
+            results[i] = wave_out_startup();
+            wave_out_thread_done();
+        });
     for (auto& t : threads)
         t.join();
     for (char r : results)
