@@ -12,10 +12,10 @@ Font::Font()
     font_cache().attach_value();
 }
 
-Font::Font(const FontSpec& spec)
+Font::Font(const FontSpec& description)
 {
     font_cache().attach_value();
-    m_entry = font_cache().acquire(spec, [](FontCacheEntry& made) { made.rep = FontRep(made.key); });
+    m_entry = font_cache().acquire(description, [](FontCacheEntry& made) { made.rep = FontRep(made.key); });
 }
 
 Font::Font(const Font& other)

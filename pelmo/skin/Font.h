@@ -22,7 +22,7 @@ class Font {
 public:
     // No cache entry: draws nothing and measures (0, 0).
     Font();
-    explicit Font(const FontSpec& spec);
+    explicit Font(const FontSpec& description);
     Font(const Font& other);
     Font(Font&& other) noexcept;
     Font& operator=(const Font& other);
@@ -32,7 +32,7 @@ public:
     bool is_empty() const { return m_entry == nullptr; }
     // The platform font exists.
     bool is_created() const;
-    // The spec of the cache entry (a default spec when empty).
+    // What the cache entry was made from (the default font when empty).
     FontSpec spec() const;
     // The platform font, null when empty or not created.
     platform::FontHandle handle() const;

@@ -18,21 +18,21 @@ long long floor_divide(long long a, long long b)
 
 }
 
-int FontRep::character_height(const FontSpec& spec)
+int FontRep::character_height(const FontSpec& font)
 {
-    long long scaled = (long long)spec.size * spec.scale * 96 + 36;
+    long long scaled = (long long)font.size * font.scale * 96 + 36;
     return int(-floor_divide(scaled, 72));
 }
 
-FontRep::FontRep(const FontSpec& spec)
+FontRep::FontRep(const FontSpec& font)
 {
     platform::LogFont description;
-    description.height = character_height(spec);
-    description.weight = spec.bold ? 700 : 400;
-    description.italic = spec.italic;
-    description.underline = spec.underline;
+    description.height = character_height(font);
+    description.weight = font.bold ? 700 : 400;
+    description.italic = font.italic;
+    description.underline = font.underline;
     description.strike_out = false;
-    description.face = spec.face.substr(0, max_face_length);
+    description.face = font.face.substr(0, max_face_length);
     log() << u"dpiy=" << platform::screen_dpi_y() << u" log_font.lfHeight=" << description.height << u"}\n";
     m_handle = platform::create_font(description);
     if (!m_handle)

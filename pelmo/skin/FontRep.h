@@ -10,7 +10,7 @@ class FontRep {
 public:
     FontRep() = default;
     // Creates the platform font; on failure the rep has no handle (logged).
-    explicit FontRep(const FontSpec& spec);
+    explicit FontRep(const FontSpec& font);
     ~FontRep();
     FontRep(const FontRep&) = delete;
     FontRep& operator=(const FontRep&) = delete;
@@ -19,9 +19,9 @@ public:
 
     platform::FontHandle handle() const { return m_handle; }
 
-    // The character height in pixels for a spec, negative as the platform
+    // The character height in pixels for a font, negative as the platform
     // wants it: -floor((size * scale * 96 + 36) / 72).
-    static int character_height(const FontSpec& spec);
+    static int character_height(const FontSpec& font);
 
 private:
     platform::FontHandle m_handle { nullptr };

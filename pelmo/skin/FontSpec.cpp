@@ -59,22 +59,22 @@ private:
 
 }
 
-void apply_font_description(FontSpec& spec, std::u16string_view description)
+void apply_font_description(FontSpec& font, std::u16string_view description)
 {
     DescriptionReader in(description);
     int value = 0;
     if (in.read_integer(value) == DescriptionReader::Integer::NoDigits) {
-        spec.size = 0;
+        font.size = 0;
         return;
     }
-    spec.size = value;
-    for (bool* flag : { &spec.bold, &spec.italic, &spec.underline }) {
+    font.size = value;
+    for (bool* flag : { &font.bold, &font.italic, &font.underline }) {
         if (in.read_integer(value) == DescriptionReader::Integer::NoDigits)
             return;
         *flag = value != 0;
     }
     in.skip_space();
-    spec.face = std::u16string(in.rest());
+    font.face = std::u16string(in.rest());
 }
 
 }

@@ -25,11 +25,11 @@ struct FontSpec {
 };
 
 // Applies a skin font description, "size bold italic underline face" (e.g.
-// "12 1 0 0 Tahoma"), on top of `spec`. Integers are decimal with an
+// "12 1 0 0 Tahoma"), on top of `font`. Integers are decimal with an
 // optional sign. Reading stops at the first missing or malformed field and
 // leaves it and the later ones as they were, except that a size without
 // digits sets the size to 0, and that once the underline flag is read the
 // face becomes the rest of the text after white space, even when empty.
-void apply_font_description(FontSpec& spec, std::u16string_view description);
+void apply_font_description(FontSpec& font, std::u16string_view description);
 
 }

@@ -2,6 +2,8 @@
 
 #include "pelmo/system/Text.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -31,13 +33,29 @@ struct Value {
 };
 
 // Keys and value names compare case-insensitively, as the device's do.
+// Names are nearly always ASCII, compared in place; only a name with other
+// characters is decoded and folded.
 struct CaseInsensitiveLess {
     bool operator()(const std::string& a, const std::string& b) const
     {
-        std::u16string left = from_utf8(a), right = from_utf8(b);
-        to_lower(left);
-        to_lower(right);
-        return left < right;
+        size_t n = std::min(a.size(), b.size());
+        for (size_t i = 0; i < n; ++i) {
+            auto x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+            if (x >= 0x80 || y >= 0x80)
+                return folded(a.substr(i)) < folded(b.substr(i));
+            x = static_cast<unsigned char>(std::tolower(x));
+            y = static_cast<unsigned char>(std::tolower(y));
+            if (x != y)
+                return x < y;
+        }
+        return a.size() < b.size();
+    }
+
+    static std::u16string folded(std::string_view text)
+    {
+        std::u16string wide = from_utf8(text);
+        to_lower(wide);
+        return wide;
     }
 };
 
@@ -140,12 +158,18 @@ Store parse(std::istream& in)
 
 class RegistryFile {
 public:
-    // The store as the file holds it now; re-read only when the file changed.
-    Store read()
+    // A value as the file holds it now; the file is re-read only when it changed.
+    std::optional<Value> find(const std::string& key, const std::string& name)
     {
         std::lock_guard guard(m_mutex);
         refresh();
-        return m_store;
+        auto section = m_store.find(key);
+        if (section == m_store.end())
+            return std::nullopt;
+        auto value = section->second.find(name);
+        if (value == section->second.end())
+            return std::nullopt;
+        return value->second;
     }
 
     bool update(const std::string& key, const std::string& name, const Value& value)
@@ -249,14 +273,7 @@ std::optional<Value> find(std::u16string_view key_path, std::u16string_view valu
     auto key = parse_key_path(key_path);
     if (!key)
         return std::nullopt;
-    Store store = registry().read();
-    auto section = store.find(*key);
-    if (section == store.end())
-        return std::nullopt;
-    auto value = section->second.find(to_utf8(value_name));
-    if (value == section->second.end())
-        return std::nullopt;
-    return value->second;
+    return registry().find(*key, to_utf8(value_name));
 }
 
 }
