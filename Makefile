@@ -4,6 +4,10 @@ ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
 JOBS       ?= $(shell nproc)
 CMAKE_FLAGS = -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# A compiler cache, when the machine has one, makes rebuilds of other trees cheap.
+ifneq ($(shell command -v ccache),)
+CMAKE_FLAGS += -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache
+endif
 # Every library is instrumented for coverage; only fuzz targets link libFuzzer.
 FUZZ_FLAGS  = -fsanitize=fuzzer-no-link,address,undefined
 CTEST_FLAGS = --output-on-failure -j $(JOBS) --timeout 600

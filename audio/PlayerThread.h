@@ -10,8 +10,8 @@
 // sends, so its notifications never meet buffers a newer device uses.
 
 #include "audio/Chunk.h"
-#include "pelmo/platform/Messages.h"
-#include "pelmo/platform/WaveOut.h"
+#include "pelmo/platform/window/Messages.h"
+#include "pelmo/platform/audio/WaveOut.h"
 #include "pelmo/system/Event.h"
 #include "pelmo/system/Thread.h"
 

@@ -9,7 +9,7 @@
 #include "cli/Commands.h"
 #include "cli/MediaArgument.h"
 #include "cli/TimeArgument.h"
-#include "pelmo/platform/WaveOut.h"
+#include "pelmo/platform/audio/WaveOut.h"
 
 #include <algorithm>
 #include <atomic>

@@ -14,7 +14,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "pelmo/platform/Drawing.h"
+#include "pelmo/platform/draw/Drawing.h"
 #include "pelmo/platform/drawing/BmpBytes.h"
 #include "pelmo/skin/Font.h"
 #include "pelmo/skin/Picture.h"

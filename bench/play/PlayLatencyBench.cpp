@@ -4,8 +4,8 @@
 // SDL_AUDIODRIVER picks the sound system (dummy when unset).
 
 #include "audio/PlayerPCM.h"
-#include "pelmo/platform/Messages.h"
-#include "pelmo/platform/WaveOut.h"
+#include "pelmo/platform/window/Messages.h"
+#include "pelmo/platform/audio/WaveOut.h"
 
 #include <algorithm>
 #include <chrono>

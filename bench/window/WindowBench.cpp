@@ -15,9 +15,9 @@
 #include <thread>
 #include <vector>
 
-#include "pelmo/platform/Drawing.h"
-#include "pelmo/platform/Screen.h"
-#include "pelmo/platform/Window.h"
+#include "pelmo/platform/draw/Drawing.h"
+#include "pelmo/platform/window/Screen.h"
+#include "pelmo/platform/window/Window.h"
 
 using namespace pelmo::platform;
 using Clock = std::chrono::steady_clock;

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "pelmo/platform/Bitmap.h"
+#include "pelmo/platform/draw/Bitmap.h"
 
 namespace pelmo {
 

@@ -1,6 +1,6 @@
 #include "pelmo/skin/Font.h"
 
-#include "pelmo/platform/Drawing.h"
+#include "pelmo/platform/draw/Drawing.h"
 #include "pelmo/skin/FontCache.h"
 
 namespace pelmo {

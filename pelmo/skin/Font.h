@@ -10,7 +10,7 @@
 
 #include <string_view>
 
-#include "pelmo/platform/DeviceContext.h"
+#include "pelmo/platform/draw/DeviceContext.h"
 #include "pelmo/skin/FontSpec.h"
 #include "pelmo/skin/SkinColor.h"
 

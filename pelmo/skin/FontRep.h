@@ -1,7 +1,7 @@
 #pragma once
 // The platform font made from one FontSpec, shared through the font cache.
 
-#include "pelmo/platform/FontEngine.h"
+#include "pelmo/platform/draw/FontEngine.h"
 #include "pelmo/skin/FontSpec.h"
 
 namespace pelmo {

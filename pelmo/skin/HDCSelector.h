@@ -3,7 +3,7 @@
 // into it, and puts the previous selection back when it ends. Given no
 // bitmap it does nothing and yields no context.
 
-#include "pelmo/platform/DeviceContext.h"
+#include "pelmo/platform/draw/DeviceContext.h"
 
 namespace pelmo {
 

@@ -7,7 +7,7 @@
 // the mask is black. An alpha mask (the "_8" variant) is a grey image whose
 // blue channel is the opacity, 0 transparent to 255 opaque.
 
-#include "pelmo/platform/Bitmap.h"
+#include "pelmo/platform/draw/Bitmap.h"
 
 namespace pelmo {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "pelmo/platform/ImageCodec.h"
+#include "pelmo/platform/draw/ImageCodec.h"
 #include "pelmo/skin/DirectBitmapReader.h"
 #include "pelmo/skin/PngDecoder.h"
 #include "pelmo/skin/SkinArchive.h"

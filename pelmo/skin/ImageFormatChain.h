@@ -10,7 +10,7 @@
 
 #include <string_view>
 
-#include "pelmo/platform/Bitmap.h"
+#include "pelmo/platform/draw/Bitmap.h"
 
 namespace pelmo {
 

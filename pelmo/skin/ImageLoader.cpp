@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "pelmo/platform/Drawing.h"
+#include "pelmo/platform/draw/Drawing.h"
 #include "pelmo/skin/ImageFormatChain.h"
 #include "pelmo/system/Log.h"
 

@@ -5,7 +5,7 @@
 
 #include <array>
 
-#include "pelmo/platform/Geometry.h"
+#include "pelmo/platform/draw/Geometry.h"
 
 namespace pelmo {
 

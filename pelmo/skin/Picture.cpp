@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-#include "pelmo/platform/Drawing.h"
+#include "pelmo/platform/draw/Drawing.h"
 #include "pelmo/skin/HDCSelector.h"
 #include "pelmo/skin/ImageLoader.h"
 #include "pelmo/skin/NinePartLayout.h"

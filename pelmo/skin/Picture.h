@@ -13,7 +13,7 @@
 
 #include <string>
 
-#include "pelmo/platform/DeviceContext.h"
+#include "pelmo/platform/draw/DeviceContext.h"
 #include "pelmo/skin/Image.h"
 
 namespace pelmo {

@@ -6,7 +6,7 @@
 
 #include <span>
 
-#include "pelmo/platform/Drawing.h"
+#include "pelmo/platform/draw/Drawing.h"
 #include "pelmo/skin/NinePartLayout.h"
 
 namespace pelmo {

@@ -10,7 +10,7 @@
 // successful `load_language` each is told to re-read what it took from the
 // skin and the language.
 
-#include "pelmo/platform/Geometry.h"
+#include "pelmo/platform/draw/Geometry.h"
 #include "pelmo/skin/Font.h"
 #include "pelmo/skin/Picture.h"
 #include "pelmo/skin/PropertiesImpl.h"

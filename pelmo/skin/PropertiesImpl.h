@@ -4,7 +4,7 @@
 // font lists, and the lookups with their three caches (form, control, kind).
 // Built once, whole; afterwards only the caches change.
 
-#include "pelmo/platform/Geometry.h"
+#include "pelmo/platform/draw/Geometry.h"
 #include "pelmo/skin/SkinData.h"
 #include "pelmo/skin/SkinResources.h"
 

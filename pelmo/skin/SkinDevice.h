@@ -2,7 +2,7 @@
 // The device facts the skin loader consults, in the skin's own geometry
 // types.
 
-#include "pelmo/platform/Geometry.h"
+#include "pelmo/platform/draw/Geometry.h"
 
 namespace pelmo {
 

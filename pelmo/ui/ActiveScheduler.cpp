@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "pelmo/platform/Window.h"
+#include "pelmo/platform/window/Window.h"
 #include "pelmo/system/FatalError.h"
 
 namespace pelmo {

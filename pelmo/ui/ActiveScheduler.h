@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <list>
 
-#include "pelmo/platform/Messages.h"
+#include "pelmo/platform/window/Messages.h"
 #include "pelmo/system/AtomicCounter.h"
 #include "pelmo/system/Lock.h"
 #include "pelmo/ui/Active.h"

@@ -1,7 +1,7 @@
 #include "pelmo/ui/Application.h"
 
-#include "pelmo/platform/MessageBox.h"
-#include "pelmo/platform/SingleInstance.h"
+#include "pelmo/platform/window/MessageBox.h"
+#include "pelmo/platform/shell/SingleInstance.h"
 #include "pelmo/system/FatalError.h"
 #include "pelmo/system/Log.h"
 #include "pelmo/ui/ActiveScheduler.h"

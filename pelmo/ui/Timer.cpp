@@ -1,6 +1,6 @@
 #include "pelmo/ui/Timer.h"
 
-#include "pelmo/platform/Messages.h"
+#include "pelmo/platform/window/Messages.h"
 #include "pelmo/ui/ActiveScheduler.h"
 #include "pelmo/ui/Application.h"
 

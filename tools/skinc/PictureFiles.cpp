@@ -2,7 +2,7 @@
 
 #include "ToolFiles.h"
 
-#include "pelmo/platform/ImageCodec.h"
+#include "pelmo/platform/draw/ImageCodec.h"
 #include "pelmo/skin/PngDecoder.h"
 #include "pelmo/system/Text.h"
 

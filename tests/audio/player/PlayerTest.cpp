@@ -5,7 +5,7 @@
 #include "audio/FadeFilter.h"
 #include "audio/PlayerPCM.h"
 #include "audio/PlayerThread.h"
-#include "pelmo/platform/WaveOut.h"
+#include "pelmo/platform/audio/WaveOut.h"
 #include "pelmo/platform/waveout/DiskAudio.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // Transfers, raster operations, fills, lines and pixels on small bitmaps.
 
-#include "pelmo/platform/Drawing.h"
+#include "pelmo/platform/draw/Drawing.h"
 
 #include <gtest/gtest.h>
 #include <vector>

@@ -1,6 +1,6 @@
 // The device-context record and the bitmap it draws into.
 
-#include "pelmo/platform/DeviceContext.h"
+#include "pelmo/platform/draw/DeviceContext.h"
 
 #include <gtest/gtest.h>
 

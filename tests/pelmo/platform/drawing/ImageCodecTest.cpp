@@ -1,7 +1,7 @@
 // The image decompressor, checked on files written by ffmpeg and by hand.
 
-#include "pelmo/platform/ImageCodec.h"
-#include "pelmo/platform/ImageSize.h"
+#include "pelmo/platform/draw/ImageCodec.h"
+#include "pelmo/platform/draw/ImageSize.h"
 #include "pelmo/platform/drawing/BmpBytes.h"
 #include "support/TestFolder.h"
 

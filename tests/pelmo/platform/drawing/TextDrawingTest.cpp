@@ -1,6 +1,6 @@
 // Fonts resolved through fontconfig and text drawn with SDL2_ttf.
 
-#include "pelmo/platform/Drawing.h"
+#include "pelmo/platform/draw/Drawing.h"
 
 #include <gtest/gtest.h>
 #include <memory>

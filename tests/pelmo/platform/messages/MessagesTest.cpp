@@ -1,4 +1,4 @@
-#include "pelmo/platform/Messages.h"
+#include "pelmo/platform/window/Messages.h"
 
 #include <gtest/gtest.h>
 

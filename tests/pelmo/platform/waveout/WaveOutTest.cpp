@@ -1,7 +1,7 @@
 // The wave-out device over SDL's disk driver: what it plays, the order and
 // content of its notifications, and the errors it gives instead of playing.
 
-#include "pelmo/platform/WaveOut.h"
+#include "pelmo/platform/audio/WaveOut.h"
 #include "pelmo/platform/waveout/DiskAudio.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 
 #include "WindowTestSupport.h"
 #include "pelmo/skin/PngDecoder.h"
-#include "pelmo/platform/Input.h"
+#include "pelmo/platform/window/Input.h"
 
 #include <filesystem>
 #include <fstream>

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "WindowTestSupport.h"
-#include "pelmo/platform/Input.h"
-#include "pelmo/platform/WindowPopupMenu.h"
+#include "pelmo/platform/window/Input.h"
+#include "pelmo/platform/window/WindowPopupMenu.h"
 
 using namespace window_test;
 

@@ -3,7 +3,7 @@
 #include <thread>
 
 #include "WindowTestSupport.h"
-#include "pelmo/platform/Clipboard.h"
+#include "pelmo/platform/shell/Clipboard.h"
 
 using namespace window_test;
 

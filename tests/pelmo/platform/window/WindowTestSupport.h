@@ -3,9 +3,9 @@
 
 #include <vector>
 
-#include "pelmo/platform/Drawing.h"
-#include "pelmo/platform/Screen.h"
-#include "pelmo/platform/Window.h"
+#include "pelmo/platform/draw/Drawing.h"
+#include "pelmo/platform/window/Screen.h"
+#include "pelmo/platform/window/Window.h"
 
 namespace window_test {
 

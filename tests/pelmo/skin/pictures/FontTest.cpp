@@ -1,6 +1,6 @@
 // Font descriptions, font creation sizes, the font cache, drawing and measuring.
 
-#include "pelmo/platform/Drawing.h"
+#include "pelmo/platform/draw/Drawing.h"
 #include "pelmo/skin/Font.h"
 #include "pelmo/skin/FontRep.h"
 

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "pelmo/platform/Bitmap.h"
+#include "pelmo/platform/draw/Bitmap.h"
 #include "pelmo/platform/drawing/BmpBytes.h"
 #include "pelmo/system/Paths.h"
 #include "support/TestFolder.h"

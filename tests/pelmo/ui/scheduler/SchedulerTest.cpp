@@ -4,9 +4,9 @@
 #include <thread>
 #include <vector>
 
-#include "pelmo/platform/Input.h"
-#include "pelmo/platform/MessageBox.h"
-#include "pelmo/platform/Window.h"
+#include "pelmo/platform/window/Input.h"
+#include "pelmo/platform/window/MessageBox.h"
+#include "pelmo/platform/window/Window.h"
 #include "pelmo/ui/ActiveScheduler.h"
 #include "pelmo/ui/Application.h"
 #include "pelmo/ui/Timer.h"

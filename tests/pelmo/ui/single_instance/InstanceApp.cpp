@@ -10,7 +10,7 @@
 #include <csignal>
 #include <string>
 
-#include "pelmo/platform/Window.h"
+#include "pelmo/platform/window/Window.h"
 #include "pelmo/system/Text.h"
 #include "pelmo/ui/Application.h"
 

@@ -8,9 +8,9 @@
 #include <sys/wait.h>
 #include <vector>
 
-#include "pelmo/platform/Input.h"
-#include "pelmo/platform/MessageBox.h"
-#include "pelmo/platform/Window.h"
+#include "pelmo/platform/window/Input.h"
+#include "pelmo/platform/window/MessageBox.h"
+#include "pelmo/platform/window/Window.h"
 #include "pelmo/system/Text.h"
 #include "pelmo/ui/Application.h"
 

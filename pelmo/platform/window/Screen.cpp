@@ -1,0 +1,407 @@
+#include "pelmo/platform/window/Screen.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <atomic>
+#include <cstring>
+#include <deque>
+
+#include "pelmo/platform/draw/Drawing.h"
+#include "pelmo/platform/draw/FontEngine.h"
+#include "pelmo/platform/window/WindowState.h"
+#include "pelmo/system/DeviceFacts.h"
+#include "pelmo/system/Log.h"
+
+namespace pelmo::platform {
+
+namespace {
+
+    constexpr Color desktop_color = rgb(0, 0, 0);
+    constexpr Color top_bar_color = rgb(0, 36, 104);
+    constexpr Color top_bar_text = rgb(255, 255, 255);
+    constexpr Color bottom_bar_color = rgb(212, 208, 200);
+    constexpr Color bottom_bar_text = rgb(0, 0, 0);
+    constexpr Color disabled_text = rgb(128, 128, 128);
+
+    // The user-interface thread's queue hook: input from SDL, paint messages
+    // on demand, and (with a display) the wait inside SDL so that input and
+    // posts from other threads both end it without polling.
+    class ScreenHook final : public QueueHook {
+    public:
+        void pump() override;
+        bool synthesize(Message& message, const MessageFilter& filter, bool) override
+        {
+            return detail::synthesize_paint(message, filter);
+        }
+        bool owns_wait() const override;
+        void wait(int timeout_ms) override;
+        void wake() override;
+
+        std::atomic<bool> m_wake_pending { false };
+        std::deque<SDL_Event> m_pending;
+    };
+
+    struct ScreenState {
+        bool open { false };
+        bool headless { true };
+        SDL_Window* window { nullptr };
+        Size size {};
+        int zoom { 1 };
+        pelmo::WorkArea work {};
+        Bitmap surface;
+        bool dirty { true };
+        FontHandle title_font { nullptr };
+        FontHandle key_font { nullptr };
+        uint32_t wake_event { 0 };
+        ScreenHook hook;
+    };
+
+    ScreenState& state()
+    {
+        // Never destroyed: the process may end while windows still exist.
+        static ScreenState* s = new ScreenState;
+        return *s;
+    }
+
+    void present();
+
+    // The desktop window appears with the first visible window, so that a
+    // start that only hands its command line over shows nothing.
+    void make_desktop_window(ScreenState& s)
+    {
+        if (s.headless || s.window)
+            return;
+        bool anything_visible = false;
+        for (WindowHandle h : detail::windows().z_order)
+            anything_visible = anything_visible || is_window_visible(h);
+        if (!anything_visible)
+            return;
+        s.window = SDL_CreateWindow(pelmo::is_smartphone() ? "Tonaro (Smartphone)" : "Tonaro", SDL_WINDOWPOS_CENTERED,
+            SDL_WINDOWPOS_CENTERED, s.size.width * s.zoom, s.size.height * s.zoom, SDL_WINDOW_SHOWN);
+        if (!s.window) {
+            log() << u"Screen: no desktop window (" << SDL_GetError() << u"), running headless\n";
+            s.headless = true;
+        }
+        s.dirty = true;
+    }
+
+    // Until the desktop window exists there is no input to wait for, and
+    // SDL could only poll: the queue's own wait serves.
+    bool ScreenHook::owns_wait() const
+    {
+        return state().window != nullptr;
+    }
+
+    void ScreenHook::pump()
+    {
+        make_desktop_window(state());
+        m_wake_pending.store(false);
+        while (!m_pending.empty()) {
+            SDL_Event event = m_pending.front();
+            m_pending.pop_front();
+            detail::handle_sdl_event(event);
+        }
+        SDL_Event event;
+        while (SDL_PollEvent(&event))
+            detail::handle_sdl_event(event);
+    }
+
+    void ScreenHook::wait(int timeout_ms)
+    {
+        present();
+        SDL_Event event;
+        if (SDL_WaitEventTimeout(&event, timeout_ms < 0 ? -1 : timeout_ms))
+            m_pending.push_back(event);
+    }
+
+    void ScreenHook::wake()
+    {
+        // One wake-up event is enough until the loop has looked again.
+        if (m_wake_pending.exchange(true))
+            return;
+        SDL_Event event {};
+        event.type = state().wake_event;
+        SDL_PushEvent(&event);
+    }
+
+    void compose_window(DeviceContext& dc, WindowHandle handle, const Rect& clip)
+    {
+        detail::WindowState* w = detail::find(handle);
+        if (!w || !w->visible())
+            return;
+        Rect r = detail::screen_rect(handle);
+        Rect area = r.intersect(clip);
+        if (area.is_empty())
+            return;
+        dc.set_clip(area);
+        if (w->surface.is_valid())
+            bit_blt(dc, r.left, r.top, r.width(), r.height(), w->surface, 0, 0, SRCCOPY);
+        for (auto it = w->children.rbegin(); it != w->children.rend(); ++it)
+            compose_window(dc, *it, area);
+    }
+
+    void draw_text_in(DeviceContext& dc, FontHandle font, Color color, std::u16string_view text, Rect rect, uint32_t format)
+    {
+        dc.clear_clip();
+        dc.select_font(font);
+        dc.set_text_color(color);
+        dc.set_background_mode(TRANSPARENT);
+        draw_text(dc, text, rect, format | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
+    }
+
+    // The bars' fonts, made when the bars are first drawn.
+    void make_bar_fonts(ScreenState& s)
+    {
+        if (s.title_font)
+            return;
+        LogFont title;
+        title.height = -std::max(8, s.work.y * 11 / 26);
+        title.weight = 700;
+        title.face = u"Tahoma";
+        s.title_font = create_font(title);
+        LogFont key = title;
+        key.weight = 400;
+        s.key_font = create_font(key);
+    }
+
+    void draw_bars(DeviceContext& dc)
+    {
+        ScreenState& s = state();
+        Rect top = top_bar_rect();
+        if (top.is_empty())
+            return;
+        make_bar_fonts(s);
+        WindowHandle active = get_active_window();
+        dc.clear_clip();
+        fill_rect(dc, top, top_bar_color);
+        Rect title = top;
+        title.left += 6;
+        if (active && has_ok_button(active)) {
+            Rect ok = ok_button_rect();
+            title.right = ok.left - 4;
+            draw_line(dc, { ok.left, ok.top }, { ok.right, ok.top }, top_bar_text);
+            draw_line(dc, { ok.left, ok.bottom - 1 }, { ok.right, ok.bottom - 1 }, top_bar_text);
+            draw_line(dc, { ok.left, ok.top }, { ok.left, ok.bottom }, top_bar_text);
+            draw_line(dc, { ok.right - 1, ok.top }, { ok.right - 1, ok.bottom }, top_bar_text);
+            draw_text_in(dc, s.title_font, top_bar_text, u"ok", ok, DT_CENTER);
+        }
+        if (active)
+            draw_text_in(dc, s.title_font, top_bar_text, get_window_text(active), title, DT_LEFT);
+
+        Rect bottom = bottom_bar_rect();
+        fill_rect(dc, bottom, bottom_bar_color);
+        draw_line(dc, { bottom.left, bottom.top }, { bottom.right, bottom.top }, rgb(128, 128, 128));
+        std::vector<SoftKey> keys = active ? get_menu_bar(active) : std::vector<SoftKey> {};
+        for (size_t i = 0; i < keys.size(); ++i) {
+            Rect key = soft_key_rect(int(i), int(keys.size()));
+            draw_text_in(dc, s.key_font, keys[i].enabled ? bottom_bar_text : disabled_text, keys[i].text, key, DT_CENTER);
+        }
+    }
+
+    void compose()
+    {
+        ScreenState& s = state();
+        if (!s.dirty)
+            return;
+        s.dirty = false;
+        s.surface.fill(desktop_color);
+        DeviceContext dc(&s.surface);
+        Rect whole = Rect::from_size({ 0, 0 }, s.size);
+        auto& z = detail::windows().z_order;
+        for (auto it = z.rbegin(); it != z.rend(); ++it)
+            compose_window(dc, *it, whole);
+        draw_bars(dc);
+    }
+
+    void present()
+    {
+        ScreenState& s = state();
+        if (!s.dirty)
+            return;
+        compose();
+        if (s.headless || !s.window)
+            return;
+        SDL_Surface* target = SDL_GetWindowSurface(s.window);
+        SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(s.surface.row(0), s.surface.width(), s.surface.height(),
+            32, s.surface.stride() * 4, SDL_PIXELFORMAT_ARGB8888);
+        if (target && source) {
+            SDL_SetSurfaceBlendMode(source, SDL_BLENDMODE_NONE);
+            if (s.zoom == 1)
+                SDL_BlitSurface(source, nullptr, target, nullptr);
+            else
+                SDL_BlitScaled(source, nullptr, target, nullptr);
+            SDL_UpdateWindowSurface(s.window);
+        }
+        if (source)
+            SDL_FreeSurface(source);
+    }
+
+    bool start_video()
+    {
+        if (SDL_WasInit(SDL_INIT_VIDEO))
+            return true;
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0)
+            return true;
+        // No display to talk to: go on without one.
+        log() << u"Screen: no display (" << SDL_GetError() << u"), running headless\n";
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+        return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    }
+
+}
+
+bool open_screen()
+{
+    ScreenState& s = state();
+    if (s.open)
+        return true;
+    if (!start_video())
+        return false;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    s.headless = !driver || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0;
+    pelmo::ScreenSize size = pelmo::screen_size();
+    s.size = { size.width, size.height };
+    s.zoom = std::max(1, pelmo::screen_zoom());
+    s.work = pelmo::default_work_area(size.width, size.height);
+    s.surface.create(size.width, size.height, desktop_color);
+    s.wake_event = SDL_RegisterEvents(1);
+
+    SDL_StartTextInput();
+    set_queue_hook(&s.hook);
+    s.open = true;
+    log() << u"Screen: " << size.width << u"x" << size.height << u" zoom " << s.zoom << u" driver "
+          << (driver ? driver : "none") << u"\n";
+    return true;
+}
+
+bool screen_is_headless()
+{
+    return state().headless;
+}
+
+Size screen_pixels()
+{
+    return state().size;
+}
+
+Rect screen_work_area()
+{
+    const pelmo::WorkArea& w = state().work;
+    return Rect::from_size({ w.x, w.y }, { w.width, w.height });
+}
+
+Rect top_bar_rect()
+{
+    ScreenState& s = state();
+    return { 0, 0, s.size.width, s.work.y };
+}
+
+Rect bottom_bar_rect()
+{
+    ScreenState& s = state();
+    return { 0, s.work.y + s.work.height, s.size.width, s.size.height };
+}
+
+Rect ok_button_rect()
+{
+    Rect top = top_bar_rect();
+    int inset = top.height() / 5;
+    int width = top.height() * 3 / 2;
+    return { top.right - inset - width, top.top + inset, top.right - inset, top.bottom - inset };
+}
+
+Rect soft_key_rect(int index, int count)
+{
+    Rect bottom = bottom_bar_rect();
+    if (count <= 0)
+        return {};
+    int left = bottom.left + bottom.width() * index / count;
+    int right = bottom.left + bottom.width() * (index + 1) / count;
+    return { left, bottom.top, right, bottom.bottom };
+}
+
+const Bitmap& screen_surface()
+{
+    compose();
+    return state().surface;
+}
+
+Cursor set_cursor(Cursor cursor)
+{
+    static Cursor current = Cursor::Arrow;
+    static SDL_Cursor* arrow = nullptr;
+    static SDL_Cursor* wait = nullptr;
+    Cursor previous = current;
+    current = cursor;
+    if (!open_screen() || state().headless)
+        return previous;
+    if (!arrow)
+        arrow = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
+    if (!wait)
+        wait = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_WAIT);
+    SDL_Cursor* shape = cursor == Cursor::Wait ? wait : arrow;
+    if (shape)
+        SDL_SetCursor(shape);
+    return previous;
+}
+
+void show_input_panel(bool shown)
+{
+    log() << u"Screen: input panel " << (shown ? u"shown" : u"hidden") << u"\n";
+}
+
+bool input_panel_shown()
+{
+    return false;
+}
+
+void raise_screen()
+{
+    if (state().window)
+        SDL_RaiseWindow(state().window);
+}
+
+bool save_screen_png(const std::string& host_path)
+{
+    const Bitmap& bitmap = screen_surface();
+    if (!bitmap.is_valid())
+        return false;
+    // Presentation ignores alpha; a PNG of the screen is opaque.
+    Bitmap copy = bitmap.clone();
+    for (int y = 0; y < copy.height(); ++y) {
+        uint32_t* row = copy.row(y);
+        for (int x = 0; x < copy.width(); ++x)
+            row[x] |= 0xFF000000u;
+    }
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(copy.row(0), copy.width(), copy.height(), 32,
+        copy.stride() * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (!surface)
+        return false;
+    bool ok = IMG_SavePNG(surface, host_path.c_str()) == 0;
+    SDL_FreeSurface(surface);
+    log() << u"Screen: saved " << host_path << (ok ? u"" : u" failed") << u"\n";
+    return ok;
+}
+
+void detail::screen_changed()
+{
+    state().dirty = true;
+}
+
+void detail::ensure_screen()
+{
+    open_screen();
+}
+
+uint32_t detail::wake_event_type()
+{
+    return state().wake_event;
+}
+
+int detail::screen_zoom_factor()
+{
+    return state().zoom;
+}
+
+}

@@ -1,0 +1,271 @@
+#include "pelmo/platform/window/WindowPopupMenu.h"
+
+#include <algorithm>
+
+#include "pelmo/platform/draw/Drawing.h"
+#include "pelmo/platform/draw/FontEngine.h"
+#include "pelmo/platform/window/Input.h"
+#include "pelmo/platform/window/Screen.h"
+#include "pelmo/platform/window/Window.h"
+#include "pelmo/platform/window/WindowState.h"
+#include "pelmo/system/Log.h"
+
+namespace pelmo::platform {
+
+namespace {
+
+    constexpr std::u16string_view menu_class = u"PelmoPopupMenu";
+    constexpr int border = 2;
+    constexpr int check_room = 18;
+    constexpr int arrow_room = 16;
+
+    struct MenuState {
+        const std::vector<MenuEntry>* entries { nullptr };
+        std::vector<Rect> rows;
+        FontHandle font { nullptr };
+        int highlighted { -1 };
+        int pressed { -1 };
+        bool nested_open { false };
+        bool done { false };
+        uint32_t result { 0 };
+    };
+
+    FontHandle menu_font()
+    {
+        static FontHandle font = [] {
+            LogFont description;
+            int bar = std::max(20, screen_work_area().top);
+            description.height = -std::max(10, bar * 11 / 26);
+            description.face = u"Tahoma";
+            return create_font(description);
+        }();
+        return font;
+    }
+
+    bool choosable(const MenuEntry& entry)
+    {
+        return entry.enabled && !entry.separator;
+    }
+
+    int row_at(const MenuState& menu, Point p)
+    {
+        for (size_t i = 0; i < menu.rows.size(); ++i) {
+            if (menu.rows[i].contains(p))
+                return int(i);
+        }
+        return -1;
+    }
+
+    void paint(WindowHandle window, MenuState& menu)
+    {
+        PaintStruct ps;
+        begin_paint(window, ps);
+        DeviceContext& dc = ps.dc;
+        Rect client = get_client_rect(window);
+        fill_rect(dc, client, rgb(255, 255, 255));
+        Color edge = rgb(0, 0, 0);
+        draw_line(dc, { 0, 0 }, { client.right, 0 }, edge);
+        draw_line(dc, { 0, client.bottom - 1 }, { client.right, client.bottom - 1 }, edge);
+        draw_line(dc, { 0, 0 }, { 0, client.bottom }, edge);
+        draw_line(dc, { client.right - 1, 0 }, { client.right - 1, client.bottom }, edge);
+        dc.select_font(menu.font);
+        dc.set_background_mode(TRANSPARENT);
+        for (size_t i = 0; i < menu.rows.size(); ++i) {
+            const MenuEntry& entry = (*menu.entries)[i];
+            Rect row = menu.rows[i];
+            if (entry.separator) {
+                int y = (row.top + row.bottom) / 2;
+                draw_line(dc, { row.left + 2, y }, { row.right - 2, y }, rgb(128, 128, 128));
+                continue;
+            }
+            bool lit = int(i) == menu.highlighted && choosable(entry);
+            if (lit)
+                fill_rect(dc, row, rgb(0, 36, 104));
+            dc.set_text_color(!entry.enabled ? rgb(128, 128, 128) : lit ? rgb(255, 255, 255) : rgb(0, 0, 0));
+            Rect text { row.left + check_room, row.top, row.right - arrow_room, row.bottom };
+            draw_text(dc, entry.text, text, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+            if (entry.checked) {
+                Rect mark { row.left, row.top, row.left + check_room, row.bottom };
+                draw_text(dc, u"\u2713", mark, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+            }
+            if (!entry.entries.empty()) {
+                Rect arrow { row.right - arrow_room, row.top, row.right, row.bottom };
+                draw_text(dc, u"\u25B8", arrow, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+            }
+        }
+        end_paint(window, ps);
+    }
+
+    void choose(WindowHandle window, MenuState& menu, int row)
+    {
+        if (row < 0 || !choosable((*menu.entries)[size_t(row)]))
+            return;
+        const MenuEntry& entry = (*menu.entries)[size_t(row)];
+        if (entry.entries.empty()) {
+            menu.result = entry.command;
+            menu.done = true;
+            return;
+        }
+        Rect r = detail::screen_rect(window);
+        Rect row_rect = menu.rows[size_t(row)];
+        menu.nested_open = true;
+        uint32_t chosen = track_popup_menu(window, entry.entries, { r.right - border, r.top + row_rect.top }, TPM_LEFTALIGN | TPM_TOPALIGN);
+        menu.nested_open = false;
+        if (!is_window(window))
+            return;
+        set_capture(window);
+        if (chosen) {
+            menu.result = chosen;
+            menu.done = true;
+        }
+    }
+
+    void move_highlight(WindowHandle window, MenuState& menu, int step)
+    {
+        int count = int(menu.entries->size());
+        int at = menu.highlighted;
+        for (int i = 0; i < count; ++i) {
+            at = ((at < 0 && step < 0 ? count : at) + step + count) % count;
+            if (choosable((*menu.entries)[size_t(at)])) {
+                menu.highlighted = at;
+                invalidate_rect(window, nullptr, false);
+                return;
+            }
+        }
+    }
+
+    intptr_t menu_proc(WindowHandle window, uint32_t message, uintptr_t wparam, intptr_t lparam)
+    {
+        auto* menu = static_cast<MenuState*>(get_window_data(window));
+        if (!menu)
+            return default_window_proc(window, message, wparam, lparam);
+        switch (message) {
+        case WM_PAINT:
+            paint(window, *menu);
+            return 0;
+        case WM_ERASEBKGND:
+            return 1;
+        case WM_LBUTTONDOWN:
+        case WM_LBUTTONDBLCLK: {
+            Point p = point_from_lparam(lparam);
+            if (!get_client_rect(window).contains(p)) {
+                menu->done = true;
+                return 0;
+            }
+            menu->pressed = row_at(*menu, p);
+            menu->highlighted = menu->pressed;
+            invalidate_rect(window, nullptr, false);
+            if (menu->pressed >= 0 && !(*menu->entries)[size_t(menu->pressed)].entries.empty())
+                choose(window, *menu, menu->pressed);
+            return 0;
+        }
+        case WM_MOUSEMOVE: {
+            int row = row_at(*menu, point_from_lparam(lparam));
+            if (row != menu->highlighted) {
+                menu->highlighted = row;
+                invalidate_rect(window, nullptr, false);
+            }
+            return 0;
+        }
+        case WM_LBUTTONUP: {
+            int row = row_at(*menu, point_from_lparam(lparam));
+            if (row >= 0 && row == menu->pressed)
+                choose(window, *menu, row);
+            menu->pressed = -1;
+            return 0;
+        }
+        case WM_KEYDOWN:
+            if (wparam == VK_ESCAPE)
+                menu->done = true;
+            else if (wparam == VK_UP)
+                move_highlight(window, *menu, -1);
+            else if (wparam == VK_DOWN)
+                move_highlight(window, *menu, 1);
+            else if (wparam == VK_RETURN || wparam == VK_RIGHT)
+                choose(window, *menu, menu->highlighted);
+            else if (wparam == VK_LEFT)
+                menu->done = true;
+            return 0;
+        case WM_CAPTURECHANGED:
+            // Another window took the pointer (not a sub-menu of ours).
+            if (!menu->nested_open && reinterpret_cast<WindowHandle>(lparam) != window)
+                menu->done = true;
+            return 0;
+        case WM_CLOSE:
+            menu->done = true;
+            return 0;
+        default:
+            return default_window_proc(window, message, wparam, lparam);
+        }
+    }
+
+}
+
+uint32_t track_popup_menu(WindowHandle owner, const std::vector<MenuEntry>& entries, Point screen_point, uint32_t flags)
+{
+    if (entries.empty() || !open_screen())
+        return 0;
+    register_class({ std::u16string(menu_class), 0, menu_proc });
+
+    MenuState menu;
+    menu.entries = &entries;
+    menu.font = menu_font();
+    int line = std::max(12, font_line_height(menu.font));
+    int row_height = line + 8;
+    int width = 80;
+    int y = border;
+    for (const MenuEntry& entry : entries) {
+        int height = entry.separator ? row_height / 2 : row_height;
+        menu.rows.push_back({ border, y, 0, y + height });
+        y += height;
+        if (!entry.separator)
+            width = std::max(width, text_extent(menu.font, entry.text).width + check_room + arrow_room + 2 * border + 8);
+    }
+    Size screen = screen_pixels();
+    width = std::min(width, screen.width);
+    int height = std::min(y + border, screen.height);
+    for (Rect& row : menu.rows)
+        row.right = width - border;
+
+    int x = (flags & TPM_RIGHTALIGN) ? screen_point.x - width : screen_point.x;
+    int top = (flags & TPM_BOTTOMALIGN) ? screen_point.y - height : screen_point.y;
+    x = std::clamp(x, 0, std::max(0, screen.width - width));
+    top = std::clamp(top, 0, std::max(0, screen.height - height));
+
+    WindowHandle top_owner = owner ? detail::top_level_of(owner) : nullptr;
+    WindowHandle window = create_window(menu_class, u"", WS_POPUP, x, top, width, height, top_owner);
+    if (!window)
+        return 0;
+    set_window_data(window, &menu);
+    // As on the platform, the menu takes neither the activation nor the
+    // focus: its loop takes the pointer through the capture and the keys
+    // before they reach their window.
+    show_window(window, SW_SHOWNOACTIVATE);
+    set_capture(window);
+
+    Message message;
+    while (!menu.done && is_window(window)) {
+        if (!get_message(message)) {
+            post_quit_message(int(message.wparam));
+            break;
+        }
+        if (message.id == WM_KEYDOWN || message.id == WM_KEYUP || message.id == WM_CHAR) {
+            if (message.id == WM_KEYDOWN)
+                send_message(window, WM_KEYDOWN, message.wparam, message.lparam);
+            continue;
+        }
+        translate_message(message);
+        dispatch_message(message);
+    }
+
+    if (get_capture() == window)
+        release_capture();
+    if (is_window(window)) {
+        set_window_data(window, nullptr);
+        destroy_window(window);
+    }
+    log() << u"PopupMenu result=" << menu.result << u"\n";
+    return menu.result;
+}
+
+}
