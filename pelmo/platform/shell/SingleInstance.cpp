@@ -378,11 +378,14 @@ void SingleInstance::Listener::run()
         if (fds[2].revents & POLLIN)
             accept_peers();
     }
-    // Ending: whatever was not delivered yet never will be.
+    // Ending: a hand-over already delivered is answered (its sender must
+    // not take it to a copy of its own); whatever was not delivered yet
+    // never will be, and its sender tries again.
     for (Peer& peer : peers) {
         if (peer.delivery) {
             int pending = Delivery::Pending;
-            peer.delivery->state.compare_exchange_strong(pending, Delivery::Cancelled);
+            if (!peer.delivery->state.compare_exchange_strong(pending, Delivery::Cancelled))
+                check_delivery(peer, now_ms());
         }
         close(peer.fd);
     }
