@@ -345,7 +345,9 @@ void SingleInstance::Listener::run()
         int64_t next = now + 60000;
         fds.assign({ { stop_pipe[0], POLLIN, 0 }, { wake_pipe[0], POLLIN, 0 }, { socket_fd, POLLIN, 0 } });
         for (Peer& peer : peers) {
-            fds.push_back({ peer.fd, short(peer.delivery ? 0 : POLLIN), 0 });
+            // A peer whose hand-over is on its way is not polled (a hang-up
+            // would wake the loop again and again); its deadline still counts.
+            fds.push_back({ peer.delivery ? -1 : peer.fd, POLLIN, 0 });
             next = std::min(next, peer.deadline);
         }
         int r = poll(fds.data(), fds.size(), int(std::clamp<int64_t>(next - now, 0, 60000)));

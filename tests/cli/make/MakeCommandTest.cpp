@@ -431,7 +431,8 @@ TEST(MakeCommand, TheRingToneReachesTheDiskBeforeAndAfterItsRename)
     std::string folder = work_folder("durable");
     std::ofstream(folder + "/out.mp3") << "old";
     std::string trace = folder + "/../durable.trace";
-    Outcome run = shell("cd " + quote(folder) + " && strace -f -qq -o " + quote(trace)
+    // The leak checker cannot stop a traced process's threads: it is left out.
+    Outcome run = shell("cd " + quote(folder) + " && ASAN_OPTIONS=detect_leaks=0 strace -f -qq -o " + quote(trace)
         + " -e trace=openat,fsync,fdatasync,rename,renameat,renameat2,link,linkat " + quote(cli()) + " make "
         + quote(tone_wav()) + " --start 0 --end 1 -o out.mp3 --force");
     ASSERT_EQ(run.status, 0);

@@ -165,7 +165,8 @@ TEST(SafeFile, FlushAndWholeFileWritesReachTheDisk)
     std::string target = folder / "Settings.ini";
     std::string trace = folder / "trace.txt";
     setenv("TONARO_WHOLE_TARGET", target.c_str(), 1);
-    std::string command = "TONARO_TEST_CHILD=durable-writer strace -f -qq -o '" + trace
+    // The leak checker cannot stop a traced process's threads: it is left out.
+    std::string command = "TONARO_TEST_CHILD=durable-writer ASAN_OPTIONS=detect_leaks=0 strace -f -qq -o '" + trace
         + "' -e trace=openat,fsync,fdatasync,rename,renameat,renameat2 /proc/" + std::to_string(getpid()) + "/exe";
     int status = std::system(command.c_str());
     unsetenv("TONARO_WHOLE_TARGET");

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <thread>
@@ -244,9 +245,9 @@ namespace {
 
 constexpr int deadline_ms = 800;
 
-std::string with_deadline(const std::string& cmd)
+std::string with_deadline(const std::string& cmd, int ms = deadline_ms)
 {
-    return "env TONARO_INSTANCE_DEADLINE_MS=" + std::to_string(deadline_ms) + " " + cmd;
+    return "env TONARO_INSTANCE_DEADLINE_MS=" + std::to_string(ms) + " " + cmd;
 }
 
 std::string socket_path(const std::string& name)
@@ -309,9 +310,11 @@ TEST(SingleInstanceChannel, AStartThatGetsNoAnswerNeverBecomesASecondCopy)
 
 TEST(SingleInstanceChannel, ASlowPeerDelaysNeitherAHandOverNorTheExit)
 {
+    // A deadline that leaves room for starting a process under a sanitizer.
+    const int deadline = 2000;
     std::string out = work_file("slow.txt");
-    FirstCopy first(with_deadline(command("Slow", out, 1, "")));
-    // A peer that sends one byte every 300 ms, far longer than the deadline.
+    FirstCopy first(with_deadline(command("Slow", out, 1, ""), deadline));
+    // A peer that sends one byte every 300 ms, for far longer than the deadline.
     int slow = connect_raw(socket_path("Slow"), false);
     ASSERT_GE(slow, 0);
     std::atomic<bool> trickling { true };
@@ -323,10 +326,10 @@ TEST(SingleInstanceChannel, ASlowPeerDelaysNeitherAHandOverNorTheExit)
     });
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     auto start = std::chrono::steady_clock::now();
-    ProcessResult second = run_process(with_deadline(command("Slow", work_file("slow2.txt"), 1, "hello")));
+    ProcessResult second = run_process(with_deadline(command("Slow", work_file("slow2.txt"), 1, "hello"), deadline));
     double handed = seconds_since(start);
     EXPECT_EQ(second.output, "handed over\n");
-    EXPECT_LT(handed, deadline_ms / 1000.0) << "the hand-over waited for the slow peer";
+    EXPECT_LT(handed, deadline / 1000.0) << "the hand-over waited for the slow peer";
     // The first copy ends after one hand-over, with the slow peer still there.
     start = std::chrono::steady_clock::now();
     int exit_code = first.finish();
@@ -335,7 +338,7 @@ TEST(SingleInstanceChannel, ASlowPeerDelaysNeitherAHandOverNorTheExit)
     trickle.join();
     close(slow);
     EXPECT_EQ(exit_code, 0);
-    EXPECT_LT(ending, deadline_ms / 1000.0) << "the exit waited for the slow peer";
+    EXPECT_LT(ending, deadline / 1000.0) << "the exit waited for the slow peer";
     EXPECT_EQ(lines_of(out), (std::vector<std::string> { "hello" }));
 }
 
@@ -349,4 +352,24 @@ TEST(SingleInstanceChannel, AHandOverTooLongForTheChannelIsRefusedNotRunTwice)
     EXPECT_EQ(third.output, "handed over\n");
     EXPECT_EQ(first.finish(), 0);
     EXPECT_EQ(lines_of(out), (std::vector<std::string> { "short" }));
+}
+
+TEST(SingleInstanceChannel, AStartLockHeldForeverDelaysAStartOnlyBoundedly)
+{
+    // Someone holds the start lock and never lets go (a start that hangs).
+    std::string lock = std::string(std::getenv("XDG_RUNTIME_DIR")) + "/tonaro/PelmoClass_Held.lock";
+    int held = open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+    std::string out = work_file("held.txt");
+    auto start = std::chrono::steady_clock::now();
+    FirstCopy first(with_deadline(command("Held", out, 1, "")));
+    double waited = seconds_since(start);
+    EXPECT_GE(waited, 4 * deadline_ms / 1000.0 * 0.9) << "it waited for the lock first";
+    EXPECT_LT(waited, 4 * deadline_ms / 1000.0 + 2);
+    ProcessResult second = run_process(with_deadline(command("Held", work_file("held2.txt"), 1, "still one copy")));
+    EXPECT_EQ(second.output, "handed over\n");
+    EXPECT_EQ(first.finish(), 0);
+    EXPECT_EQ(lines_of(out), (std::vector<std::string> { "still one copy" }));
+    close(held);
 }
