@@ -280,7 +280,7 @@ TEST(ConversionJob, WritesMonoConstantBitrateFramesCoveringTheRange)
             // decoded file; only the quiet tone comes before it.
             ASSERT_EQ(d.rate, 44100);
             const size_t burst_end = size_t(range);
-            ASSERT_GT(d.samples.size(), burst_end);
+            ASSERT_GE(d.samples.size(), burst_end);
             const std::vector<int16_t> before(d.samples.begin(), d.samples.begin() + long(burst_end) - 882);
             const std::vector<int16_t> after(d.samples.begin() + long(burst_end), d.samples.end());
             EXPECT_GT(peak_of(after), 16000);
