@@ -58,8 +58,12 @@ void exercise(FileReaderWave& reader)
     if (!reader.is_open()) {
         EXPECT_TRUE(reader.is_end());
         EXPECT_FALSE(reader.pump(100000));
+        reader.position();
         reader.seek(3);
         EXPECT_TRUE(reader.read(1000).empty());
+        reader.seek(-7);
+        reader.seek(INT32_MAX);
+        EXPECT_TRUE(reader.read(INT32_MAX).empty());
         reader.seek(0);
         EXPECT_TRUE(reader.read(INT32_MAX).empty());
         EXPECT_TRUE(sink.bytes.empty());
