@@ -205,6 +205,19 @@ static ButtonPieces all_states(const std::function<Piece(State)>& make)
         make(State::Disabled) };
 }
 
+// Large pictures come in the states a handheld shows: normal, focused and
+// pressed. Hovering (only a desktop mouse does it) keeps the normal look,
+// and these controls are never disabled by the program, so their disabled
+// look is the normal picture (with the disabled text colour). Every
+// picture is decoded at every start, so each state left out is load time
+// saved.
+static ButtonPieces handheld_states(const std::function<Piece(State)>& make, bool with_focus)
+{
+    const Piece normal = make(State::Normal);
+    const Piece focus = with_focus ? make(State::Focus) : normal;
+    return { normal, focus, make(State::Pressed), normal, focus, normal };
+}
+
 ButtonPieces Art::raised_button()
 {
     return all_states([&](State s) {
@@ -230,35 +243,32 @@ ButtonPieces Art::icon_button(Icon icon, int height, bool accent, bool checked_l
     // picture is as high as the button, so nothing stretches vertically.
     const int width = height + 1 + 8;
     const double icon_x = (height - 20) / 2.0 + 2, icon_y = (height - 20) / 2.0;
-    return all_states([&](State s) {
+    return handheld_states([&](State s) {
         std::string name = "iconbutton_" + std::to_string(int(icon)) + "_" + std::to_string(height)
             + (accent ? "_accent_" : checked_look ? "_checked_" : "_raised_") + state_name(s);
         int i = soft_sprite(name, width, height,
             button_drawing(rounded_box(0, 0, width, height, 8), accent ? accent_colours : raised_colours, s, checked_look,
                 [=](Raster& r, Rgb colour) { draw_icon(r, icon, icon_x, icon_y, colour); }));
         return m_soft.piece(i, height, 0, 8, 0);
-    });
+    }, true);
 }
 
 ButtonPieces Art::big_disc(int diameter)
 {
-    // Raised with an accent ring; pressed it fills with the accent.
+    // Raised with an accent ring; pressed it fills with the accent. The big
+    // button is the only focusable control of its stage, so focus needs no
+    // look of its own.
     const int c = diameter / 2;
-    auto make = [&](const char* state, Rgb fill, Rgb ring, double ring_width) {
+    auto make = [&](const char* state, Rgb fill, double ring_width) {
         int i = soft_sprite("bigdisc_" + std::to_string(diameter) + "_" + state, diameter, diameter, [=](Raster& r) {
             r.fill(disc(diameter), fill);
             if (ring_width > 0)
-                r.fill(inner_band(disc(diameter), ring_width), ring);
+                r.fill(inner_band(disc(diameter), ring_width), p::accent);
         });
         return m_soft.piece(i, c, c, c, c);
     };
-    Piece normal = make("normal", p::raised, p::accent, 4);
-    Piece hover = make("hover", p::raised_hover, p::accent, 4);
-    Piece pressed = make("pressed", p::accent, p::accent, 0);
-    Piece disabled = make("disabled", p::surface, p::disabled_fill, 2);
-    // The big button is the only focusable control of its stage, so focus
-    // needs no look of its own.
-    return { normal, normal, pressed, hover, hover, disabled };
+    return handheld_states([&](State s) { return s == State::Pressed ? make("pressed", p::accent, 0) : make("normal", p::raised, 4); },
+        false);
 }
 
 ButtonPieces Art::confirm_disc(int diameter)
@@ -273,9 +283,8 @@ ButtonPieces Art::confirm_disc(int diameter)
             button_drawing(disc(diameter), accent_colours, s, false, check));
         return m_soft.piece(i, c, c, c, c);
     };
-    Piece normal = make(State::Normal);
-    Piece hover = make(State::Hover);
-    return { normal, normal, make(State::Pressed), hover, hover, make(State::Disabled) };
+    // The only focusable control of its stage: no focus look either.
+    return handheld_states(make, false);
 }
 
 ButtonPieces Art::nudge(int size, bool right)
@@ -290,10 +299,8 @@ ButtonPieces Art::nudge(int size, bool right)
             button_drawing(rounded_box(0, 0, s, s, s / 4.5), raised_colours, st, false, chevron));
         return m_soft.whole(i);
     };
-    Piece normal = make(State::Normal);
-    Piece hover = make(State::Hover);
     // Never focusable: the arrows answer the Left and Right keys instead.
-    return { normal, normal, make(State::Pressed), hover, hover, make(State::Disabled) };
+    return handheld_states(make, false);
 }
 
 Piece Art::list_icon(Icon icon)

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <numeric>
+#include <tuple>
+#include <utility>
 #include "DesignError.h"
 
 namespace skinart {
@@ -39,16 +41,15 @@ Piece Atlas::piece(int sprite, int left, int top, int right, int bottom, bool st
     return Piece { this, sprite, left, top, right, bottom, stretch };
 }
 
-void Atlas::pack(int max_width)
+namespace {
+
+// Shelves: the sprites from the tallest down, left to right, a new shelf
+// when the width is used up. Returns the atlas size.
+std::pair<int, int> shelve(std::vector<Sprite>& sprites, const std::vector<size_t>& order, int max_width)
 {
-    std::vector<size_t> order(m_sprites.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(),
-        [&](size_t a, size_t b) { return m_sprites[a].height > m_sprites[b].height; });
-    int x = padding, y = padding, shelf = 0;
-    m_width = 0;
+    int x = padding, y = padding, shelf = 0, width = 0;
     for (size_t i : order) {
-        Sprite& s = m_sprites[i];
+        Sprite& s = sprites[i];
         if (x + s.width + padding > max_width && x > padding) {
             y += shelf + padding;
             x = padding;
@@ -58,9 +59,34 @@ void Atlas::pack(int max_width)
         s.y = y;
         x += s.width + padding;
         shelf = std::max(shelf, s.height);
-        m_width = std::max(m_width, x);
+        width = std::max(width, x);
     }
-    m_height = y + shelf + padding;
+    return { width, y + shelf + padding };
+}
+
+}
+
+void Atlas::pack()
+{
+    std::vector<size_t> order(m_sprites.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(),
+        [&](size_t a, size_t b) { return m_sprites[a].height > m_sprites[b].height; });
+    // The shelf width that wastes the least area: every pixel of the atlas
+    // is decoded when the skin loads.
+    int widest = 0;
+    for (const Sprite& s : m_sprites)
+        widest = std::max(widest, s.width + 2 * padding);
+    int best_width = widest;
+    long best_area = -1;
+    for (int limit = widest; limit <= 1024; limit += 8) {
+        auto [w, h] = shelve(m_sprites, order, limit);
+        if (best_area < 0 || long(w) * h < best_area) {
+            best_area = long(w) * h;
+            best_width = limit;
+        }
+    }
+    std::tie(m_width, m_height) = shelve(m_sprites, order, best_width);
     m_packed = true;
 }
 

@@ -53,8 +53,9 @@ public:
     const Sprite& sprite(int index) const { return m_sprites[size_t(index)]; }
     size_t size() const { return m_sprites.size(); }
 
-    // Packs the sprites into shelves; positions are fixed from then on.
-    void pack(int max_width = 512);
+    // Packs the sprites into shelves, as small as it can; positions are
+    // fixed from then on.
+    void pack();
     // Draws and writes the four files into `folder`; false with a message
     // in `error` when a file cannot be written or an opaque sprite is not.
     bool write(const std::string& folder, std::string& error) const;
