@@ -169,11 +169,9 @@ const char* state_name(State s)
     return "";
 }
 
-}
-
 // The buttons share one drawing: `outline` is the button's shape,
 // `content` paints its icon or mark (1 lower when pressed) in a colour.
-static std::function<void(Raster&)> button_drawing(Shape outline, const StateColours& c, State state, bool checked,
+std::function<void(Raster&)> button_drawing(Shape outline, const StateColours& c, State state, bool checked,
     std::function<void(Raster&, Rgb)> content)
 {
     return [=](Raster& r) {
@@ -184,12 +182,12 @@ static std::function<void(Raster&)> button_drawing(Shape outline, const StateCol
         r.fill(outline, fill);
         if (state == State::Disabled)
             r.fill(inner_band(outline, 1), p::raised_hover);
+        const bool focused = state == State::Focus || state == State::HoverFocus;
+        // Checked: an accent rim; focused too: a light ring inside it.
         if (checked && state != State::Disabled)
             r.fill(inner_band(outline, 2), p::accent);
-        if (state == State::Focus || state == State::HoverFocus)
-            r.fill(inner_band(outline, checked ? 3 : 2), checked ? p::text : c.ring, checked ? 0.9 : 1.0);
-        if (checked && (state == State::Focus || state == State::HoverFocus))
-            r.fill(inner_band(outline, 2), p::accent);
+        if (focused)
+            r.fill(checked ? inner_band(grown(outline, -2), 1) : inner_band(outline, 2), checked ? p::text : c.ring);
         if (content) {
             Rgb colour = state == State::Disabled ? p::disabled_text : checked ? p::accent : c.content;
             r.set_offset(0, state == State::Pressed ? 1 : 0);
@@ -199,7 +197,7 @@ static std::function<void(Raster&)> button_drawing(Shape outline, const StateCol
     };
 }
 
-static ButtonPieces all_states(const std::function<Piece(State)>& make)
+ButtonPieces all_states(const std::function<Piece(State)>& make)
 {
     return { make(State::Normal), make(State::Focus), make(State::Pressed), make(State::Hover), make(State::HoverFocus),
         make(State::Disabled) };
@@ -211,11 +209,13 @@ static ButtonPieces all_states(const std::function<Piece(State)>& make)
 // look is the normal picture (with the disabled text colour). Every
 // picture is decoded at every start, so each state left out is load time
 // saved.
-static ButtonPieces handheld_states(const std::function<Piece(State)>& make, bool with_focus)
+ButtonPieces handheld_states(const std::function<Piece(State)>& make, bool with_focus)
 {
     const Piece normal = make(State::Normal);
     const Piece focus = with_focus ? make(State::Focus) : normal;
     return { normal, focus, make(State::Pressed), normal, focus, normal };
+}
+
 }
 
 ButtonPieces Art::raised_button()

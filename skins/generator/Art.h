@@ -37,9 +37,11 @@ public:
     ButtonPieces raised_button();
     ButtonPieces accent_button();
     // A button `height` high with an icon in a square cell at its left;
-    // the text goes right of it. `accent` buttons are the main action.
+    // the text goes right of it. `accent` buttons are the main action;
+    // `checked_look` is a checked check box's: an accent rim and icon.
     ButtonPieces icon_button(Icon icon, int height, bool accent, bool checked_look = false);
-    // The big round start/finish button, `diameter` odd.
+    // The big round start/finish button, `diameter` odd (so that its
+    // corners, half the diameter, leave a one-pixel middle).
     ButtonPieces big_disc(int diameter);
     // The round confirm button with a check mark.
     ButtonPieces confirm_disc(int diameter);
