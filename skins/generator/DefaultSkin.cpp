@@ -378,7 +378,8 @@ void form_save(SkinBuilder& b, const Variant& v)
     // Three lines for the prompt and its folder (four on the phones, which
     // have no buttons on the card).
     const int line = v.width < 200 ? 14 : 15;
-    const int title_h = low ? 18 : 20, prompt_h = line * (v.phone() ? 4 : 3), edit_h = low ? 32 : 36, bh = 40;
+    // The edit field is a touch target like the buttons (the phones' is not).
+    const int title_h = low ? 18 : 20, prompt_h = line * (v.phone() ? 4 : 3), edit_h = v.phone() ? 36 : 40, bh = 40;
     const int pad = v.card_padding, gap = low ? 6 : 8;
     const int height = pad + title_h + 4 + prompt_h + gap + edit_h + (v.phone() ? 0 : 10 + bh) + pad;
     Card card = begin_card_form(b, "FormSave", v, height, true, "skin_ProgramName");

@@ -10,9 +10,11 @@ const std::vector<Variant>& variants()
         portrait.id = "portrait";
         portrait.width = 240;
         portrait.height = 268;
-        portrait.marking_height = 232;
-        portrait.bar_height = 28;
-        portrait.bar_inset = 4;
+        // The position bar is dragged with a finger: 40 high to touch, its
+        // groove and marks 20 high in the middle.
+        portrait.marking_height = 228;
+        portrait.bar_height = 40;
+        portrait.bar_inset = 10;
         portrait.groove = 6;
         portrait.title_height = 24;
         portrait.row_height = 40;
@@ -35,7 +37,7 @@ const std::vector<Variant>& variants()
         landscape.id = "landscape";
         landscape.width = 320;
         landscape.height = 188;
-        landscape.marking_height = 152;
+        landscape.marking_height = 148;
         landscape.big = 113;
         landscape.confirm = 73;
         landscape.nudge = 48;

@@ -34,6 +34,9 @@ double contrast(uint32_t a, uint32_t b)
 namespace {
 
 constexpr double minimum_contrast = 4.5;
+// Touch targets on a Pocket PC: 40 pixels at scale 1 are about 9 mm on a
+// 3.5-inch 240 x 320 screen (and the same at scale 2 on twice the density).
+constexpr int minimum_target = 40;
 // A folder such as the program proposes for ring tones.
 constexpr std::u16string_view typical_folder = u"/home/user/Music/Rings";
 
@@ -86,8 +89,10 @@ uint32_t middle_colour(const pelmo::Picture& p, uint32_t backdrop)
 
 class Checker {
 public:
-    explicit Checker(std::vector<std::string>& problems)
+    Checker(std::vector<std::string>& problems, bool touch, int scale)
         : m_problems(problems)
+        , m_touch(touch)
+        , m_scale(scale)
     {
     }
 
@@ -105,8 +110,28 @@ private:
     void label_contrast(const Control& c, const platform::Bitmap& screen);
     void each_control(const std::vector<Control>& controls, const std::function<void(const Control&)>& visit);
 
+    void touch_target(const Control& c);
+
     std::vector<std::string>& m_problems;
+    bool m_touch;
+    int m_scale;
 };
+
+// What a finger presses: buttons, check boxes, the edit field, the list's
+// rows and the position bar. The scroll bar is left to the stylus (the
+// list also scrolls with the keys and by its rows).
+void Checker::touch_target(const Control& c)
+{
+    const int least = minimum_target * m_scale;
+    int w = c.rect.width(), h = c.rect.height();
+    if (c.kind == Kind::FileList)
+        w = h = c.ints.at(u"ItemHeight");
+    else if (c.kind != Kind::Button && c.kind != Kind::CheckBox && c.kind != Kind::Edit && c.kind != Kind::PositionBar)
+        return;
+    if (std::min(w, h) < least)
+        problem(where(c) + " is " + std::to_string(w) + " x " + std::to_string(h) + ", smaller than a finger ("
+            + std::to_string(least) + ")");
+}
 
 void Checker::each_control(const std::vector<Control>& controls, const std::function<void(const Control&)>& visit)
 {
@@ -142,6 +167,8 @@ void Checker::container(const std::vector<Control>& controls, const Rect& bounds
         if (!inside(c.rect, outer))
             problem(where(c) + " " + rect_text(c.rect) + " lies outside " + rect_text(outer));
         pictures_fit(c);
+        if (m_touch)
+            touch_target(c);
         if (c.kind == Kind::Panel)
             container(c.children, c.rect);
     }
@@ -379,7 +406,8 @@ std::vector<std::string> check_screen(const Screen& screen)
                 + std::to_string(screen.scale));
     }
 
-    Checker checker(problems);
+    // A Smartphone has keys, not a touch screen.
+    Checker checker(problems, !screen.smartphone, screen.scale);
     bool first = true;
     for (const auto& file : language_files()) {
         const std::string language = file.stem().string();

@@ -4,7 +4,8 @@
 // property its control needs; every control lies inside its form, panel
 // or card, drawn controls do not overlap unless they never show together;
 // every text fits its control in every language (or is cut by design);
-// every text stands out from what lies under it (contrast >= 4.5:1).
+// every text stands out from what lies under it (contrast >= 4.5:1); on a
+// Pocket PC every control a finger presses is at least 40 pixels (scale 1).
 //
 // Run in a process of its own: the device edition is fixed at first use,
 // and a missing control ends the process through the fatal report.
