@@ -44,7 +44,7 @@ namespace {
     // An ordinary button the application placed and that may take the focus.
     bool is_ordinary_focusable(const ControlButtonBase& button)
     {
-        return button.binding() == Binding::Ordinary && button.Control::wants_focus();
+        return button.binding() == Binding::Ordinary && button.want_focus_flag();
     }
 
     Impl smartphone_action(ControlButtonBase& button)

@@ -36,13 +36,14 @@ ControlButtonBase::~ControlButtonBase() = default;
 ControlButtonBase::Looks ControlButtonBase::read_looks(std::u16string_view prefix)
 {
     auto named = [&](std::u16string_view look) { return std::u16string(prefix) + std::u16string(look); };
+    const LookSource source = look_source();
     Looks looks;
-    looks[Normal] = read_look(*this, named(u"Normal"), default_look(*this));
-    looks[NormalFocus] = read_look(*this, named(u"NormalFocus"), looks[Normal]);
-    looks[Pressed] = read_look(*this, named(u"Pressed"), looks[Normal]);
-    looks[Highlighted] = read_look(*this, named(u"Highlighted"), looks[Normal]);
-    looks[HighlightedFocus] = read_look(*this, named(u"HighlightedFocus"), looks[Highlighted]);
-    looks[Disabled] = read_look(*this, named(u"Disabled"), looks[Normal]);
+    looks[Normal] = read_look(source, named(u"Normal"), default_look(properties()));
+    looks[NormalFocus] = read_look(source, named(u"NormalFocus"), looks[Normal]);
+    looks[Pressed] = read_look(source, named(u"Pressed"), looks[Normal]);
+    looks[Highlighted] = read_look(source, named(u"Highlighted"), looks[Normal]);
+    looks[HighlightedFocus] = read_look(source, named(u"HighlightedFocus"), looks[Highlighted]);
+    looks[Disabled] = read_look(source, named(u"Disabled"), looks[Normal]);
     return looks;
 }
 
@@ -148,13 +149,13 @@ void ControlButtonBase::draw_caption(platform::DeviceContext& dc, const Look& lo
     look.font.draw_text(dc, look.colour, text, at, inner, m_h_alignment, m_v_alignment);
 }
 
-void ControlButtonBase::paint(platform::DeviceContext& dc)
+void ControlButtonBase::paint(platform::DeviceContext& dc, const Rect& dirty)
 {
     if (m_action_impl && !m_action_impl->drawn())
         return;
     const Look& look = current_look();
     look.picture.draw(dc, position(), size());
-    Control::paint(dc);
+    Control::paint(dc, dirty);
     draw_caption(dc, look, m_text);
 }
 

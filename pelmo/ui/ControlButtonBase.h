@@ -54,7 +54,7 @@ public:
 
     bool command(std::u16string_view name) override;
     bool wants_focus() const override;
-    void paint(platform::DeviceContext& dc) override;
+    void paint(platform::DeviceContext& dc, const Rect& dirty) override;
     bool contains_point(platform::Point point) const override;
     void on_pointer_enter() override;
     void on_pointer_move(platform::Point point) override;
@@ -71,6 +71,7 @@ public:
 protected:
     ControlButtonImpl* action_object() { return m_action_impl.get(); }
     void set_action_impl(std::unique_ptr<ControlButtonImpl> impl);
+    LookSource look_source() const { return { properties(), property_section(), property_key() }; }
     // Reads the six looks with `prefix` before each name ("" or "Checked").
     Looks read_looks(std::u16string_view prefix);
     // Draws a caption in the look, inside the borders, with the alignments.

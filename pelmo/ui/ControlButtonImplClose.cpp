@@ -10,7 +10,8 @@ namespace pelmo {
 void post_form_close(ControlButtonBase& button, std::u16string_view log_text)
 {
     log() << log_text << u"\n";
-    platform::post_message(button.form().window(), platform::WM_CLOSE, 0, 0);
+    if (Form* form = button.form())
+        platform::post_message(form->window(), platform::WM_CLOSE, 0, 0);
 }
 
 void ControlButtonImplClose::on_click()

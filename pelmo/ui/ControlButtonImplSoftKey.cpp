@@ -31,17 +31,26 @@ void ControlButtonImplSoftKey::set_offered(bool offered)
 {
     if (offered == m_offered)
         return;
+    Form* form = button().form();
+    if (!form)
+        return;
     m_offered = offered;
     if (offered)
-        button().form().add_menu_item_provider(*this);
+        form->add_menu_provider(*this);
     else
-        button().form().remove_menu_item_provider(*this);
+        form->remove_menu_provider(*this);
+}
+
+void ControlButtonImplSoftKey::refresh()
+{
+    Form* form = button().form();
+    if (m_offered && form)
+        form->refresh_menu_bar();
 }
 
 void ControlButtonImplSoftKey::on_text_changed(std::u16string_view)
 {
-    if (m_offered)
-        button().form().refresh_menu_bar();
+    refresh();
 }
 
 void ControlButtonImplSoftKey::on_visible_changed(bool visible)
@@ -51,14 +60,12 @@ void ControlButtonImplSoftKey::on_visible_changed(bool visible)
 
 void ControlButtonImplSoftKey::on_enabled_changed(bool)
 {
-    if (m_offered)
-        button().form().refresh_menu_bar();
+    refresh();
 }
 
 void ControlButtonImplSoftKey::on_checked_changed(bool)
 {
-    if (m_offered)
-        button().form().refresh_menu_bar();
+    refresh();
 }
 
 void ControlButtonImplSoftKey::on_click()

@@ -40,6 +40,7 @@ public:
 
 private:
     void set_offered(bool offered);
+    void refresh();
 
     std::u16string m_slot;
     bool m_closes_form;

@@ -23,8 +23,11 @@ ControlButtonImplTitle::ControlButtonImplTitle(ControlButtonBase& button)
 
 void ControlButtonImplTitle::on_text_changed(std::u16string_view text)
 {
-    platform::WindowHandle window = button().form().window();
-    platform::set_window_text(window, text);
+    Form* form = button().form();
+    if (!form)
+        return;
+    form->set_title(text);
+    platform::WindowHandle window = form->window();
     if (!is_smartphone())
         return;
     log() << u"Setting gext of hwnd=" << static_cast<unsigned long>(reinterpret_cast<uintptr_t>(window))

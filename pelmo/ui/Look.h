@@ -11,7 +11,7 @@
 
 namespace pelmo {
 
-class Control;
+class Properties;
 
 struct Look {
     Picture picture;
@@ -19,12 +19,19 @@ struct Look {
     SkinColor colour { 0, 0, 0, 255 };
 };
 
-// The look named `name` of the control; each part missing from the skin
-// takes the fallback's.
-Look read_look(Control& control, std::u16string_view name, const Look& fallback);
+// Where a control's properties are: the skin, its section and its key.
+struct LookSource {
+    Properties& properties;
+    std::u16string_view section;
+    std::u16string_view key;
+};
+
+// The look named `name`; each part missing from the skin takes the
+// fallback's.
+Look read_look(const LookSource& source, std::u16string_view name, const Look& fallback);
 
 // The look that stands in when the skin names none: no picture, the default
 // font at the skin's scale and black text.
-Look default_look(Control& control);
+Look default_look(Properties& properties);
 
 }

@@ -11,12 +11,14 @@ OkButtonRegistration::OkButtonRegistration(ControlButtonBase& button, bool drawn
     : m_button(button)
 {
     log() << u"ControlButtonImplOKPocket solid=" << drawn << u"\n";
-    m_button.form().impl().register_button_ok(m_button);
+    if (Form* form = m_button.form())
+        form->impl().register_button_ok(m_button);
 }
 
 OkButtonRegistration::~OkButtonRegistration()
 {
-    m_button.form().impl().unregister_button_ok(m_button);
+    if (Form* form = m_button.form())
+        form->impl().unregister_button_ok(m_button);
 }
 
 }
