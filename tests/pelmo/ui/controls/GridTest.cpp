@@ -58,6 +58,7 @@ TEST(Grid, KeysWalkToTheLastRowAndBackKeepingTheSelectionInView)
         Color bar;
     };
     std::vector<Seen> seen;
+    Color above = 0;
     auto record = [&] { seen.push_back({ grid.current_row(), grid.top_row(), selection_bar_at(form, grid, grid.current_row()) }); };
     ModalScript script(form);
     script.act([&] { grid.take_focus(); })
@@ -75,7 +76,8 @@ TEST(Grid, KeysWalkToTheLastRowAndBackKeepingTheSelectionInView)
         .act(record)
         .act([] { press_key(platform::VK_NEXT); })
         .then([&] { return grid.current_row() == 12; })
-        .act(record);
+        .act(record)
+        .act([&] { above = selection_bar_at(form, grid, 11); });
     ASSERT_TRUE(script.run()) << "step " << script.failed_step();
     ASSERT_EQ(seen.size(), 5u);
     const int expected_tops[] = { rows - 10, rows - 10, 0, 0, 3 };
@@ -85,7 +87,7 @@ TEST(Grid, KeysWalkToTheLastRowAndBackKeepingTheSelectionInView)
         EXPECT_EQ(seen[i].bar, accent);
     }
     // The row above the selection is not selected.
-    EXPECT_EQ(selection_bar_at(form, grid, 11), surface);
+    EXPECT_EQ(above, surface);
 }
 
 TEST(Grid, DraggingTheThumbToTheBottomShowsTheLastRows)

@@ -148,9 +148,9 @@ def main():
     lines[-2:-2] = button("btnAuto", (16, 480), (100, 16), "Auto")
     # FormLabels: wrap, ellipsis and alignments.
     lines += form("FormLabels", (480, 500),
-                  label("frmWrap", (16, 16), (200, 120), "one\\ntwo", wrap=1),
-                  label("frmOneLine", (16, 150), (448, 40), "one\\ntwo"),
-                  label("frmLong", (16, 200), (150, 120), "alpha beta gamma delta epsilon zeta eta theta", wrap=1,
+                  label("frmWrap", (16, 16), (200, 120), "one\\\\ntwo", wrap=1),
+                  label("frmOneLine", (16, 150), (448, 40), "one\\\\ntwo"),
+                  label("frmLong", (16, 200), (150, 120), "alpha beta gamma delta epsilon zeta eta theta iota kappa lambda mu nu xi omicron pi rho sigma tau", wrap=1,
                         ellipsis=1),
                   label("frmWord", (16, 330), (60, 40), "Supercalifragilistic", wrap=1),
                   label("frmEllipsis", (16, 380), (120, 40), "A rather long single line of text", ellipsis=1),
