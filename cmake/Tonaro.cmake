@@ -22,9 +22,9 @@ function(tonaro_library name)
   target_link_libraries(${name} PUBLIC ${ARG_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
 endfunction()
 
-# tonaro_test(NAME SOURCES... [LIBS ...] [LABELS ...] [ENV VAR=VALUE...]): a
+# tonaro_test(NAME SOURCES... [LIBS ...] [LABELS ...] [ENV VAR=value...]): a
 # GoogleTest program whose tests run headless, with a private home, registry
-# and temp folder, and the extra environment (the edition, for example).
+# and temp folder (ENV adds to their environment).
 function(tonaro_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
