@@ -160,3 +160,37 @@ TEST(Grid, TheContextMenuKeyAsksAtOnce)
     ASSERT_TRUE(script.run()) << "step " << script.failed_step();
     EXPECT_EQ(form.events.context_menus.front().row, 0);
 }
+
+namespace {
+
+class GrowingGrid final : public RowsGrid {
+public:
+    using RowsGrid::RowsGrid;
+    int column_count() const override { return columns; }
+    int columns { 3 };
+};
+
+}
+
+TEST(GridDeathTest, PaintingAfterTheColumnsChangedWithoutARefreshIsFatal)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            RecordingForm form(u"FormGrid");
+            GrowingGrid grid(form, u"lstRows", 20);
+            run_pending();
+            grid.columns = 4;
+            grid.invalidate();
+            run_pending();
+            std::_Exit(3);
+        },
+        testing::ExitedWithCode(0), "Gluck: Number of items in grid lstRows had changed, but no refresh was called @ ControlGrid::Painter::paint");
+    // With the refresh the same change paints.
+    RecordingForm form(u"FormGrid");
+    GrowingGrid grid(form, u"lstRows", 20);
+    grid.columns = 4;
+    grid.refresh();
+    run_pending();
+    EXPECT_EQ(grid.column_boundaries().size(), 5u);
+}
