@@ -21,6 +21,7 @@
 #include <string>
 #include <string_view>
 
+#include "pelmo/platform/window/HotKeys.h"
 #include "pelmo/platform/window/Menu.h"
 #include "pelmo/platform/window/Messages.h"
 
@@ -76,7 +77,6 @@ int menu_bar_image_count(WindowHandle bar);
 // release), the high word the key.
 enum : uint32_t {
     VK_TBACK = 0x1B,
-    MOD_KEYUP = 0x1000,
     HOTKEY_ID_BACK = 0xBACC,
 };
 bool menu_bar_override_back_key(WindowHandle bar, bool override_key);
