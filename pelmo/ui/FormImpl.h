@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "pelmo/platform/draw/Bitmap.h"
+#include "pelmo/platform/draw/DeviceContext.h"
 #include "pelmo/platform/draw/Geometry.h"
 #include "pelmo/platform/window/Messages.h"
 #include "pelmo/ui/WindowHook.h"
@@ -21,6 +22,9 @@ namespace pelmo {
 class Control;
 class Form;
 class MenuManager;
+
+using platform::Point;
+using platform::Rect;
 
 // Private messages of the form window.
 enum : uint32_t {
@@ -56,6 +60,8 @@ public:
     // Gives the platform keyboard focus to the form window.
     void set_focus_if_activated();
 
+    // The form window (it stays known after the hook was detached).
+    platform::WindowHandle window() const { return m_window; }
     MenuManager& menu_manager() const { return *m_menu_manager; }
     Form& form() const { return m_form; }
     bool flicker() const { return m_flicker; }
@@ -86,6 +92,7 @@ private:
     void on_capture_changed();
 
     Form& m_form;
+    platform::WindowHandle m_window { nullptr };
     std::unique_ptr<MenuManager> m_menu_manager;
     std::vector<std::u16string> m_command_lines;
     std::vector<Control*> m_ok_buttons;

@@ -33,9 +33,9 @@ const Bitmap& screen_surface();
 enum class Cursor { Arrow, Wait, IBeam, Hand, SizeNWSE, SizeNESW, SizeWE, SizeNS, SizeAll, No, Help, AppStarting };
 Cursor set_cursor(Cursor cursor);
 
-// The soft input panel. A desktop has a keyboard, so the panel is only
-// remembered (and logged), never drawn over the work area: it never
-// reports itself shown.
+// The soft input panel (InputPanel.h). A desktop has a keyboard, so the
+// panel is remembered, logged and announced, but never drawn over the work
+// area.
 void show_input_panel(bool shown);
 bool input_panel_shown();
 
