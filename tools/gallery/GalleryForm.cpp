@@ -59,6 +59,8 @@ void GalleryGrid::draw_cell(int column, int row, platform::DeviceContext& dc, Po
 
 GalleryForm::GalleryForm(Properties& skin)
     : Form(nullptr, skin, u"FormGallery")
+    , menu_main(*this, u"MenuMain")
+    , done(*this, u"btnDone")
     , title(*this, u"frmTitle")
     , plain(*this, u"btnPlain")
     , disabled(*this, u"btnDisabled")
@@ -90,7 +92,9 @@ void GalleryForm::status(std::u16string_view text)
 
 bool GalleryForm::clicked(Control& sender)
 {
-    if (&sender == &plain)
+    if (&sender == &done)
+        close();
+    else if (&sender == &plain)
         status(u"Press me: clicked " + number(++m_clicks) + u" times");
     else if (&sender == &card_button)
         status(u"The button in the card panel was clicked");

@@ -1,8 +1,9 @@
 #pragma once
 // The gallery form: a button, a disabled button, a check box, labels, a
 // picture, a progress bar, a scroll bar, a panel with its own controls and
-// a grid of 10,000 rows with a context menu. What happens is written to the
-// status label.
+// a grid of 10,000 rows with a context menu, and the menu bar with "Done"
+// (the platform OK button, the left soft key). What happens is written to
+// the status label.
 
 #include <memory>
 #include <string>
@@ -11,6 +12,7 @@
 #include "pelmo/ui/ControlCheckBox.h"
 #include "pelmo/ui/ControlGrid.h"
 #include "pelmo/ui/ControlLabel.h"
+#include "pelmo/ui/ControlMenuMainImpl.h"
 #include "pelmo/ui/ControlPanel.h"
 #include "pelmo/ui/ControlPicture.h"
 #include "pelmo/ui/ControlProgress.h"
@@ -54,6 +56,8 @@ public:
 
     void status(std::u16string_view text);
 
+    ControlMenuMainImpl menu_main;
+    ControlButton done;
     ControlLabel title;
     ControlButton plain;
     ControlButton disabled;

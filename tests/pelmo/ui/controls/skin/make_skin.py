@@ -198,7 +198,9 @@ def main():
                   control("panelCard", (16, 254), (220, 140), ["    string FormTemplate \"CardTemplate\""]),
                   label("frmStatus", (252, 254), (212, 140), "Tap, drag and press keys: what happens shows here.",
                         wrap=1, ellipsis=1, valign="TOP"),
-                  grid("lstGallery", (16, 402), (448, 126), item_height=40))
+                  grid("lstGallery", (16, 402), (448, 126), item_height=40),
+                  control("MenuMain", (0, 0), (0, 0)),
+                  button("btnDone", (0, 0), (0, 0), "Done", "BUTTON_OK"))
     lines += kinds()
     lines.append("")
     # The card panel is a surface card, not the form background.
