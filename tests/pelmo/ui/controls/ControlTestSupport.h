@@ -235,6 +235,11 @@ struct Recorded {
         platform::Point point;
     };
     std::vector<ContextMenu> context_menus;
+    struct EditorClosed {
+        int row, column;
+        bool accepted;
+    };
+    std::vector<EditorClosed> editors_closed;
 
     int clicks_of(const Control& c) const { return int(std::count(clicked.begin(), clicked.end(), &c)); }
 };
@@ -270,6 +275,11 @@ public:
     bool value_requested(Control& sender, double value) override
     {
         events.values.emplace_back(&sender, value);
+        return true;
+    }
+    bool editor_closed(Control& sender, int row, int column, bool accepted) override
+    {
+        events.editors_closed.push_back({ row, column, accepted });
         return true;
     }
     bool context_menu_requested(Control& sender, int row, int column, platform::Point point) override

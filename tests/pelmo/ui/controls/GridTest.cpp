@@ -4,6 +4,8 @@
 #include "ControlTestSupport.h"
 #include "RowsGrid.h"
 
+#include "pelmo/ui/ControlLabel.h"
+
 using namespace control_test;
 using platform::Point;
 using platform::Rect;
@@ -193,4 +195,76 @@ TEST(GridDeathTest, PaintingAfterTheColumnsChangedWithoutARefreshIsFatal)
     grid.refresh();
     run_pending();
     EXPECT_EQ(grid.column_boundaries().size(), 5u);
+}
+
+namespace {
+
+// Opens an editor (a plain label here) over the name column.
+class EditingGrid final : public RowsGrid {
+public:
+    EditingGrid(Container& owner, std::u16string_view name, int rows)
+        : RowsGrid(owner, name, rows)
+        , field(container(), u"", Binding::NoProperties)
+    {
+        field.set_visible(false);
+    }
+    bool begin_edit(int row, int column, Point) override
+    {
+        if (column != 2)
+            return false;
+        open_editor(field, row, column);
+        return true;
+    }
+    void set_edit_cell(int row, int column) override { told = { row, column }; }
+
+    ControlLabel field;
+    GridCell told {};
+};
+
+}
+
+TEST(Grid, AnEditorSitsOverItsCellAndClosesByKeyOrByAPressElsewhere)
+{
+    RecordingForm form(u"FormGrid");
+    EditingGrid grid(form, u"lstRows", 50);
+    run_pending();
+    const Rect body = grid.body_rect();
+    auto row_point = [&](int row, int x) { return Point { x, body.top + row * row_height + 10 }; };
+
+    tap(form, row_point(2, 300));
+    ASSERT_EQ(grid.editor(), &grid.field);
+    EXPECT_TRUE(grid.field.visible_flag());
+    EXPECT_EQ(grid.field.rect(), grid.cell_rect(2, 2));
+    EXPECT_EQ(grid.told, (GridCell { 2, 2 }));
+    EXPECT_TRUE(grid.container().focused() == &grid.field);
+
+    // Scrolling keeps it over its cell.
+    grid.vertical_bar().set_value(1);
+    EXPECT_EQ(grid.field.rect(), grid.cell_rect(2, 2));
+    EXPECT_EQ(grid.field.position().y, body.top + row_height);
+    grid.vertical_bar().set_value(0);
+
+    ModalScript script(form);
+    script.act([&] { grid.take_focus(); })
+        .act([] { press_key(platform::VK_ESCAPE); })
+        .then([&] { return grid.editor() == nullptr; })
+        .act([&] { tap(form, row_point(3, 300)); })
+        .then([&] { return grid.editor() != nullptr; })
+        .act([] { press_key(platform::VK_RETURN); })
+        .then([&] { return grid.editor() == nullptr; })
+        .act([&] { tap(form, row_point(4, 300)); })
+        .then([&] { return grid.editor() != nullptr; })
+        // A press outside the editor, on a cell that is not edited.
+        .act([&] { tap(form, row_point(0, 20)); })
+        .then([&] { return grid.editor() == nullptr; });
+    ASSERT_TRUE(script.run()) << "step " << script.failed_step();
+    ASSERT_EQ(form.events.editors_closed.size(), 3u);
+    EXPECT_EQ(form.events.editors_closed[0].row, 2);
+    EXPECT_FALSE(form.events.editors_closed[0].accepted);
+    EXPECT_EQ(form.events.editors_closed[1].row, 3);
+    EXPECT_TRUE(form.events.editors_closed[1].accepted);
+    EXPECT_EQ(form.events.editors_closed[2].row, 4);
+    EXPECT_TRUE(form.events.editors_closed[2].accepted);
+    EXPECT_FALSE(grid.field.visible_flag());
+    EXPECT_EQ(grid.current_row(), 0);
 }
