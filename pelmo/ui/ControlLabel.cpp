@@ -131,8 +131,11 @@ void ControlLabel::paint_lines(platform::DeviceContext& dc, SkinColor colour) co
 
     // How many lines fit above the bottom edge.
     size_t shown = 0;
-    for (int y = top; shown < m_lines.size() && y + heights[shown] <= height; y += heights[shown])
-        ++shown;
+    for (int bottom = top; shown < m_lines.size(); ++shown) {
+        bottom += heights[shown];
+        if (bottom > height)
+            break;
+    }
     const bool cut = shown < m_lines.size();
 
     const int x = position().x + m_border_min.x;

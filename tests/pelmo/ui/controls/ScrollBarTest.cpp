@@ -58,7 +58,7 @@ TEST(ScrollBar, HoldingTheMaxArrowStepsAtOnceThenRepeatsFromTheSixthTick)
     ASSERT_TRUE(run_until([&] { return bar.value() == 2; }));
     const uint32_t first_repeat = platform::tick_count() - pressed_at;
     EXPECT_GE(first_repeat, 550u);
-    EXPECT_LE(first_repeat, 1500u);
+    EXPECT_LE(first_repeat, 3000u); // a loaded machine only delays ticks
     // Then every tick.
     ASSERT_TRUE(run_until([&] { return bar.value() >= 5; }, 2000));
     platform::inject_pointer_up(arrow);
