@@ -670,6 +670,37 @@ TEST_F(FormsTest, CommandLinesOfLaterStartsArriveLatestFirstAndOnlyWithTagZero)
     EXPECT_TRUE(script.finished());
 }
 
+TEST_F(FormsTest, AHandedOverCommandLineBringsTheRunningDialogToTheFront)
+{
+    Board board(*skin);
+    TestForm& main = board.form;
+    std::unique_ptr<TestForm> dialog, stranger;
+    Script script;
+    script
+        .then([&] {
+            dialog = std::make_unique<TestForm>(&main, *skin, u"Dialog");
+            dialog->do_modal();
+        })
+        .then([&] {
+            // Another top-level window has come to the front meanwhile.
+            stranger = std::make_unique<TestForm>(nullptr, *skin, u"Mode4");
+            EXPECT_EQ(get_active_window(), stranger->window());
+            std::u16string_view text = u"%CommandLineEmpty%";
+            CopyData record { 0, uint32_t(text.size() * 2), text.data() };
+            send_message(main.window(), WM_COPYDATA, 0, reinterpret_cast<intptr_t>(&record));
+        })
+        .then([&] {
+            // The main form is disabled: its running dialog comes forward.
+            EXPECT_EQ(main.command_lines, (std::vector<std::u16string> { u"%CommandLineEmpty%" }));
+            EXPECT_EQ(get_active_window(), dialog->window());
+            stranger.reset();
+            dialog->close();
+        })
+        .then([&] { main.close(); })
+        .run(main);
+    EXPECT_TRUE(script.finished());
+}
+
 TEST_F(FormsTest, FormTimersRepeatWithIdsFromOneCounterUntilStopped)
 {
     Board board(*skin);
