@@ -624,6 +624,20 @@ TEST_F(FormsTest, AScreenSizeChangeReloadsTheSkinAndLaysTheOpenFormOutAgain)
     EXPECT_EQ(std::count(form.commands.begin(), form.commands.end(), u"#ScreenResolution#"), 2);
 }
 
+TEST_F(FormsTest, AReloadLaysTheControlsOutAgainWithoutAResize)
+{
+    TestForm form(nullptr, *skin, u"Still");
+    Swatch still(form, u"swStill");
+    EXPECT_EQ(still.rect(), (Rect { 10, 10, 40, 40 }));
+    Rect window = get_window_rect(form.window());
+    // The landscape variant: the form keeps its window (placement 6).
+    skin->reload(skin->skin_path(), Size { 320, 240 });
+    EXPECT_EQ(get_window_rect(form.window()), window);
+    EXPECT_EQ(still.rect(), (Rect { 150, 90, 190, 110 }));
+    skin->reload(skin->skin_path(), Size { 240, 320 });
+    EXPECT_EQ(still.rect(), (Rect { 10, 10, 40, 40 }));
+}
+
 TEST_F(FormsTest, SettingChangesOfTheWorkAreaReachTheFormAsTheScreenResolutionCommand)
 {
     Board board(*skin);
