@@ -529,8 +529,14 @@ void ControlEdit::update_scroll()
 
 Point ControlEdit::caret_point() const
 {
+    return point_of(m_caret);
+}
+
+Point ControlEdit::point_of(size_t index) const
+{
     int inner_height = size().height - m_border_min.y - m_border_max.y;
-    return { position().x + m_border_min.x + m_scroll + m_widths[m_caret], position().y + m_border_min.y + inner_height / 2 };
+    index = std::min(index, m_widths.size() - 1);
+    return { position().x + m_border_min.x + m_scroll + m_widths[index], position().y + m_border_min.y + inner_height / 2 };
 }
 
 void ControlEdit::paint(platform::DeviceContext& dc, const Rect& dirty)

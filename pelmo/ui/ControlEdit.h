@@ -40,6 +40,9 @@ public:
     std::pair<size_t, size_t> selection() const;
     void set_selection(size_t anchor, size_t caret);
     bool is_native() const { return m_impl && m_impl->is_native(); }
+    // Where the caret stands before character `index` (form coordinates,
+    // vertically the middle of the text), as last painted.
+    Point point_of(size_t index) const;
     // The native window's text was changed by the user (its watcher).
     void native_text_changed(std::u16string_view text);
 
