@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "pelmo/platform/shell/MenuBar.h"
 #include "pelmo/platform/window/EditWindow.h"
 #include "pelmo/platform/window/Input.h"
 #include "pelmo/platform/window/Menu.h"
@@ -84,6 +85,8 @@ void bench_popup_menu()
     Rect work = screen_work_area();
     WindowHandle owner = create_window(u"BenchMenuOwner", u"", WS_POPUP | WS_VISIBLE, work.left, work.top, work.width(),
         work.height(), nullptr);
+    // A form with a menu opens it from its bar.
+    create_menu_bar(owner, 1117);
     MenuHandle menu = create_popup_menu();
     append_menu(menu, { u"#FakeId#", 0 });
     for (int run = 0; run < 60; ++run) {

@@ -311,6 +311,8 @@ WindowHandle create_menu_bar(WindowHandle owner, uint32_t resource_id, MenuBarSo
         return nullptr;
     }
     set_window_data(window, bar.release());
+    bar_font();
+    prepare_popup_menus();
     changed();
     return window;
 }

@@ -336,6 +336,12 @@ int menu_row_height()
     return 32 * menu_scale();
 }
 
+void prepare_popup_menus()
+{
+    if (open_screen())
+        menu_font();
+}
+
 uint32_t track_popup_menu(WindowHandle owner, const std::vector<MenuEntry>& entries, Point screen_point, uint32_t flags)
 {
     return track(owner, owner, entries, screen_point, flags);

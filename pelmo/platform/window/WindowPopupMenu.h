@@ -44,5 +44,8 @@ uint32_t track_popup_menu(WindowHandle owner, MenuHandle menu, Point screen_poin
 // screen (1 at 240 pixels across, 2 at 480) and the height of one row.
 int menu_scale();
 int menu_row_height();
+// Makes the pop-up menus' font ahead of the first menu (finding a font
+// file is the slow part of a first menu); a menu bar does it when made.
+void prepare_popup_menus();
 
 }
