@@ -34,7 +34,8 @@ enum : uint32_t {
 };
 
 // Returns the chosen entry's command, or 0 when the menu was dismissed.
-// The menu stays inside the screen.
+// The menu stays inside the work area (between the bars); the rows of a
+// long menu shrink to fit it.
 uint32_t track_popup_menu(WindowHandle owner, const std::vector<MenuEntry>& entries, Point screen_point, uint32_t flags);
 // The same for a menu object: the owner is sent WM_INITMENUPOPUP for the
 // menu first, and for each sub-menu just before it opens.
