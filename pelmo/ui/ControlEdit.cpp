@@ -41,7 +41,7 @@ ControlEdit::ControlEdit(Container& owner, std::u16string_view name, Binding bin
 
 ControlEdit::~ControlEdit()
 {
-    if (!is_native())
+    if (!is_native() && is_focused())
         set_input_panel(false);
     m_impl.reset();
 }

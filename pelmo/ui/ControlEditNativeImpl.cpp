@@ -86,6 +86,14 @@ void ControlEditNativeImpl::on_focus_gained()
         p::set_focus(hwnd());
 }
 
+void ControlEditNativeImpl::on_focus_lost()
+{
+    // Only within the active form: a form being deactivated leaves the
+    // platform focus to whoever takes it.
+    if (hwnd() && p::get_focus() == hwnd() && p::get_active_window() == m_form_window)
+        p::set_focus(m_form_window);
+}
+
 bool ControlEditNativeImpl::on_form_activated()
 {
     if (!hwnd())

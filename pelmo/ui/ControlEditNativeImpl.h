@@ -25,6 +25,8 @@ public:
     void set_font(platform::FontHandle font) override;
     void set_visible(bool visible) override;
     void on_focus_gained() override;
+    // The platform focus goes back to the form window with the framework's.
+    void on_focus_lost() override;
     bool on_form_activated() override;
     std::pair<size_t, size_t> selection() const override;
     void cut() override;

@@ -45,6 +45,15 @@ TEST_F(MenusTest, TypingInTheNativeFieldRaisesOneChangeEach)
     drain();
     EXPECT_EQ(form.texts.size(), 9u) << "the application's own text is no user change";
     EXPECT_EQ(get_window_text(get_focus()), u"x");
+
+    // The framework's focus leaving the field takes the platform's with it.
+    form.set_has_focus(true);
+    form.set_focus(nullptr);
+    drain();
+    EXPECT_EQ(get_focus(), form.window());
+    inject_text(u"z");
+    drain();
+    EXPECT_EQ(form.edit.text(), u"x") << "typing no longer reaches the field";
 }
 
 TEST_F(MenusTest, SelectingCuttingAndPastingInTheNativeField)
