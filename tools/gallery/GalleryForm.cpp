@@ -72,6 +72,7 @@ GalleryForm::GalleryForm(Properties& skin)
     , card(*this, u"panelCard")
     , card_button(card.container(), u"btnInCard")
     , status_label(*this, u"frmStatus")
+    , name_field(*this, u"edtName")
     , grid(*this, u"lstGallery")
 {
     set_title(u"Gallery");
@@ -123,6 +124,13 @@ bool GalleryForm::scroll_changed(Control& sender)
         progress.set_value(scroll.value() / 90.0);
         status(u"Scroll bar at " + number(scroll.value()));
     }
+    return true;
+}
+
+bool GalleryForm::text_changed(Control& sender)
+{
+    if (&sender == &name_field)
+        status(u"Typed: " + name_field.text());
     return true;
 }
 

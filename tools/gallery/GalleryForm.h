@@ -1,7 +1,7 @@
 #pragma once
 // The gallery form: a button, a disabled button, a check box, labels, a
 // picture, a progress bar, a scroll bar, a panel with its own controls and
-// a grid of 10,000 rows with a context menu, and the menu bar with "Done"
+// an edit field, a grid of 10,000 rows with a context menu, and the menu bar with "Done"
 // (the platform OK button, the left soft key). What happens is written to
 // the status label.
 
@@ -10,6 +10,7 @@
 
 #include "pelmo/ui/ControlButton.h"
 #include "pelmo/ui/ControlCheckBox.h"
+#include "pelmo/ui/ControlEdit.h"
 #include "pelmo/ui/ControlGrid.h"
 #include "pelmo/ui/ControlLabel.h"
 #include "pelmo/ui/ControlMenuMainImpl.h"
@@ -51,6 +52,7 @@ public:
     bool checked_changed(Control& sender) override;
     bool value_requested(Control& sender, double value) override;
     bool scroll_changed(Control& sender) override;
+    bool text_changed(Control& sender) override;
     bool context_menu_requested(Control& sender, int row, int column, Point point) override;
     bool on_keydown(Key key) override;
 
@@ -69,6 +71,7 @@ public:
     ControlPanel card;
     ControlButton card_button;
     ControlLabel status_label;
+    ControlEdit name_field;
     GalleryGrid grid;
 
 private:

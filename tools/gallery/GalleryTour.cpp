@@ -182,12 +182,20 @@ static void add_value_steps(Tour& tour, GalleryForm& form, const std::function<P
     });
     tour.step([] { return platform::find_window(u"PelmoPopupMenu") == nullptr; });
     tour.act([&] {
+        platform::inject_pointer_down(at(centre(form.name_field)));
+        platform::inject_pointer_up(at(centre(form.name_field)));
+    });
+    tour.step([&] { return form.name_field.is_focused(); });
+    tour.act([] { platform::inject_text(u"Ring tone \u00e4\u0436"); });
+    tour.step([&] { return form.name_field.text() == u"Ring tone \u00e4\u0436"; });
+    tour.shot("10-edit-typed");
+    tour.act([&] {
         form.plain.set_enabled(false);
         form.option.set_enabled(false);
         form.progress.set_enabled(false);
         form.grid.set_enabled(false);
     });
-    tour.shot("10-disabled");
+    tour.shot("11-disabled");
 }
 
 }

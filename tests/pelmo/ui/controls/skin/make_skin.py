@@ -81,6 +81,15 @@ def label(name, position, size, text, wrap=0, ellipsis=0, auto_size=0, halign="L
     return control(name, position, size, props, *extra)
 
 
+def edit_looks():
+    lines = ["    point BorderMin 12 0"]
+    for name, index, colour in [("Normal", 7, TEXT), ("NormalFocused", 1, TEXT), ("Highlighted", 7, TEXT),
+                                ("HighlightedFocused", 1, TEXT), ("Disabled", 5, DISABLED_TEXT),
+                                ("Readonly", 20, SECONDARY), ("Selection", 22, DARK), ("SelectionFocused", 22, DARK)]:
+        lines += look(name, index, "body", colour, (12, 12, 12, 12) if index not in (20, 22) else (1, 1, 1, 1))
+    return lines
+
+
 def progress(name, position, size, orientation=3):
     return control(name, position, size, [pic("Background", 29, (4, 4, 4, 4)), pic("Progress", 22, (1, 1, 1, 1)),
                                           pic("Track", 23, (0, 0, 0, 0)), pic("TrackDisabled", 23, (0, 0, 0, 0)),
@@ -196,8 +205,9 @@ def main():
                                                                  .replace("ScrollV", "ScrollH")
                                                                  for l in kinds_bar("ScrollV")]),
                   control("panelCard", (16, 254), (220, 140), ["    string FormTemplate \"CardTemplate\""]),
-                  label("frmStatus", (252, 254), (212, 140), "Tap, drag and press keys: what happens shows here.",
+                  label("frmStatus", (252, 254), (212, 84), "Tap, drag and press keys: what happens shows here.",
                         wrap=1, ellipsis=1, valign="TOP"),
+                  control("edtName", (252, 344), (212, 50), edit_looks()),
                   grid("lstGallery", (16, 402), (448, 126), item_height=40),
                   control("MenuMain", (0, 0), (0, 0)),
                   button("btnDone", (0, 0), (0, 0), "Done", "BUTTON_OK"))
