@@ -183,7 +183,7 @@ void place_text_and_button(const Variant& v, int button, Rect& text, Rect& round
         return;
     }
     const bool narrow = v.width < 200;
-    text = narrow ? Rect { 6, 2, v.width - 12, 44 } : Rect { 12, 10, v.width - 24, 52 };
+    text = narrow ? Rect { 6, 2, v.width - 12, 46 } : Rect { 12, 10, v.width - 24, 52 };
     const int free_top = text.bottom() + 4, free_bottom = h - (narrow ? 2 : 8);
     round = { (v.width - button) / 2, free_top + (free_bottom - free_top - button) / 2, button, button };
 }
@@ -231,7 +231,7 @@ void panel_exact(SkinBuilder& b, const Variant& v, const Styles& s)
         // room, else close beside the confirm button.
         const bool narrow = v.width < 200;
         text = v.id == "square" ? Rect { 12, 6, v.width - 24, 48 }
-            : narrow            ? Rect { 6, 2, v.width - 12, 44 }
+            : narrow            ? Rect { 6, 2, v.width - 12, 46 }
                                 : Rect { 12, 10, v.width - 24, 52 };
         const int top = text.bottom() + 4, bottom = h - (narrow ? 2 : 4);
         confirm = { (v.width - c) / 2, top + (bottom - top - c) / 2, c, c };
@@ -377,7 +377,7 @@ void form_save(SkinBuilder& b, const Variant& v)
     const bool low = v.height < 200;
     // Three lines for the prompt and its folder (four on the phones, which
     // have no buttons on the card).
-    const int line = v.width < 200 ? 14 : 15;
+    const int line = 15;
     // The edit field is a touch target like the buttons (the phones' is not).
     const int title_h = low ? 18 : 20, prompt_h = line * (v.phone() ? 4 : 3), edit_h = v.phone() ? 36 : 40, bh = 40;
     const int pad = v.card_padding, gap = low ? 6 : 8;
