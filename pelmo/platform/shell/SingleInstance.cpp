@@ -53,28 +53,52 @@ namespace {
         std::string folder = private_folder();
         if (folder.empty())
             return {};
-        std::string path = folder + "/" + to_utf8(name) + suffix;
-        // A socket address holds about 100 bytes; a long folder gets a
-        // hashed name instead of a cut one.
-        if (path.size() >= sizeof(sockaddr_un::sun_path)) {
-            char hashed[32];
-            std::snprintf(hashed, sizeof hashed, "/p%016zx", std::hash<std::u16string_view>()(name));
-            path = folder + hashed + suffix;
-        }
-        if (path.size() >= sizeof(sockaddr_un::sun_path))
-            return {};
-        return path;
+        return folder + "/" + to_utf8(name) + suffix;
     }
 
-    bool make_address(const std::string& path, sockaddr_un& address)
-    {
-        if (path.empty() || path.size() >= sizeof address.sun_path)
-            return false;
-        std::memset(&address, 0, sizeof address);
-        address.sun_family = AF_UNIX;
-        std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-        return true;
-    }
+    // A socket address holds about 100 bytes, less than a deep runtime
+    // folder may need. A longer path is reached through a descriptor of its
+    // folder, "/proc/self/fd/N/NAME", which bind and connect resolve like any
+    // other path; the descriptor stays open while the address is in use.
+    class SocketAddress {
+    public:
+        explicit SocketAddress(const std::string& path)
+        {
+            if (path.empty())
+                return;
+            std::string reachable = path;
+            if (path.size() >= sizeof m_address.sun_path) {
+                size_t slash = path.rfind('/');
+                if (slash == std::string::npos)
+                    return;
+                m_folder_fd = ::open(path.substr(0, slash).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+                if (m_folder_fd < 0)
+                    return;
+                reachable = "/proc/self/fd/" + std::to_string(m_folder_fd) + path.substr(slash);
+                if (reachable.size() >= sizeof m_address.sun_path)
+                    return;
+            }
+            m_address.sun_family = AF_UNIX;
+            std::memcpy(m_address.sun_path, reachable.c_str(), reachable.size() + 1);
+            m_ok = true;
+        }
+        ~SocketAddress()
+        {
+            if (m_folder_fd >= 0)
+                ::close(m_folder_fd);
+        }
+        SocketAddress(const SocketAddress&) = delete;
+        SocketAddress& operator=(const SocketAddress&) = delete;
+
+        bool ok() const { return m_ok; }
+        const sockaddr* get() const { return reinterpret_cast<const sockaddr*>(&m_address); }
+        socklen_t size() const { return sizeof m_address; }
+
+    private:
+        sockaddr_un m_address {};
+        int m_folder_fd { -1 };
+        bool m_ok { false };
+    };
 
     bool same_user(int fd)
     {
@@ -457,8 +481,8 @@ SingleInstance::HandOver SingleInstance::hand_over(std::u16string_view text)
 {
     if (text.size() * 2 > max_bytes)
         return HandOver::TooLong;
-    sockaddr_un address;
-    if (!make_address(channel_path(m_name, ".sock"), address))
+    SocketAddress address(channel_path(m_name, ".sock"));
+    if (!address.ok())
         return HandOver::NoListener;
     int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0)
@@ -467,7 +491,7 @@ SingleInstance::HandOver SingleInstance::hand_over(std::u16string_view text)
     // A full queue answers EAGAIN at once: try again until the deadline.
     HandOver result = HandOver::NoAnswer;
     for (;;) {
-        if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0)
+        if (connect(fd, address.get(), address.size()) == 0)
             break;
         if (errno == EINPROGRESS && wait_until(fd, POLLOUT, deadline))
             break;
@@ -544,8 +568,8 @@ bool SingleInstance::listen(std::u16string_view window_class, std::u16string_vie
     listener->window_class = window_class;
     listener->application_name = application_name;
     listener->path = channel_path(m_name, ".sock");
-    sockaddr_un address;
-    if (!make_address(listener->path, address))
+    SocketAddress address(listener->path);
+    if (!address.ok())
         return false;
     listener->socket_fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (listener->socket_fd < 0)
@@ -554,7 +578,7 @@ bool SingleInstance::listen(std::u16string_view window_class, std::u16string_vie
     // crashed.
     unlink(listener->path.c_str());
     struct stat bound;
-    if (bind(listener->socket_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
+    if (bind(listener->socket_fd, address.get(), address.size()) != 0
         || ::listen(listener->socket_fd, 16) != 0 || lstat(listener->path.c_str(), &bound) != 0
         || pipe2(listener->stop_pipe, O_CLOEXEC | O_NONBLOCK) != 0
         || pipe2(listener->wake_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {

@@ -108,6 +108,21 @@ TEST(SingleInstance, ALaterStartHandsItsCommandLineOverAndEnds)
     EXPECT_EQ(lines_of(out), (std::vector<std::string> { "hello world", "%CommandLineEmpty%" }));
 }
 
+TEST(SingleInstance, ADeepRuntimeFolderStillCarriesTheHandOver)
+{
+    // The socket's path is longer than a socket address can hold.
+    std::string deep = work_file("deep") + "/" + std::string(60, 'd') + "/" + std::string(60, 'e');
+    ASSERT_EQ(std::system(("mkdir -p -m 0700 '" + deep + "'").c_str()), 0);
+    ASSERT_GT(deep.size() + std::string("/tonaro/PelmoClass_Deep.sock").size(), sizeof(sockaddr_un::sun_path));
+    std::string env = "XDG_RUNTIME_DIR='" + deep + "' ";
+    std::string out = work_file("deep-handover.txt");
+    FirstCopy first(env + command("Deep", out, 1, ""));
+    ProcessResult second = run_process(env + command("Deep", work_file("deep-unused.txt"), 1, "from afar"));
+    EXPECT_EQ(second.output, "handed over\n");
+    EXPECT_EQ(first.finish(), 0);
+    EXPECT_EQ(lines_of(out), (std::vector<std::string> { "from afar" }));
+}
+
 TEST(SingleInstance, ASocketLeftByACrashedCopyDoesNotBlock)
 {
     ProcessResult crashed = run_process(command("Crashy", work_file("crash.txt"), -1, "") + " 2>/dev/null");
