@@ -12,7 +12,7 @@ endif
 FUZZ_FLAGS  = -fsanitize=fuzzer-no-link,address,undefined
 CTEST_FLAGS = --output-on-failure -j $(JOBS) --timeout 600
 
-.PHONY: all deps build run test test-plain test-asan bench fuzz clean
+.PHONY: all deps build run test test-plain test-asan bench fuzz screenshots clean
 
 all: build
 
@@ -40,6 +40,12 @@ test-asan: deps
 
 bench: build
 	@scripts/bench "$(BUILD)"
+
+# Every stage and dialog at every screen, edition and language, as PNG files
+# with an index page. Until the program draws its own forms, the skins'
+# forms are painted with stand-in content (build/screenshots/stand-in/).
+screenshots: build
+	@cmake --build $(BUILD) --target skin_previews
 
 fuzz: deps
 	@CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) $(CMAKE_FLAGS) -DTONARO_FUZZ=ON \
