@@ -12,6 +12,9 @@ struct FontRecord {
     TTF_Font* font { nullptr };
     std::string file;
     int line_height { 0 };
+    // Rows that low glyphs (the underscore, at some sizes) reach below the
+    // line height: drawing lets them through the bottom of the clip.
+    int overhang { 0 };
 };
 
 }

@@ -112,8 +112,12 @@ int draw_text(DeviceContext& dc, std::u16string_view text, Rect& rect, uint32_t 
 
     const Point o = dc.origin();
     Rect area = dc.drawable_area();
-    if (!(format & DT_NOCLIP))
-        area = area.intersect(rect.offset(o.x, o.y));
+    if (!(format & DT_NOCLIP)) {
+        // A line keeps its lowest glyphs when the rectangle is just as high.
+        Rect clip = rect;
+        clip.bottom += font->overhang;
+        area = area.intersect(clip.offset(o.x, o.y));
+    }
     if (area.is_empty() || shown.empty())
         return extent.height;
 
