@@ -1,0 +1,18 @@
+#pragma once
+// The title above the file list: the folder without its leading separator,
+// or, when that is too wide for the label, "..." followed by as much of its
+// end as fits. The root is shown by name ("My_device").
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace tonaro {
+
+// Width of a text in the label's font, in pixels.
+using TextWidth = std::function<int(std::u16string_view)>;
+
+std::u16string folder_title(std::u16string_view folder, std::u16string_view root_title, int inner_width,
+    const TextWidth& width);
+
+}
