@@ -18,7 +18,8 @@ struct FormatInfo {
 
 const std::vector<FormatInfo>& all_formats();
 
-// A file of `seconds` of the test signal (a tone with a sweep; "loud"
+// A file of `seconds` of the test signal (two rising sweeps, so that no
+// stretch repeats; "loud"
 // puts its peak near full scale, otherwise at about a quarter) in the
 // format, made once per work folder and name. Empty on failure.
 std::string make_audio(Format format, double seconds, const std::string& name, bool loud = false);

@@ -97,7 +97,6 @@ bool run_in_program_folder(const std::function<void(const ProgramFolder&)>& prep
     variables[child_marker] = "1";
     variables["TONARO_REGISTRY"] = (folder / "registry.ini").string();
     variables["XDG_RUNTIME_DIR"] = (folder / "runtime").string();
-    variables["TONARO_TEST_WORK"] = (folder / "work").string();
     for (const std::string& extra : environment) {
         size_t equals = extra.find('=');
         variables[extra.substr(0, equals)] = equals == std::string::npos ? "" : extra.substr(equals + 1);
