@@ -9,6 +9,9 @@
 #include <ctime>
 #include <string>
 
+#include "pelmo/platform/window/DisplaySettings.h"
+#include "pelmo/platform/window/FullScreen.h"
+#include "pelmo/platform/window/HotKeys.h"
 #include "pelmo/platform/window/Screen.h"
 #include "pelmo/platform/window/Window.h"
 #include "pelmo/platform/window/WindowState.h"
@@ -113,6 +116,8 @@ namespace {
 
     bool press_on_bars(Point p)
     {
+        if (active_window_is_full_screen())
+            return false;
         WindowHandle active = get_active_window();
         if (top_bar_rect().contains(p)) {
             if (active && has_ok_button(active) && ok_button_rect().contains(p))
@@ -212,7 +217,18 @@ namespace {
                 save_screenshot();
             return;
         }
+        if (vk == VK_ROTATE) {
+            if (down && !e.repeat)
+                rotate_screen();
+            return;
+        }
         g_keys[vk & 0xFF] = down;
+        detail::HotKeyRoute hot_key;
+        if (detail::route_hot_key(vk, down, hot_key)) {
+            if (!hot_key.swallow)
+                post_message(hot_key.window, WM_HOTKEY, uintptr_t(hot_key.id), hot_key.lparam);
+            return;
+        }
         WindowHandle target = key_target();
         if (!target)
             return;

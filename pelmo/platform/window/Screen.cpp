@@ -9,6 +9,8 @@
 
 #include "pelmo/platform/draw/Drawing.h"
 #include "pelmo/platform/draw/FontEngine.h"
+#include "pelmo/platform/window/FullScreen.h"
+#include "pelmo/platform/window/Icons.h"
 #include "pelmo/platform/window/WindowState.h"
 #include "pelmo/system/DeviceFacts.h"
 #include "pelmo/system/Log.h"
@@ -66,6 +68,43 @@ namespace {
 
     void present();
 
+    // The desktop window shows the icon of the first window class that has one.
+    void set_desktop_icon(SDL_Window* window)
+    {
+        uint32_t icon_id = 0;
+        for (WindowHandle h : detail::windows().z_order)
+            icon_id = icon_id ? icon_id : get_class_icon(h);
+        const Bitmap* icon = load_icon(icon_id ? icon_id : IDI_PROGRAM, 64);
+        if (!icon)
+            return;
+        SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(icon->row(0)), icon->width(),
+            icon->height(), 32, icon->stride() * 4, SDL_PIXELFORMAT_ARGB8888);
+        if (surface) {
+            SDL_SetWindowIcon(window, surface);
+            SDL_FreeSurface(surface);
+        }
+    }
+
+    // Draws an icon with its alpha over what is there.
+    void draw_icon(DeviceContext& dc, const Bitmap& icon, Point at)
+    {
+        Bitmap* target = dc.target();
+        for (int y = 0; y < icon.height(); ++y) {
+            for (int x = 0; x < icon.width(); ++x) {
+                Color c = icon.at(x, y);
+                uint32_t a = alpha_of(c);
+                if (a == 0 || !target->contains(at.x + x, at.y + y))
+                    continue;
+                Color& d = target->at(at.x + x, at.y + y);
+                auto mix = [&](int shift) {
+                    uint32_t s = (c >> shift) & 0xFF, t = (d >> shift) & 0xFF;
+                    return ((t * (255 - a) + s * a) / 255) << shift;
+                };
+                d = 0xFF000000u | mix(16) | mix(8) | mix(0);
+            }
+        }
+    }
+
     // The desktop window appears with the first visible window, so that a
     // start that only hands its command line over shows nothing.
     void make_desktop_window(ScreenState& s)
@@ -82,6 +121,8 @@ namespace {
         if (!s.window) {
             log() << u"Screen: no desktop window (" << SDL_GetError() << u"), running headless\n";
             s.headless = true;
+        } else {
+            set_desktop_icon(s.window);
         }
         s.dirty = true;
     }
@@ -177,6 +218,14 @@ namespace {
         fill_rect(dc, top, top_bar_color);
         Rect title = top;
         title.left += 6;
+        if (active) {
+            // The active window's icon, left of its title.
+            int size = top.height() * 2 / 3;
+            if (const Bitmap* icon = load_icon(get_class_icon(active), size)) {
+                draw_icon(dc, *icon, { title.left, top.top + (top.height() - size) / 2 });
+                title.left += size + 6;
+            }
+        }
         if (active && has_ok_button(active)) {
             Rect ok = ok_button_rect();
             title.right = ok.left - 4;
@@ -211,7 +260,8 @@ namespace {
         auto& z = detail::windows().z_order;
         for (auto it = z.rbegin(); it != z.rend(); ++it)
             compose_window(dc, *it, whole);
-        draw_bars(dc);
+        if (!active_window_is_full_screen())
+            draw_bars(dc);
     }
 
     void present()
@@ -330,30 +380,23 @@ const Bitmap& screen_surface()
 Cursor set_cursor(Cursor cursor)
 {
     static Cursor current = Cursor::Arrow;
-    static SDL_Cursor* arrow = nullptr;
-    static SDL_Cursor* wait = nullptr;
+    // Each shape is made once and kept.
+    static SDL_Cursor* shapes[int(Cursor::AppStarting) + 1] = {};
+    static constexpr SDL_SystemCursor system_shapes[] = {
+        SDL_SYSTEM_CURSOR_ARROW, SDL_SYSTEM_CURSOR_WAIT, SDL_SYSTEM_CURSOR_IBEAM, SDL_SYSTEM_CURSOR_HAND,
+        SDL_SYSTEM_CURSOR_SIZENWSE, SDL_SYSTEM_CURSOR_SIZENESW, SDL_SYSTEM_CURSOR_SIZEWE, SDL_SYSTEM_CURSOR_SIZENS,
+        SDL_SYSTEM_CURSOR_SIZEALL, SDL_SYSTEM_CURSOR_NO, SDL_SYSTEM_CURSOR_ARROW, SDL_SYSTEM_CURSOR_WAITARROW,
+    };
     Cursor previous = current;
     current = cursor;
     if (!open_screen() || state().headless)
         return previous;
-    if (!arrow)
-        arrow = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
-    if (!wait)
-        wait = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_WAIT);
-    SDL_Cursor* shape = cursor == Cursor::Wait ? wait : arrow;
+    SDL_Cursor*& shape = shapes[int(cursor)];
+    if (!shape)
+        shape = SDL_CreateSystemCursor(system_shapes[int(cursor)]);
     if (shape)
         SDL_SetCursor(shape);
     return previous;
-}
-
-void show_input_panel(bool shown)
-{
-    log() << u"Screen: input panel " << (shown ? u"shown" : u"hidden") << u"\n";
-}
-
-bool input_panel_shown()
-{
-    return false;
 }
 
 void raise_screen()
@@ -392,6 +435,24 @@ void detail::screen_changed()
 void detail::ensure_screen()
 {
     open_screen();
+}
+
+void detail::resize_screen(Size size)
+{
+    ScreenState& s = state();
+    s.size = size;
+    s.work = pelmo::default_work_area(size.width, size.height);
+    s.surface.create(size.width, size.height, desktop_color);
+    // The bars' fonts follow the bar height.
+    if (s.title_font) {
+        delete_font(s.title_font);
+        delete_font(s.key_font);
+        s.title_font = s.key_font = nullptr;
+    }
+    if (s.window)
+        SDL_SetWindowSize(s.window, size.width * s.zoom, size.height * s.zoom);
+    s.dirty = true;
+    log() << u"Screen: now " << size.width << u"x" << size.height << u"\n";
 }
 
 uint32_t detail::wake_event_type()

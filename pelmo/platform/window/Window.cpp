@@ -271,6 +271,7 @@ WindowHandle create_window(std::u16string_view class_name, std::u16string_view t
     w->thread = current_thread_id();
     w->class_name = found->second.name;
     w->class_style = found->second.style;
+    w->class_icon = found->second.icon;
     w->procedure = found->second.procedure;
     w->title = title;
     w->style = style & ~WS_VISIBLE;
@@ -457,6 +458,12 @@ uint32_t get_window_style(WindowHandle window)
 {
     WindowState* w = find(window);
     return w ? w->style : 0;
+}
+
+uint32_t get_class_icon(WindowHandle window)
+{
+    WindowState* w = find(window);
+    return w ? w->class_icon : 0;
 }
 
 WindowHandle get_parent(WindowHandle window)

@@ -89,6 +89,7 @@ struct WindowClass {
     std::u16string name;
     uint32_t style { 0 };
     WindowProc procedure { nullptr };
+    uint32_t icon { 0 }; // icon resource id (Icons.h); 0 for none
 };
 
 // Registers a class; false (and no effect) when the name is taken.
@@ -133,6 +134,8 @@ bool set_window_text(WindowHandle window, std::u16string_view text);
 std::u16string get_window_text(WindowHandle window);
 std::u16string get_class_name(WindowHandle window);
 uint32_t get_window_style(WindowHandle window);
+// The icon resource id of the window's class; 0 for none.
+uint32_t get_class_icon(WindowHandle window);
 // The parent of a child, the owner of a popup; null for others.
 WindowHandle get_parent(WindowHandle window);
 // Top-level windows (popups included) in stacking order, front first.
