@@ -1,25 +1,15 @@
-// The menu managers of the three kinds come with the control set. Until
-// then every form gets a manager that does nothing (scaffolding): forms work
-// without a menu bar.
+// The menu manager of each form window, by the device's kind.
 
 #include "pelmo/ui/MenuManager.h"
 
 #include "pelmo/system/DeviceFacts.h"
 #include "pelmo/ui/Form.h"
+#include "pelmo/ui/MenuManagerImplPocket.h"
+#include "pelmo/ui/MenuManagerImplSmartphone.h"
 
 namespace pelmo {
 
 namespace {
-
-    class InertMenuManager final : public MenuManager {
-    public:
-        void on_command(uintptr_t, intptr_t) override { }
-        void on_menu_popup(uintptr_t, intptr_t) override { }
-        void on_hot_key(uintptr_t, intptr_t) override { }
-        void refresh(Form&) override { }
-        void update(Form&) override { }
-        void show(Form&, bool) override { }
-    };
 
     MenuManagerFactory g_factory = nullptr;
 
@@ -41,7 +31,15 @@ std::unique_ptr<MenuManager> make_menu_manager(Form& form, MenuManagerKind kind)
 {
     if (g_factory)
         return g_factory(form, kind);
-    return std::make_unique<InertMenuManager>();
+    switch (kind) {
+    case MenuManagerKind::Smartphone:
+        return std::make_unique<MenuManagerImplSmartphone>(form);
+    case MenuManagerKind::PocketNewShell:
+        return std::make_unique<MenuManagerImplPocket>(form, true);
+    case MenuManagerKind::PocketOldShell:
+        break;
+    }
+    return std::make_unique<MenuManagerImplPocket>(form, false);
 }
 
 }

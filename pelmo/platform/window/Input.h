@@ -41,7 +41,8 @@ enum : uint32_t {
     VK_INSERT = 0x2D,
     VK_DELETE = 0x2E,
     VK_APPS = 0x5D,
-    VK_F1 = 0x70,
+    VK_F1 = 0x70, // the left soft key
+    VK_F2 = 0x71, // the right soft key
     VK_F3 = 0x72,
     VK_F4 = 0x73,
     VK_F9 = 0x78,

@@ -9,6 +9,7 @@
 
 #include "pelmo/platform/draw/Drawing.h"
 #include "pelmo/platform/draw/FontEngine.h"
+#include "pelmo/platform/shell/MenuBarScreen.h"
 #include "pelmo/platform/window/FullScreen.h"
 #include "pelmo/platform/window/Icons.h"
 #include "pelmo/platform/window/WindowState.h"
@@ -22,9 +23,6 @@ namespace {
     constexpr Color desktop_color = rgb(0, 0, 0);
     constexpr Color top_bar_color = rgb(0, 36, 104);
     constexpr Color top_bar_text = rgb(255, 255, 255);
-    constexpr Color bottom_bar_color = rgb(212, 208, 200);
-    constexpr Color bottom_bar_text = rgb(0, 0, 0);
-    constexpr Color disabled_text = rgb(128, 128, 128);
 
     // The user-interface thread's queue hook: input from SDL, paint messages
     // on demand, and (with a display) the wait inside SDL so that input and
@@ -238,14 +236,7 @@ namespace {
         if (active)
             draw_text_in(dc, s.title_font, top_bar_text, get_window_text(active), title, DT_LEFT);
 
-        Rect bottom = bottom_bar_rect();
-        fill_rect(dc, bottom, bottom_bar_color);
-        draw_line(dc, { bottom.left, bottom.top }, { bottom.right, bottom.top }, rgb(128, 128, 128));
-        std::vector<SoftKey> keys = active ? get_menu_bar(active) : std::vector<SoftKey> {};
-        for (size_t i = 0; i < keys.size(); ++i) {
-            Rect key = soft_key_rect(int(i), int(keys.size()));
-            draw_text_in(dc, s.key_font, keys[i].enabled ? bottom_bar_text : disabled_text, keys[i].text, key, DT_CENTER);
-        }
+        detail::draw_bottom_bar(dc, bottom_bar_rect());
     }
 
     void compose()
@@ -403,6 +394,12 @@ void raise_screen()
 {
     if (state().window)
         SDL_RaiseWindow(state().window);
+}
+
+void minimize_screen()
+{
+    if (state().window)
+        SDL_MinimizeWindow(state().window);
 }
 
 bool save_screen_png(const std::string& host_path)

@@ -41,6 +41,8 @@ bool input_panel_shown();
 
 // Raises the desktop window above the others (a later start handed over).
 void raise_screen();
+// Puts the desktop window away (the device went back to another program).
+void minimize_screen();
 // Writes the composed screen as a PNG file; false on failure.
 bool save_screen_png(const std::string& host_path);
 

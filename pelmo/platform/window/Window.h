@@ -25,6 +25,7 @@ using WindowProc = intptr_t (*)(WindowHandle window, uint32_t message, uintptr_t
 
 // More message numbers of the platform.
 enum : uint32_t {
+    WM_SETTEXT = 0x000C, // lparam: const std::u16string_view*
     WM_ERASEBKGND = 0x0014,
     WM_SETTINGCHANGE = 0x001A,
     WM_SYSKEYDOWN = 0x0104,
@@ -130,6 +131,8 @@ bool set_timer(WindowHandle window, uintptr_t id, uint32_t milliseconds);
 bool kill_timer(WindowHandle window, uintptr_t id);
 
 // ---- Text and identity ----
+// Sends WM_SETTEXT (the default procedure stores the text) on the owning
+// thread; from another thread the text is stored directly.
 bool set_window_text(WindowHandle window, std::u16string_view text);
 std::u16string get_window_text(WindowHandle window);
 std::u16string get_class_name(WindowHandle window);
