@@ -22,6 +22,7 @@
 #include <string_view>
 
 #include "pelmo/platform/window/HotKeys.h"
+#include "pelmo/platform/window/Input.h"
 #include "pelmo/platform/window/Menu.h"
 #include "pelmo/platform/window/Messages.h"
 
@@ -75,8 +76,8 @@ int menu_bar_image_count(WindowHandle bar);
 // The Back key (Esc on the desktop) and its hot-key message: wparam is
 // the hot-key id below, the low word of lparam the modifiers (MOD_KEYUP on
 // release), the high word the key.
+// (VK_TBACK is the Back key of Input.h.)
 enum : uint32_t {
-    VK_TBACK = 0x1B,
     HOTKEY_ID_BACK = 0xBACC,
 };
 bool menu_bar_override_back_key(WindowHandle bar, bool override_key);
