@@ -127,6 +127,7 @@ void Marking::set_start()
 {
     const int32_t played = played_position();
     m_start_mark = played < 1 ? 0 : played;
+    pelmo::log() << u"Marking::set_start start_mark=" << m_start_mark << u"\n";
     configure_fade(Fade::StartLoop);
     m_host.show_stage(Stage::ExactStart);
 }
@@ -135,6 +136,7 @@ void Marking::set_finish()
 {
     const int32_t played = played_position();
     m_finish_mark = played < 1 ? 0 : played;
+    pelmo::log() << u"Marking::set_finish finish_mark=" << m_finish_mark << u"\n";
     const int32_t loop_start = finish_loop_start(m_start_mark, m_finish_mark, spans().loop_window);
     if (m_player.is_finished())
         play_from(m_host.selected_path(), loop_start);
@@ -149,6 +151,7 @@ void Marking::nudge_start(Direction direction)
     if (!m_media)
         return;
     m_start_mark = nudged_start(m_start_mark, direction, spans().nudge_step, m_media->control().size());
+    pelmo::log() << u"Marking::nudge_start start_mark=" << m_start_mark << u"\n";
 }
 
 void Marking::nudge_finish(Direction direction)
@@ -156,6 +159,7 @@ void Marking::nudge_finish(Direction direction)
     if (!m_media)
         return;
     m_finish_mark = nudged_finish(m_finish_mark, direction, spans().nudge_step, m_media->control().size());
+    pelmo::log() << u"Marking::nudge_finish finish_mark=" << m_finish_mark << u"\n";
 }
 
 void Marking::confirm()

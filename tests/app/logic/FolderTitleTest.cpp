@@ -20,14 +20,18 @@ TEST(FolderTitle, TheRootShowsItsName)
     EXPECT_EQ(folder_title(u"", u"My device", 100, seven_each), u"My device");
 }
 
-TEST(FolderTitle, AShortFolderIsShownWithoutItsLeadingSeparator)
+TEST(FolderTitle, AFolderIsShownAsALinuxPathWithTheHomeFolderAsTilde)
 {
-    EXPECT_EQ(folder_title(u"\\home\\me", u"root", 100, seven_each), u"home\\me");
+    EXPECT_EQ(folder_title(u"\\usr\\share", u"root", 200, seven_each), u"/usr/share");
+    EXPECT_EQ(folder_title(u"\\home\\me\\Music", u"root", 200, seven_each, u"\\home\\me"), u"~/Music");
+    EXPECT_EQ(folder_title(u"\\home\\me", u"root", 200, seven_each, u"\\home\\me\\"), u"~");
+    // Only a whole folder name is the home folder.
+    EXPECT_EQ(folder_title(u"\\home\\meg", u"root", 200, seven_each, u"\\home\\me"), u"/home/meg");
 }
 
 TEST(FolderTitle, ALongFolderKeepsItsEndBehindThreeDots)
 {
-    const std::u16string folder = u"\\home\\me\\Music\\Albums\\Some band\\Live";
+    const std::u16string folder = u"/home/me/Music/Albums/Some band/Live";
     for (int width : { 70, 71, 140, 141 }) {
         SCOPED_TRACE(width);
         const std::u16string title = folder_title(folder, u"root", width, seven_each);
@@ -38,9 +42,9 @@ TEST(FolderTitle, ALongFolderKeepsItsEndBehindThreeDots)
         EXPECT_GE(seven_each(title) + 7, width);
     }
     // Exactly as wide as the label is too wide.
-    const std::u16string fits = u"\\abcdefghij"; // 10 characters shown
-    EXPECT_EQ(folder_title(fits, u"root", 71, seven_each), u"abcdefghij");
-    EXPECT_EQ(folder_title(fits, u"root", 70, seven_each), u"...efghij");
+    const std::u16string fits = u"\\abcdefghi"; // 10 characters shown
+    EXPECT_EQ(folder_title(fits, u"root", 71, seven_each), u"/abcdefghi");
+    EXPECT_EQ(folder_title(fits, u"root", 70, seven_each), u"...defghi");
 }
 
 TEST(FolderTitle, NothingFitsGivesTheDotsAlone)

@@ -36,6 +36,17 @@ std::filesystem::path dist_folder()
     return std::filesystem::path(build ? build : "build") / "dist";
 }
 
+std::filesystem::path program_folder_for_current_test()
+{
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string(info->test_suite_name()) + "." + info->name();
+    for (char& c : name) {
+        if (c == '/')
+            c = '_';
+    }
+    return work_root() / "programs" / name;
+}
+
 std::filesystem::path program_folder()
 {
     return own_executable().parent_path();
@@ -67,16 +78,18 @@ bool run_in_program_folder(const std::function<void(const ProgramFolder&)>& prep
         return true;
 
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string(info->test_suite_name()) + "." + info->name();
-    std::string folder_name = name;
-    for (char& c : folder_name) {
-        if (c == '/')
-            c = '_';
-    }
-    const std::filesystem::path folder = work_root() / "programs" / folder_name;
+    const std::string name = std::string(info->test_suite_name()) + "." + info->name();
+    const std::filesystem::path folder = program_folder_for_current_test();
     std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder / "runtime");
-    std::filesystem::permissions(folder / "runtime", std::filesystem::perms::owner_all);
+    std::filesystem::create_directories(folder);
+    // The private folder holds the single-instance socket, whose address
+    // must stay short: it lives in /tmp, linked from the program folder.
+    const std::filesystem::path runtime = std::filesystem::temp_directory_path()
+        / ("tonaro-t" + std::to_string(std::hash<std::string>()(folder.string()) % 1000000007));
+    std::filesystem::remove_all(runtime);
+    std::filesystem::create_directories(runtime);
+    std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+    std::filesystem::create_directory_symlink(runtime, folder / "runtime");
     const std::filesystem::path exe = own_executable();
     const std::filesystem::path linked = folder / exe.filename();
     std::error_code error;
@@ -96,7 +109,7 @@ bool run_in_program_folder(const std::function<void(const ProgramFolder&)>& prep
     }
     variables[child_marker] = "1";
     variables["TONARO_REGISTRY"] = (folder / "registry.ini").string();
-    variables["XDG_RUNTIME_DIR"] = (folder / "runtime").string();
+    variables["XDG_RUNTIME_DIR"] = runtime.string();
     for (const std::string& extra : environment) {
         size_t equals = extra.find('=');
         variables[extra.substr(0, equals)] = equals == std::string::npos ? "" : extra.substr(equals + 1);

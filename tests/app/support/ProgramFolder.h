@@ -45,6 +45,9 @@ private:
 bool run_in_program_folder(const std::function<void(const ProgramFolder&)>& prepare,
     const std::vector<std::string>& environment = {});
 
+// The folder run_in_program_folder makes for the running test.
+std::filesystem::path program_folder_for_current_test();
+
 // The folder the program runs from (the child's executable folder).
 std::filesystem::path program_folder();
 
