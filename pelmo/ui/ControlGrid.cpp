@@ -433,7 +433,12 @@ Point ControlGrid::context_menu_point() const
 {
     const GridCell current = current_cell();
     const Rect cell = cell_rect(current.row, current.column);
-    return { cell.left + cell.width() / 2, cell.top + cell.height() / 2 };
+    const Point middle { cell.left + cell.width() / 2, cell.top + cell.height() / 2 };
+    // A current row scrolled out of view still gets its menu over the grid.
+    const Rect body = body_rect();
+    if (body.is_empty())
+        return middle;
+    return { std::clamp(middle.x, body.left, body.right - 1), std::clamp(middle.y, body.top, body.bottom - 1) };
 }
 
 void ControlGrid::open_context_menu()

@@ -92,7 +92,8 @@ public:
     GridCell cell_at(Point point) const;
     // A cell's rectangle in form coordinates, limited to the body.
     Rect cell_rect(int row, int column) const;
-    // The point where the context menu of the current cell is asked for.
+    // The point where the context menu of the current cell is asked for:
+    // the cell's middle, kept inside the body.
     Point context_menu_point() const;
 
     // ---- Overrides ----

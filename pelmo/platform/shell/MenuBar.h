@@ -73,13 +73,10 @@ MenuHandle menu_bar_sub_menu(WindowHandle bar, uint32_t command);
 int menu_bar_add_bitmap(WindowHandle bar, uint32_t bitmap_id, int image_size);
 int menu_bar_image_count(WindowHandle bar);
 
-// The Back key (Esc on the desktop) and its hot-key message: wparam is
+// The Back key (VK_TBACK, Esc on the desktop) and its hot-key message: wparam is
 // the hot-key id below, the low word of lparam the modifiers (MOD_KEYUP on
 // release), the high word the key.
-// (VK_TBACK is the Back key of Input.h.)
-enum : uint32_t {
-    HOTKEY_ID_BACK = 0xBACC,
-};
+enum : uint32_t { HOTKEY_ID_BACK = 0xBACC };
 bool menu_bar_override_back_key(WindowHandle bar, bool override_key);
 
 // The shell's Back handling for a hot-key message: a focused edit window

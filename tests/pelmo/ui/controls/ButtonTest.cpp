@@ -3,6 +3,7 @@
 #include "ControlTestSupport.h"
 
 #include "pelmo/ui/ControlButton.h"
+#include "pelmo/ui/FormImpl.h"
 
 using namespace control_test;
 using platform::Point;
@@ -15,12 +16,6 @@ Point face_of(const Control& button)
     return { button.position().x + 20, button.position().y + 20 };
 }
 
-// Somewhere on the form's background, away from every test control.
-Point away(const Form& form)
-{
-    return on_screen(form, { 470, 490 });
-}
-
 }
 
 TEST(Button, EnterShowsPressedAndItsReleaseClicksOnce)
@@ -29,8 +24,7 @@ TEST(Button, EnterShowsPressedAndItsReleaseClicksOnce)
     ControlButton button(form, u"btnNOTHING");
     Color before = 0, held = 0, after = 0;
     ModalScript script(form);
-    script.act([&] { platform::inject_pointer_move(away(form)); })
-        .act([&] { button.take_focus(); })
+    script.act([&] { button.take_focus(); })
         .act([&] { before = pixel(form, face_of(button)); })
         .act([] { platform::inject_key(platform::VK_RETURN, true); })
         .then([&] { return button.is_pressed(); })
@@ -95,8 +89,7 @@ TEST(Button, APenPressClicksOnlyWhenReleasedOverTheButton)
         run_pending();
         EXPECT_FALSE(button.is_pressed());
         EXPECT_EQ(form.events.clicks_of(button), c.clicks);
-        platform::inject_pointer_move(away(form));
-        run_pending();
+        unhover(form);
     }
 }
 
@@ -115,21 +108,20 @@ TEST(Button, ATapOnATransparentCornerMissesTheButton)
     EXPECT_EQ(form.events.clicks_of(button), 1);
 }
 
-TEST(Button, HoverAndDisabledLooks)
+TEST(Button, AfterATapTheButtonLooksHighlightedUntilThePenGoesElsewhere)
 {
     RecordingForm form(u"FormButtons");
     ControlButton button(form, u"btnNOTHING");
-    run_pending();
-    platform::inject_pointer_move(on_screen(form, centre_of(button)));
-    run_pending();
+    tap(form, centre_of(button));
+    EXPECT_TRUE(button.is_hovered());
     EXPECT_EQ(pixel(form, face_of(button)), raised_hover);
-    platform::inject_pointer_move(away(form));
-    run_pending();
+    unhover(form);
+    EXPECT_FALSE(button.is_hovered());
     EXPECT_EQ(pixel(form, face_of(button)), raised);
     button.set_enabled(false);
     EXPECT_EQ(pixel(form, face_of(button)), platform::rgb(0x2A, 0x32, 0x3B));
     tap(form, centre_of(button));
-    EXPECT_EQ(form.events.clicks_of(button), 0);
+    EXPECT_EQ(form.events.clicks_of(button), 1);
 }
 
 TEST(Button, ACommandWithTheButtonsNameClicksIt)

@@ -24,11 +24,10 @@ TEST(CheckBox, APenTapTogglesItAndShowsTheCheckedLookAndText)
     run_pending();
     EXPECT_FALSE(box.is_checked());
     EXPECT_EQ(box.text(), u"Play");
-    platform::inject_pointer_move(on_screen(form, { 470, 490 }));
     EXPECT_EQ(pixel(form, box_of(box)), surface);
 
     tap(form, centre_of(box));
-    platform::inject_pointer_move(on_screen(form, { 470, 490 }));
+    unhover(form);
     EXPECT_TRUE(box.is_checked());
     EXPECT_EQ(box.text(), u"Playing");
     EXPECT_EQ(pixel(form, box_of(box)), accent);
@@ -37,7 +36,7 @@ TEST(CheckBox, APenTapTogglesItAndShowsTheCheckedLookAndText)
     EXPECT_EQ(form.events.clicks_of(box), 1);
 
     tap(form, centre_of(box));
-    platform::inject_pointer_move(on_screen(form, { 470, 490 }));
+    unhover(form);
     EXPECT_FALSE(box.is_checked());
     EXPECT_EQ(box.text(), u"Play");
     EXPECT_EQ(pixel(form, box_of(box)), surface);

@@ -129,6 +129,18 @@ inline void tap(const Form& form, platform::Point point)
     run_pending();
 }
 
+// A stylus does not hover: the control last pressed stays the hovered one
+// until the pen moves elsewhere while down. This stroke on the form's empty
+// corner leaves nothing hovered.
+inline void unhover(const Form& form)
+{
+    const platform::Point corner = on_screen(form, { 470, 490 });
+    platform::inject_pointer_down(corner);
+    platform::inject_pointer_move({ corner.x + 1, corner.y });
+    platform::inject_pointer_up({ corner.x + 1, corner.y });
+    run_pending();
+}
+
 // Steps run one after another inside the form's modal loop, 10 ms apart; a
 // step that answers false is tried again until it answers true. The script
 // closes the form after its last step (or when a step keeps failing).
@@ -223,6 +235,11 @@ struct Recorded {
         platform::Point point;
     };
     std::vector<ContextMenu> context_menus;
+    struct EditorClosed {
+        int row, column;
+        bool accepted;
+    };
+    std::vector<EditorClosed> editors_closed;
 
     int clicks_of(const Control& c) const { return int(std::count(clicked.begin(), clicked.end(), &c)); }
 };
@@ -258,6 +275,11 @@ public:
     bool value_requested(Control& sender, double value) override
     {
         events.values.emplace_back(&sender, value);
+        return true;
+    }
+    bool editor_closed(Control& sender, int row, int column, bool accepted) override
+    {
+        events.editors_closed.push_back({ row, column, accepted });
         return true;
     }
     bool context_menu_requested(Control& sender, int row, int column, platform::Point point) override

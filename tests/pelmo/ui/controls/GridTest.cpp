@@ -4,6 +4,8 @@
 #include "ControlTestSupport.h"
 #include "RowsGrid.h"
 
+#include "pelmo/ui/ControlLabel.h"
+
 using namespace control_test;
 using platform::Point;
 using platform::Rect;
@@ -58,6 +60,7 @@ TEST(Grid, KeysWalkToTheLastRowAndBackKeepingTheSelectionInView)
         Color bar;
     };
     std::vector<Seen> seen;
+    Color above = 0;
     auto record = [&] { seen.push_back({ grid.current_row(), grid.top_row(), selection_bar_at(form, grid, grid.current_row()) }); };
     ModalScript script(form);
     script.act([&] { grid.take_focus(); })
@@ -75,7 +78,8 @@ TEST(Grid, KeysWalkToTheLastRowAndBackKeepingTheSelectionInView)
         .act(record)
         .act([] { press_key(platform::VK_NEXT); })
         .then([&] { return grid.current_row() == 12; })
-        .act(record);
+        .act(record)
+        .act([&] { above = selection_bar_at(form, grid, 11); });
     ASSERT_TRUE(script.run()) << "step " << script.failed_step();
     ASSERT_EQ(seen.size(), 5u);
     const int expected_tops[] = { rows - 10, rows - 10, 0, 0, 3 };
@@ -85,7 +89,7 @@ TEST(Grid, KeysWalkToTheLastRowAndBackKeepingTheSelectionInView)
         EXPECT_EQ(seen[i].bar, accent);
     }
     // The row above the selection is not selected.
-    EXPECT_EQ(selection_bar_at(form, grid, 11), surface);
+    EXPECT_EQ(above, surface);
 }
 
 TEST(Grid, DraggingTheThumbToTheBottomShowsTheLastRows)
@@ -157,4 +161,110 @@ TEST(Grid, TheContextMenuKeyAsksAtOnce)
         .then([&] { return !form.events.context_menus.empty(); });
     ASSERT_TRUE(script.run()) << "step " << script.failed_step();
     EXPECT_EQ(form.events.context_menus.front().row, 0);
+}
+
+namespace {
+
+class GrowingGrid final : public RowsGrid {
+public:
+    using RowsGrid::RowsGrid;
+    int column_count() const override { return columns; }
+    int columns { 3 };
+};
+
+}
+
+TEST(GridDeathTest, PaintingAfterTheColumnsChangedWithoutARefreshIsFatal)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            RecordingForm form(u"FormGrid");
+            GrowingGrid grid(form, u"lstRows", 20);
+            run_pending();
+            grid.columns = 4;
+            grid.invalidate();
+            run_pending();
+            std::_Exit(3);
+        },
+        testing::ExitedWithCode(0), "Gluck: Number of items in grid lstRows had changed, but no refresh was called @ ControlGrid::Painter::paint");
+    // With the refresh the same change paints.
+    RecordingForm form(u"FormGrid");
+    GrowingGrid grid(form, u"lstRows", 20);
+    grid.columns = 4;
+    grid.refresh();
+    run_pending();
+    EXPECT_EQ(grid.column_boundaries().size(), 5u);
+}
+
+namespace {
+
+// Opens an editor (a plain label here) over the name column.
+class EditingGrid final : public RowsGrid {
+public:
+    EditingGrid(Container& owner, std::u16string_view name, int rows)
+        : RowsGrid(owner, name, rows)
+        , field(container(), u"", Binding::NoProperties)
+    {
+        field.set_visible(false);
+    }
+    bool begin_edit(int row, int column, Point) override
+    {
+        if (column != 2)
+            return false;
+        open_editor(field, row, column);
+        return true;
+    }
+    void set_edit_cell(int row, int column) override { told = { row, column }; }
+
+    ControlLabel field;
+    GridCell told {};
+};
+
+}
+
+TEST(Grid, AnEditorSitsOverItsCellAndClosesByKeyOrByAPressElsewhere)
+{
+    RecordingForm form(u"FormGrid");
+    EditingGrid grid(form, u"lstRows", 50);
+    run_pending();
+    const Rect body = grid.body_rect();
+    auto row_point = [&](int row, int x) { return Point { x, body.top + row * row_height + 10 }; };
+
+    tap(form, row_point(2, 300));
+    ASSERT_EQ(grid.editor(), &grid.field);
+    EXPECT_TRUE(grid.field.visible_flag());
+    EXPECT_EQ(grid.field.rect(), grid.cell_rect(2, 2));
+    EXPECT_EQ(grid.told, (GridCell { 2, 2 }));
+    EXPECT_TRUE(grid.container().focused() == &grid.field);
+
+    // Scrolling keeps it over its cell.
+    grid.vertical_bar().set_value(1);
+    EXPECT_EQ(grid.field.rect(), grid.cell_rect(2, 2));
+    EXPECT_EQ(grid.field.position().y, body.top + row_height);
+    grid.vertical_bar().set_value(0);
+
+    ModalScript script(form);
+    script.act([&] { grid.take_focus(); })
+        .act([] { press_key(platform::VK_ESCAPE); })
+        .then([&] { return grid.editor() == nullptr; })
+        .act([&] { tap(form, row_point(3, 300)); })
+        .then([&] { return grid.editor() != nullptr; })
+        .act([] { press_key(platform::VK_RETURN); })
+        .then([&] { return grid.editor() == nullptr; })
+        .act([&] { tap(form, row_point(4, 300)); })
+        .then([&] { return grid.editor() != nullptr; })
+        // A press outside the editor, on a cell that is not edited.
+        .act([&] { tap(form, row_point(0, 20)); })
+        .then([&] { return grid.editor() == nullptr; });
+    ASSERT_TRUE(script.run()) << "step " << script.failed_step();
+    ASSERT_EQ(form.events.editors_closed.size(), 3u);
+    EXPECT_EQ(form.events.editors_closed[0].row, 2);
+    EXPECT_FALSE(form.events.editors_closed[0].accepted);
+    EXPECT_EQ(form.events.editors_closed[1].row, 3);
+    EXPECT_TRUE(form.events.editors_closed[1].accepted);
+    EXPECT_EQ(form.events.editors_closed[2].row, 4);
+    EXPECT_TRUE(form.events.editors_closed[2].accepted);
+    EXPECT_FALSE(grid.field.visible_flag());
+    EXPECT_EQ(grid.current_row(), 0);
 }

@@ -37,10 +37,12 @@ TEST(ScrollArea, BarsAppearOnlyWhereTheContentDoesNotFit)
         const Rect inside { 154, 84, 154 + 192 - (c.vertical ? 32 : 0), 84 + 142 - (c.horizontal ? 32 : 0) };
         EXPECT_EQ(area.content_rect(), inside);
         EXPECT_EQ(content.rect(), inside);
-        if (c.vertical)
+        if (c.vertical) {
             EXPECT_EQ(area.vertical_bar().rect(), (Rect { inside.right, inside.top, inside.right + 32, inside.bottom }));
-        if (c.horizontal)
+        }
+        if (c.horizontal) {
             EXPECT_EQ(area.horizontal_bar().rect(), (Rect { inside.left, inside.bottom, inside.right, inside.bottom + 32 }));
+        }
     }
     // A shown bar is on the screen: its min arrow's face.
     area.place_content(&content, { 100, 400 });

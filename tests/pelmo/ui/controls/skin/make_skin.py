@@ -72,8 +72,9 @@ def button(name, position, size, text, action=None, *extra):
     return control(name, position, size, props, *extra)
 
 
-def label(name, position, size, text, wrap=0, ellipsis=0, auto_size=0, halign="LEFT", valign="TOP", *extra):
-    props = [f"    font Normal body", f"    color Normal {TEXT}", f"    color Disabled {DISABLED_TEXT}",
+def label(name, position, size, text, wrap=0, ellipsis=0, auto_size=0, halign="LEFT", valign="TOP", *extra,
+          font="body"):
+    props = [f"    font Normal {font}", f"    color Normal {TEXT}", f"    color Disabled {DISABLED_TEXT}",
              f"    string Text \"{text}\"", f"    int Wrap {wrap}", f"    int Ellipsis {ellipsis}",
              f"    int AutoSize {auto_size}", f"    string HAlignment \"{halign}\"",
              f"    string VAlignment \"{valign}\""]
@@ -91,8 +92,9 @@ def scroll_area_props():
             "    point ScrollBorderMin 0 0"]
 
 
-def grid(name, position, size, *extra):
-    props = scroll_area_props() + ["    int ItemHeight 48", "    point BorderMin 0 0", "    point BorderMax 0 0"]
+def grid(name, position, size, *extra, item_height=48):
+    props = scroll_area_props() + [f"    int ItemHeight {item_height}", "    point BorderMin 0 0",
+                                   "    point BorderMax 0 0"]
     for look_name, index in [("ItemNormal", 24), ("ItemSelection", 25), ("ItemHighlight", 26),
                              ("ItemSelectionHighlight", 27), ("HeaderNormal", 28)]:
         props += look(look_name, index, "body", TEXT if look_name != "HeaderNormal" else SECONDARY, (8, 0, 1, 1))
@@ -148,9 +150,9 @@ def main():
     lines[-2:-2] = button("btnAuto", (16, 480), (100, 16), "Auto")
     # FormLabels: wrap, ellipsis and alignments.
     lines += form("FormLabels", (480, 500),
-                  label("frmWrap", (16, 16), (200, 120), "one\\ntwo", wrap=1),
-                  label("frmOneLine", (16, 150), (448, 40), "one\\ntwo"),
-                  label("frmLong", (16, 200), (150, 120), "alpha beta gamma delta epsilon zeta eta theta", wrap=1,
+                  label("frmWrap", (16, 16), (200, 120), "one\\\\ntwo", wrap=1),
+                  label("frmOneLine", (16, 150), (448, 40), "one\\\\ntwo"),
+                  label("frmLong", (16, 200), (150, 120), "alpha beta gamma delta epsilon zeta eta theta iota kappa lambda mu nu xi omicron pi rho sigma tau", wrap=1,
                         ellipsis=1),
                   label("frmWord", (16, 330), (60, 40), "Supercalifragilistic", wrap=1),
                   label("frmEllipsis", (16, 380), (120, 40), "A rather long single line of text", ellipsis=1),
@@ -178,6 +180,27 @@ def main():
                       "    point BorderMin 4 4"]),
                   grid("lstRows", (150, 240), (314, 250)))
     lines += form("FormGrid", (480, 500), grid("lstRows", (0, 0), (480, 500)))
+    # FormGallery: every control on one screen, to try by hand.
+    lines += form("FormGallery", (480, 532),
+                  label("frmTitle", (16, 4), (448, 36), "Control gallery", valign="VCENTER", font="title"),
+                  button("btnPlain", (16, 44), (140, 56), "Press me"),
+                  button("btnDisabled", (164, 44), (140, 56), "Disabled"),
+                  control("chkOption", (312, 48), (160, 48), check_box_looks() + [
+                      "    string Text \"Option\"", "    string CheckedText \"Chosen\""]),
+                  label("frmWrapped", (16, 108), (290, 66),
+                        "A label wraps its words, breaks at the marker\\\\nand ends in an ellipsis when the text "
+                        "does not fit the room it has.", wrap=1, ellipsis=1),
+                  control("picIcon", (320, 108), (144, 66), [pic("Picture", 23, (0, 0, 0, 0))]),
+                  progress("pbProgress", (16, 182), (448, 24)),
+                  control("sbHorizontal", (16, 214), (448, 32), [l.replace("Vertical 1", "Vertical 0")
+                                                                 .replace("ScrollV", "ScrollH")
+                                                                 for l in kinds_bar("ScrollV")]),
+                  control("panelCard", (16, 254), (220, 140), ["    string FormTemplate \"CardTemplate\""]),
+                  label("frmStatus", (252, 254), (212, 140), "Tap, drag and press keys: what happens shows here.",
+                        wrap=1, ellipsis=1, valign="TOP"),
+                  grid("lstGallery", (16, 402), (448, 126), item_height=40),
+                  control("MenuMain", (0, 0), (0, 0)),
+                  button("btnDone", (0, 0), (0, 0), "Done", "BUTTON_OK"))
     lines += kinds()
     lines.append("")
     # The card panel is a surface card, not the form background.
