@@ -3,7 +3,7 @@
 #include "app/RingToneAssignment.h"
 #include "app/RingToneJob.h"
 #include "app/RingToneNames.h"
-#include "app/SafeFiles.h"
+#include "pelmo/system/FileIdentity.h"
 #include "pelmo/system/FileInfo.h"
 #include "pelmo/system/Folders.h"
 #include "pelmo/system/Paths.h"
@@ -23,8 +23,9 @@ std::u16string make_ringtone(const RingToneRequest& request, RingToneDialogs& di
     if (name.empty())
         return {};
     const std::u16string target = ring_tone_target(folder, name);
-    // The same text (letter case aside) or the same file by another path.
-    if (pelmo::paths_equal(target, request.source) || is_same_file(target, request.source)) {
+    // The same text (letter case aside) or the same file by another name
+    // (a link, "..").
+    if (pelmo::paths_equal(target, request.source) || pelmo::same_file(target, request.source)) {
         dialogs.report(u"Same_name");
         return {};
     }

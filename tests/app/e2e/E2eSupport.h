@@ -1,0 +1,41 @@
+#pragma once
+// What the end-to-end tests share: a program folder with the built skins
+// and languages, a music folder with audio files, and the way into the
+// program for each test.
+
+#include "tests/app/support/AudioFixtures.h"
+#include "tests/app/support/ProgramDriver.h"
+#include "tests/app/support/ProgramFolder.h"
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace tonaro::testing {
+
+struct MusicFile {
+    Format format;
+    double seconds;
+    std::string name; // in the music folder
+};
+
+// The usual program folder: skins, languages, a music folder ("music",
+// the "%windows%" folder, so ring tones go to music/Rings) holding the
+// files, and private home and documents folders. `extra` prepares more.
+bool run_in_e2e_folder(const std::vector<MusicFile>& music,
+    const std::function<void(const ProgramFolder&)>& extra = {}, std::vector<std::string> environment = {});
+
+// Inside the child: the folders above.
+std::filesystem::path music_folder();
+std::filesystem::path rings_folder();
+std::u16string device(const std::filesystem::path& host);
+
+// Until the stage shows and playback has begun.
+bool wait_playing(Session& s, double seconds = 10);
+// The played position in seconds (0 without playback).
+double played_seconds(Session& s);
+// Selects the list row of the file (keys) and gives "Select".
+void choose_file(Session& s, const std::u16string& name);
+
+}
