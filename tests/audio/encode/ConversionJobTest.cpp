@@ -25,18 +25,36 @@ using test::CaptureSink;
 
 // Sources made by sox (and lame) into a folder the tests share. Tests run
 // as parallel processes, so the folder is never wiped and each file
-// appears whole, by a rename.
-std::string sox_source(const std::string& name, const std::string& options, const std::string& effects)
+// appears whole, by a rename. `command` writes the file named by its
+// argument.
+template<typename Command>
+std::string made_source(const std::string& name, Command command)
 {
     std::string path = test::shared_folder("job_sources") + "/" + name;
     if (test::file_exists(path))
         return path;
     std::string temporary = path + "." + std::to_string(getpid()) + ".wav";
     int status = 0;
-    test::run_command("sox -n " + options + " '" + temporary + "' " + effects + " 2>&1", &status);
+    test::run_command(command(temporary) + " 2>&1", &status);
     EXPECT_EQ(status, 0) << name;
     std::rename(temporary.c_str(), path.c_str());
     return path;
+}
+
+std::string sox_source(const std::string& name, const std::string& options, const std::string& effects)
+{
+    return made_source(name, [&](const std::string& out) { return "sox -n " + options + " '" + out + "' " + effects; });
+}
+
+// 44100 Hz stereo: a quiet tone, a loud 20 ms burst from 1.50 s to 1.52 s,
+// and the quiet tone again up to 2 s.
+std::string burst_source()
+{
+    return made_source("burst.wav", [](const std::string& out) {
+        const std::string part = "\"|sox -n -r 44100 -c 2 -p synth ";
+        return "sox " + part + "1.5 sine 440 vol 0.1\" " + part + "0.02 sine 1000 vol 0.9\" " + part
+            + "0.48 sine 440 vol 0.1\" -b 16 '" + out + "'";
+    });
 }
 
 // An MP3 source: the sox tone encoded by lame at 128 kbit/s.
@@ -212,10 +230,14 @@ TEST(ConversionJob, WritesMonoConstantBitrateFramesCoveringTheRange)
         std::string path;
         double from, to;
         int bitrate;
+        bool ends_in_burst; // the range's last 20 ms are far louder than the rest
     } cases[] = {
-        { sox_source("range.wav", "-r 44100 -c 2 -b 16", "synth 8 pluck 220 vol 0.3"), 2.0, 7.5, 64000 },
-        { sox_source("range.wav", "-r 44100 -c 2 -b 16", "synth 8 pluck 220 vol 0.3"), 0.25, 1.0, 32000 },
-        { sox_source("range22.wav", "-r 22050 -c 1 -b 16", "synth 4 pluck 220 vol 0.3"), 1.0, 3.3, 32000 },
+        { sox_source("range.wav", "-r 44100 -c 2 -b 16", "synth 8 pluck 220 vol 0.3"), 2.0, 7.5, 64000, false },
+        { sox_source("range.wav", "-r 44100 -c 2 -b 16", "synth 8 pluck 220 vol 0.3"), 0.25, 1.0, 32000, false },
+        { sox_source("range22.wav", "-r 22050 -c 1 -b 16", "synth 4 pluck 220 vol 0.3"), 1.0, 3.3, 32000, false },
+        // 56448 samples: 49 whole frames of 1152, so the last one is still
+        // pending in the encoder when the range ends.
+        { burst_source(), 0.24, 1.52, 64000, true },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.path << " " << c.from << ".." << c.to << " at " << c.bitrate);
@@ -244,14 +266,26 @@ TEST(ConversionJob, WritesMonoConstantBitrateFramesCoveringTheRange)
         EXPECT_EQ(first.find("Xing"), std::string::npos);
         EXPECT_EQ(first.find("Info"), std::string::npos);
 
-        // Duration: the range, plus at most LAME's delay (576 samples) and
-        // the frame that pads the tail.
+        // Duration: the range behind LAME's start delay (576 samples) and
+        // the decoder's (529), so that its last sample is in the file; at
+        // most the frame that pads the tail and one more.
         Decoded d = decode(out);
         ASSERT_GT(d.rate, 0);
         const double range = (c.to - c.from) * d.rate;
         const int frame = frames[0].samples;
-        EXPECT_GE(double(d.samples.size()), range) << d.samples.size();
+        EXPECT_GE(double(d.samples.size()), range + 576 + 529) << d.samples.size();
         EXPECT_LE(double(d.samples.size()), range + 576 + frame + frame) << d.samples.size();
+        if (c.ends_in_burst) {
+            // The delays put the burst after the range's length in the
+            // decoded file; only the quiet tone comes before it.
+            ASSERT_EQ(d.rate, 44100);
+            const size_t burst_end = size_t(range);
+            ASSERT_GE(d.samples.size(), burst_end);
+            const std::vector<int16_t> before(d.samples.begin(), d.samples.begin() + long(burst_end) - 882);
+            const std::vector<int16_t> after(d.samples.begin() + long(burst_end), d.samples.end());
+            EXPECT_GT(peak_of(after), 16000);
+            EXPECT_LT(peak_of(before), 8000);
+        }
     }
 }
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 
 namespace tonaro {
 namespace {
@@ -50,16 +51,17 @@ TEST(MonoLevelFilter, HalfScaleComesOutOneAndAHalfTimesLouder)
     ASSERT_EQ(out.size(), in.size());
     // 16384 * (3 * 32767) / (4 * 16384) = 24575.25: three quarters of 32767.
     EXPECT_EQ(out[3], 24575);
-    for (size_t i = 0; i < in.size(); ++i)
-        EXPECT_NEAR(out[i], in[i] * 1.5, 2.0) << i;
+    // Each is v * 98301 / 65536 truncated toward zero: 1499.95, -11999.63,
+    // -23999.27 and 5.9998 (rounding would give 1500, -12000 and 6).
+    EXPECT_EQ(out, (std::vector<int16_t> { 0, 1499, -11999, 24575, -23999, 5 }));
 }
 
 TEST(MonoLevelFilter, NegativePeakLandsAtThreeQuartersOfNegativeFullScale)
 {
     MonoLevelFilter filter;
     std::vector<int16_t> out = level_twice(filter, { test::pcm16({ 100, -16384, 12000 }, 1, 8000) });
-    EXPECT_EQ(out[1], -24576);
-    EXPECT_NEAR(out[2], 18000, 1);
+    // -32768 * 3 over -16384 * 4: exactly one and a half.
+    EXPECT_EQ(out, (std::vector<int16_t> { 150, -24576, 18000 }));
 }
 
 TEST(MonoLevelFilter, LoudSourceIsNotChanged)
@@ -106,9 +108,104 @@ TEST(MonoLevelFilter, EightBitStereoBecomesSixteenBitMono)
 TEST(MonoLevelFilter, EightBitStereoHalfScaleIsRaised)
 {
     MonoLevelFilter filter;
-    // 192 -> +16384 on both channels: half of full scale.
-    std::vector<int16_t> out = level_twice(filter, { test::pcm_bytes({ 192, 192, 160, 160, 128, 128 }, 2, 8, 8000) });
-    EXPECT_EQ(out, (std::vector<int16_t> { 24575, 12287, 0 }));
+    // 192 -> +16384 on both channels: half of full scale. The gain is
+    // 3 * 65534 / (4 * 32768); 129 and 127 sum to +-512, which it takes to
+    // +-767.98, truncated to +-767 before the halving (rounding would end
+    // at +-384).
+    std::vector<int16_t> out = level_twice(filter,
+        { test::pcm_bytes({ 192, 192, 160, 160, 128, 128, 129, 129, 127, 127 }, 2, 8, 8000) });
+    EXPECT_EQ(out, (std::vector<int16_t> { 24575, 12287, 0, 383, -383 }));
+}
+
+// The levelled sample as the integer expression: the frame's sum times the
+// gain, truncated toward zero, over the channel count, held to 16 bits.
+int16_t integer_expression(int64_t sum, int channels, LevelFraction gain)
+{
+    const int64_t scaled = sum * gain.numerator / gain.denominator;
+    return static_cast<int16_t>(std::clamp<int64_t>(scaled / channels, -32768, 32767));
+}
+
+struct LevelInput {
+    const char* name;
+    Chunk chunk;
+    int channels;
+    std::vector<int64_t> sums; // of each frame's samples, 8-bit ones as (x - 128) * 256
+};
+
+std::vector<LevelInput> every_kind_of_frame()
+{
+    std::vector<LevelInput> inputs;
+    std::vector<int16_t> every16;
+    std::vector<int64_t> sums;
+    for (int v = -32768; v <= 32767; ++v) {
+        every16.push_back(static_cast<int16_t>(v));
+        sums.push_back(v);
+    }
+    inputs.push_back({ "every 16-bit value, mono", test::pcm16(every16, 1, 44100), 1, sums });
+
+    std::mt19937 random(1499);
+    for (int channels : { 2, 3 }) {
+        std::vector<int16_t> samples;
+        sums.clear();
+        for (int f = 0; f < 65536; ++f) {
+            int64_t sum = 0;
+            for (int c = 0; c < channels; ++c) {
+                samples.push_back(static_cast<int16_t>(random()));
+                sum += samples.back();
+            }
+            sums.push_back(sum);
+        }
+        inputs.push_back({ channels == 2 ? "random 16-bit stereo" : "random 16-bit, 3 channels",
+            test::pcm16(samples, channels, 44100), channels, sums });
+    }
+
+    std::vector<uint8_t> every8, pairs;
+    std::vector<int64_t> pair_sums;
+    sums.clear();
+    for (int a = 0; a < 256; ++a) {
+        every8.push_back(static_cast<uint8_t>(a));
+        sums.push_back((a - 128) * 256);
+        for (int b = 0; b < 256; ++b) {
+            pairs.push_back(static_cast<uint8_t>(a));
+            pairs.push_back(static_cast<uint8_t>(b));
+            pair_sums.push_back((a - 128) * 256 + (b - 128) * 256);
+        }
+    }
+    inputs.push_back({ "every 8-bit value, mono", test::pcm_bytes(every8, 1, 8, 8000), 1, sums });
+    inputs.push_back({ "every 8-bit pair, stereo", test::pcm_bytes(pairs, 2, 8, 8000), 2, pair_sums });
+    return inputs;
+}
+
+TEST(MonoLevelFilter, EverySampleIsTheIntegerExpressionTruncatedTowardZero)
+{
+    // Gains for tiny, odd, half-scale and nearly loud enough peaks of either
+    // sign: quotients that fall just below, just above and exactly on whole
+    // numbers, and gains large enough to clip.
+    const LevelFraction peaks[] = { { 1, 32767 }, { 77, 32767 }, { 12345, 32767 }, { 16384, 32767 },
+        { 24574, 32767 }, { -1, -32768 }, { -9999, -32768 }, { -24575, -32768 } };
+    for (const LevelInput& input : every_kind_of_frame()) {
+        for (LevelFraction peak : peaks) {
+            const LevelFraction gain = MonoLevelFilter::gain_for_peak(
+                { peak.numerator * input.channels, peak.denominator * input.channels });
+            SCOPED_TRACE(testing::Message() << input.name << ", gain " << gain.numerator << "/" << gain.denominator);
+            ASSERT_NE(gain.denominator, 0);
+            MonoLevelFilter filter;
+            filter.set_gain(gain);
+            CaptureSink sink;
+            connect(filter, &sink);
+            filter.on_data(input.chunk);
+            const std::vector<int16_t> out = test::samples_of(sink.bytes);
+            ASSERT_EQ(out.size(), input.sums.size());
+            size_t wrong = 0;
+            for (size_t f = 0; f < out.size(); ++f) {
+                const int16_t expected = integer_expression(input.sums[f], input.channels, gain);
+                if (out[f] != expected && wrong++ == 0)
+                    ADD_FAILURE() << "frame " << f << " (sum " << input.sums[f] << "): " << out[f] << ", not "
+                                  << expected;
+            }
+            EXPECT_EQ(wrong, 0u);
+        }
+    }
 }
 
 TEST(MonoLevelFilter, PeakSpansChunks)

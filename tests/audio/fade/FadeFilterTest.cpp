@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 
 namespace tonaro {
@@ -21,17 +22,6 @@ Chunk pcm16(int channels, int rate, int32_t frames, int16_t value)
 std::vector<int16_t> samples_of(const Chunk& chunk)
 {
     return test::as_s16(std::vector<uint8_t>(chunk.data(), chunk.data() + chunk.length()));
-}
-
-// The fade rule written out on its own: the level of frame l for a window
-// of s..e frames, as the fraction applied to `value`.
-int64_t expected_level(int64_t l, int64_t s, int64_t e, bool fade_in, int64_t value)
-{
-    if (l >= e)
-        return fade_in ? value : 0;
-    if (l > s)
-        return (fade_in ? (l - s) : (e - l)) * value / (e - s);
-    return fade_in ? 0 : value;
 }
 
 // Pushes `total` frames of a constant 16-bit mono signal through the filter
@@ -56,56 +46,99 @@ std::vector<int16_t> run(FadeFilter& filter, int rate, int32_t total, int16_t va
 
 TEST(FadeFilter, FollowsTheGainTable)
 {
+    // Levels worked out by hand. Inside a window of s..e frames, frame l
+    // gets (l - s) / (e - s) of the value fading in and (e - l) / (e - s)
+    // fading out, truncated toward zero; before the window it is silent
+    // (fading in) or at full level (fading out), from e on the reverse.
+    struct Level {
+        int32_t frame;
+        int16_t level;
+    };
     struct Case {
         const char* name;
         double start, end;
         bool fade_in;
         int rate;
         int16_t value;
+        std::vector<Level> levels;
     } cases[] = {
-        { "fade out 2..4 s at 44100", 2.0, 4.0, false, 44100, 10000 },
-        { "fade in 0..2 s at 44100", 0.0, 2.0, true, 44100, -12345 },
-        { "fade in 0.5..1 s at 8000", 0.5, 1.0, true, 8000, 32767 },
-        { "fade out 0..0.25 s at 22050", 0.0, 0.25, false, 22050, -32768 },
+        { "fade out 2..4 s at 44100", 2.0, 4.0, false, 44100, 10000,
+            {
+                { 0, 10000 },
+                { 88200, 10000 }, // the window's first frame is still at full level
+                { 88201, 9999 }, // 88199 / 88200: falling
+                { 132300, 5000 }, // half way
+                { 176300, 11 }, // 100 / 88200 of the level: 11.3
+                { 176399, 0 }, // 1 / 88200: 0.11
+                { 176400, 0 }, // silent from 4 s on
+                { 179999, 0 },
+                { 198449, 0 },
+            } },
+        { "fade in 0..2 s at 44100", 0.0, 2.0, true, 44100, 20000,
+            {
+                { 0, 0 }, // the first frame is silent
+                { 1, 0 }, // 20000 / 88200: 0.23
+                { 5, 1 }, // 100000 / 88200: 1.13
+                { 44100, 10000 }, // half level after one second
+                { 88199, 19999 }, // 88199 / 88200 of 20000: 19999.77
+                { 88200, 20000 },
+                { 110249, 20000 },
+            } },
+        { "fade in 0..2 s at 44100, negative", 0.0, 2.0, true, 44100, -12345,
+            {
+                { 0, 0 },
+                { 1, 0 }, // -0.14
+                { 8, -1 }, // -1.12: toward zero, not down
+                { 44100, -6172 }, // -6172.5
+                { 88199, -12344 }, // -12344.86
+                { 88200, -12345 },
+                { 110249, -12345 },
+            } },
+        { "fade in 0.5..1 s at 8000", 0.5, 1.0, true, 8000, 32767,
+            {
+                { 0, 0 },
+                { 4000, 0 }, // the window's first frame is still silent
+                { 4001, 8 }, // 32767 / 4000: 8.19
+                { 6000, 16383 }, // 16383.5
+                { 7999, 32758 }, // 3999 / 4000 of 32767: 32758.8
+                { 8000, 32767 },
+                { 11999, 32767 },
+            } },
+        { "fade out 0..0.25 s at 22050", 0.0, 0.25, false, 22050, -32768,
+            {
+                { 0, -32768 },
+                { 1, -32762 }, // 5511 / 5512 of -32768: -32762.05
+                { 2756, -16384 }, // half of the 5512 frames (5512.5 truncated)
+                { 5511, -5 }, // -32768 / 5512: -5.94
+                { 5512, 0 },
+                { 16536, 0 },
+            } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         FadeFilter filter;
         filter.configure(c.start, c.end, c.fade_in);
-        const int64_t s = int64_t(c.rate * c.start);
-        const int64_t e = int64_t(c.rate * c.end);
-        const int32_t total = static_cast<int32_t>(e + c.rate / 2);
+        const int32_t total = static_cast<int32_t>(c.rate * c.end) + c.rate / 2;
         std::vector<int16_t> out = run(filter, c.rate, total, c.value);
         ASSERT_EQ(out.size(), size_t(total));
+        for (const Level& level : c.levels) {
+            ASSERT_LT(level.frame, total);
+            EXPECT_EQ(out[level.frame], level.level) << "frame " << level.frame;
+        }
+        // Between the rows: a level of the value's sign, never above it in
+        // size, that only ever moves one way (the frame count carries over
+        // from chunk to chunk).
         for (int32_t l = 0; l < total; ++l) {
-            ASSERT_EQ(out[l], expected_level(l, s, e, c.fade_in, c.value)) << "frame " << l;
+            const int magnitude = std::abs(int(out[l]));
+            ASSERT_TRUE(out[l] == 0 || (out[l] < 0) == (c.value < 0)) << "frame " << l;
+            ASSERT_LE(magnitude, std::abs(int(c.value))) << "frame " << l;
+            if (l > 0) {
+                const int before = std::abs(int(out[l - 1]));
+                ASSERT_TRUE(c.fade_in ? magnitude >= before : magnitude <= before) << "frame " << l;
+            }
         }
         EXPECT_DOUBLE_EQ(filter.elapsed(), double(total) / c.rate);
     }
-}
-
-TEST(FadeFilter, FadeOutFrom2To4SecondsAt44100)
-{
-    FadeFilter filter;
-    filter.configure(2.0, 4.0, false);
-    std::vector<int16_t> out = run(filter, 44100, 180000, 10000);
-    EXPECT_EQ(out[0], 10000);
-    EXPECT_EQ(out[88200], 10000) << "still full level";
-    EXPECT_LT(out[88201], 10000) << "falling";
-    EXPECT_EQ(out[176300], 11) << "100 / 88200 of the level";
-    EXPECT_EQ(out[132300], 5000) << "half way";
-    EXPECT_EQ(out[176400], 0) << "silent from 4 s on";
-    EXPECT_EQ(out[179999], 0);
-}
-
-TEST(FadeFilter, FadeInFromTheStart)
-{
-    FadeFilter filter;
-    filter.configure(0, 2.0, true);
-    std::vector<int16_t> out = run(filter, 44100, 90000, 20000);
-    EXPECT_EQ(out[0], 0) << "the first frame is silent";
-    EXPECT_EQ(out[44100], 10000) << "half level after one second";
-    EXPECT_EQ(out[88200], 20000);
 }
 
 TEST(FadeFilter, InitialOrEmptyWindowPassesEverythingUnchanged)

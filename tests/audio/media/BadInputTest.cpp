@@ -1,7 +1,9 @@
 // Bad input of every kind: empty, random, truncated and corrupted files of
 // each format. open_media must give none or a media whose PCM ends cleanly:
 // no crash, no hang (every decode here is bounded and must finish well
-// inside its bound), no read outside a buffer (the sanitizer build checks).
+// inside its bound), no read outside a buffer (the sanitizer build checks),
+// no more frames than the intact file gives, and seeks that land inside
+// the file.
 
 #include "audio/MediaFile.h"
 #include "audio/media/DecoderCheck.h"
@@ -44,14 +46,18 @@ const std::vector<std::pair<std::string, std::vector<uint8_t>>>& good_files()
 
 // Opens the bytes as a file and decodes whatever opens, in reads of at
 // most 1024 frames: 2000 reads are far more than a 1-second file needs.
-void open_and_drain(const std::string& label, const std::vector<uint8_t>& bytes)
+// Returns the frames it decoded (0 when nothing opened).
+size_t open_and_drain(const std::string& label, const std::vector<uint8_t>& bytes)
 {
     SCOPED_TRACE(label);
     const std::string path = work_path("bad_input.bin");
-    ASSERT_TRUE(write_bytes(path, bytes));
+    if (!write_bytes(path, bytes)) {
+        ADD_FAILURE() << "cannot write " << path;
+        return 0;
+    }
     std::unique_ptr<MediaFile> media = open_media(u16(path));
     if (!media)
-        return;
+        return 0;
     constexpr int max_reads = 2000;
     int reads = 0;
     size_t frames = 0;
@@ -62,14 +68,18 @@ void open_and_drain(const std::string& label, const std::vector<uint8_t>& bytes)
         frames += size_t(std::max(chunk.frames(), 0));
     }
     EXPECT_LT(reads, max_reads) << "the media never ended";
-    // Seeking around a damaged file is as safe as reading it.
+    // Seeking around a damaged file is as safe as reading it, and lands
+    // inside it.
     MediaControl& control = media->control();
     for (int32_t target : { control.size() / 2, control.size(), 0, -5 }) {
         control.seek(target);
+        EXPECT_GE(control.position(), 0) << "seek to " << target;
+        EXPECT_LE(control.position(), control.size()) << "seek to " << target;
         media->reset();
         for (int i = 0; i < 8; ++i)
             media->source().read(512);
     }
+    return frames;
 }
 
 TEST(BadInput, EmptyAndRandomFiles)
@@ -93,10 +103,13 @@ TEST(BadInput, TruncatedFilesOfEveryKind)
 {
     for (const auto& [name, bytes] : good_files()) {
         ASSERT_GT(bytes.size(), 1000u) << name;
+        const size_t intact = open_and_drain(name, bytes);
+        EXPECT_GT(intact, 0u) << name;
         for (size_t cut : { size_t(4), size_t(12), size_t(40), size_t(44), size_t(60), size_t(300), bytes.size() / 3,
                  bytes.size() / 2 + 1, bytes.size() - 1 }) {
-            open_and_drain(name + " cut at " + std::to_string(cut),
+            const size_t frames = open_and_drain(name + " cut at " + std::to_string(cut),
                 std::vector<uint8_t>(bytes.begin(), bytes.begin() + long(std::min(cut, bytes.size()))));
+            EXPECT_LE(frames, intact) << name << " cut at " << cut;
         }
     }
 }
@@ -106,6 +119,7 @@ TEST(BadInput, CorruptedFilesOfEveryKind)
     std::mt19937 random(4242);
     for (const auto& [name, bytes] : good_files()) {
         ASSERT_GT(bytes.size(), 1000u) << name;
+        const size_t intact = open_and_drain(name, bytes);
         for (int round = 0; round < 12; ++round) {
             std::vector<uint8_t> damaged = bytes;
             // A burst of garbage somewhere, sometimes in the header.
@@ -113,7 +127,8 @@ TEST(BadInput, CorruptedFilesOfEveryKind)
             const size_t length = 1 + random() % 64;
             for (size_t i = at; i < std::min(at + length, damaged.size()); ++i)
                 damaged[i] = uint8_t(random());
-            open_and_drain(name + " damaged at " + std::to_string(at), damaged);
+            const size_t frames = open_and_drain(name + " damaged at " + std::to_string(at), damaged);
+            EXPECT_LE(frames, intact) << name << " damaged at " << at;
         }
     }
 }

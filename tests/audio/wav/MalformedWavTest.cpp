@@ -10,8 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <filesystem>
-#include <type_traits>
 
 namespace tonaro {
 namespace {
@@ -37,22 +38,60 @@ std::vector<uint8_t> with(std::vector<uint8_t> a, const std::vector<uint8_t>& b)
     return a;
 }
 
-// Exercises every operation of an open or refused reader; never crashes.
-void exercise(MediaControl& control, DataSource& source)
+// Bytes in one unit of the reader's size and position: PCM counts bytes,
+// the block readers count blocks.
+int64_t unit_bytes(FileReaderWave& reader)
+{
+    return dynamic_cast<FileReaderPCM*>(&reader) ? 1 : reader.format().block_align;
+}
+
+// Exercises every operation of an open or refused reader. A refused one
+// gives nothing; an open one gives its data once by pumping and again by
+// reading from the start, never more than its size from where it stands,
+// and nothing from past its end.
+void exercise(FileReaderWave& reader)
 {
     test::CollectingSink sink;
-    connect(source, &sink);
-    control.size();
-    control.position();
-    control.is_end();
-    control.pump(100000);
-    control.seek(3);
-    test::drain(source, 1000, nullptr, 1000);
-    control.seek(-7);
-    control.seek(INT32_MAX);
-    source.read(INT32_MAX);
-    control.seek(0);
-    source.read(INT32_MAX);
+    connect(reader, &sink);
+    const int64_t size = reader.size();
+    EXPECT_GE(size, 0);
+    if (!reader.is_open()) {
+        EXPECT_TRUE(reader.is_end());
+        EXPECT_FALSE(reader.pump(100000));
+        reader.position();
+        reader.seek(3);
+        EXPECT_TRUE(reader.read(1000).empty());
+        reader.seek(-7);
+        reader.seek(INT32_MAX);
+        EXPECT_TRUE(reader.read(INT32_MAX).empty());
+        reader.seek(0);
+        EXPECT_TRUE(reader.read(INT32_MAX).empty());
+        EXPECT_TRUE(sink.bytes.empty());
+        return;
+    }
+    const int64_t unit = unit_bytes(reader);
+    const int64_t frame = reader.format().block_align;
+    ASSERT_LT(size * unit, 100000) << "the fixtures are small";
+    EXPECT_EQ(reader.position(), 0);
+    EXPECT_FALSE(reader.pump(100000)) << "runs dry first";
+    const std::vector<uint8_t> pumped = sink.bytes;
+    EXPECT_LE(int64_t(pumped.size()), size * unit);
+    EXPECT_GT(int64_t(pumped.size()), size * unit - frame) << "all whole frames or blocks";
+    EXPECT_TRUE(reader.is_end());
+
+    reader.seek(3);
+    const int64_t from = reader.position();
+    EXPECT_GE(from, 0);
+    EXPECT_LE(int64_t(test::drain(reader, 1000, nullptr, 1000).size()), std::max<int64_t>(size - from, 0) * unit);
+    reader.seek(-7);
+    EXPECT_EQ(reader.position(), 0);
+    reader.seek(INT32_MAX);
+    EXPECT_TRUE(reader.is_end());
+    EXPECT_TRUE(reader.read(INT32_MAX).empty());
+    reader.seek(0);
+    const Chunk all = reader.read(INT32_MAX);
+    EXPECT_TRUE(std::vector<uint8_t>(all.data(), all.data() + all.length()) == pumped) << "read as pumped";
+    connect(reader, nullptr);
 }
 
 TEST(MalformedWav, PcmHeaderVariants)
@@ -129,7 +168,7 @@ TEST(MalformedWav, PcmHeaderVariants)
             EXPECT_TRUE(reader.read(10).empty());
         }
         FileReaderPCM again(test::u16(path));
-        exercise(again, again);
+        exercise(again);
         FileReaderADPCM adpcm(test::u16(path));
         EXPECT_FALSE(adpcm.is_open());
         FileReaderGSM gsm(test::u16(path));
@@ -256,7 +295,7 @@ TEST(MalformedWav, AdpcmHeaderVariants)
             EXPECT_TRUE(reader.is_end());
         }
         FileReaderADPCM again(test::u16(path));
-        exercise(again, again);
+        exercise(again);
     }
 }
 
@@ -300,7 +339,7 @@ TEST(MalformedWav, GsmHeaderVariants)
             EXPECT_EQ(reader.size(), c.size);
         }
         FileReaderGSM again(test::u16(path));
-        exercise(again, again);
+        exercise(again);
     }
 }
 
@@ -315,18 +354,19 @@ void check_truncations(const std::string& name, const std::string& full_path)
     ASSERT_TRUE(whole.is_open()) << name;
     const uint32_t data_start = whole.format().data_start;
     for (size_t length = 0; length <= data_start + 200 && length <= full.size(); ++length) {
+        SCOPED_TRACE(testing::Message() << name << " cut at " << length);
         const std::string path = write_case(name + "_truncated", std::vector<uint8_t>(full.begin(), full.begin() + length));
         Reader reader(test::u16(path));
         ASSERT_EQ(reader.is_open(), length >= data_start) << name << " cut at " << length;
         if (reader.is_open()) {
             const int64_t data_bytes = int64_t(length) - data_start;
-            const int64_t unit_bytes = std::is_same_v<Reader, FileReaderPCM> ? 1 : reader.format().block_align;
+            const int64_t unit = std::is_same_v<Reader, FileReaderPCM> ? 1 : reader.format().block_align;
             const int64_t last_unit_bytes
-                = std::is_same_v<Reader, FileReaderADPCM> ? 7 * reader.format().channels : unit_bytes;
-            const int64_t needed = reader.size() > 0 ? (reader.size() - 1) * unit_bytes + last_unit_bytes : 0;
+                = std::is_same_v<Reader, FileReaderADPCM> ? 7 * reader.format().channels : unit;
+            const int64_t needed = reader.size() > 0 ? (reader.size() - 1) * unit + last_unit_bytes : 0;
             EXPECT_LE(needed, data_bytes) << name << " cut at " << length;
         }
-        exercise(reader, reader);
+        exercise(reader);
     }
 }
 

@@ -140,10 +140,12 @@ TEST(MakeCommand, MakesAMonoRingToneOfTheRange)
     EXPECT_NE(info.find("codec_name=mp3"), std::string::npos) << info;
     EXPECT_NE(info.find("channels=1"), std::string::npos) << info;
     EXPECT_NE(info.find("bit_rate=64000"), std::string::npos) << info;
-    // 5.5 s of 44100 Hz, plus at most LAME's delay and two frames.
+    // 5.5 s of 44100 Hz behind LAME's start delay (576 samples) and the
+    // decoder's (529), so that the range's last sample is in the file; at
+    // most two frames more.
     Outcome decoded = shell("mpg123 -q --no-gapless -s " + quote(folder + "/ring.mp3") + " | wc -c");
     const long samples = std::atol(decoded.out.c_str()) / 2;
-    EXPECT_GE(samples, 242550);
+    EXPECT_GE(samples, 242550 + 576 + 529);
     EXPECT_LE(samples, 242550 + 576 + 2 * 1152);
 }
 
@@ -154,8 +156,9 @@ TEST(MakeCommand, EndDefaultsToTheEndAndBitrateCanBeChosen)
     EXPECT_NE(probe(folder + "/a.mp3").find("bit_rate=32000"), std::string::npos);
     Outcome decoded = shell("mpg123 -q --no-gapless -s " + quote(folder + "/a.mp3") + " | wc -c");
     const long samples = std::atol(decoded.out.c_str()) / 2;
-    // LAME resamples 44100 Hz to 22050 Hz at 32 kbit/s: 1 s is 22050 samples.
-    EXPECT_GE(samples, 22050);
+    // LAME resamples 44100 Hz to 22050 Hz at 32 kbit/s: 1 s is 22050
+    // samples, behind the same two delays.
+    EXPECT_GE(samples, 22050 + 576 + 529);
     EXPECT_LE(samples, 22050 + 576 + 2 * 576);
 
     // "auto" follows the source: an 8 kHz WAV gets 32 kbit/s.

@@ -2,44 +2,112 @@
 
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <optional>
+#include <string>
 
 using namespace pelmo;
 
+namespace {
+
+// Sets one environment variable (or removes it, given nullptr) for a scope
+// and puts back what was there before.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(const char* name, const char* value)
+        : m_name(name)
+    {
+        if (const char* old = std::getenv(name))
+            m_old = old;
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    }
+    ~ScopedEnvironment()
+    {
+        if (m_old)
+            setenv(m_name.c_str(), m_old->c_str(), 1);
+        else
+            unsetenv(m_name.c_str());
+    }
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+private:
+    std::string m_name;
+    std::optional<std::string> m_old;
+};
+
+std::optional<std::string> environment(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value ? std::optional<std::string>(value) : std::nullopt;
+}
+
+}
+
 TEST(DeviceFacts, DefaultWorkAreaOnBothEditions)
 {
-    struct Case {
+    // A normal form gets the whole width, between the top bar and the bottom
+    // bar (menu or soft keys), which are equally tall. Pocket PC bars are 26
+    // pixels on screens narrower than 480 and 52 from 480 on; Smartphone
+    // bars go by the screen width: 20 at 176, 27 at 240, 320 and 400, 40 at
+    // 352, 54 at 480, 640 and 800, and there are none at any other width.
+    struct Screen {
         bool smartphone;
         int width, height;
-        WorkArea expected;
+        int bar; // of the rule above
     };
-    const Case cases[] = {
-        { false, 240, 320, { 0, 26, 240, 268 } },
-        { false, 480, 640, { 0, 52, 480, 536 } },
-        { false, 479, 640, { 0, 26, 479, 588 } },
-        { true, 176, 220, { 0, 20, 176, 180 } },
-        { true, 240, 320, { 0, 27, 240, 266 } },
-        { true, 320, 240, { 0, 27, 320, 186 } },
-        { true, 352, 416, { 0, 40, 352, 336 } },
-        { true, 480, 640, { 0, 54, 480, 532 } },
-        { true, 800, 480, { 0, 54, 800, 372 } },
-        { true, 300, 400, { 0, 0, 300, 400 } },
+    const Screen screens[] = {
+        { false, 240, 320, 26 },
+        { false, 320, 240, 26 },
+        { false, 479, 640, 26 },
+        { false, 480, 640, 52 },
+        { false, 640, 480, 52 },
+        { true, 176, 220, 20 },
+        { true, 240, 320, 27 },
+        { true, 320, 240, 27 },
+        { true, 400, 240, 27 },
+        { true, 352, 416, 40 },
+        { true, 480, 640, 54 },
+        { true, 640, 480, 54 },
+        { true, 800, 480, 54 },
+        { true, 300, 400, 0 },
+        { true, 241, 320, 0 },
     };
-    for (const auto& c : cases) {
-        EXPECT_EQ(default_work_area_for_edition(c.smartphone, c.width, c.height), c.expected)
-            << c.smartphone << " " << c.width << "x" << c.height;
+    for (const Screen& s : screens) {
+        const WorkArea below_top_above_bottom { 0, s.bar, s.width, s.height - s.bar - s.bar };
+        EXPECT_EQ(default_work_area_for_edition(s.smartphone, s.width, s.height), below_top_above_bottom)
+            << (s.smartphone ? "Smartphone " : "Pocket PC ") << s.width << "x" << s.height;
     }
+    // Worked by hand: a 240 x 320 Pocket PC leaves 320 - 2 * 26 = 268 rows
+    // from row 26; a 176 x 220 Smartphone 220 - 2 * 20 = 180 from row 20.
+    EXPECT_EQ(default_work_area_for_edition(false, 240, 320), (WorkArea { 0, 26, 240, 268 }));
+    EXPECT_EQ(default_work_area_for_edition(true, 176, 220), (WorkArea { 0, 20, 176, 180 }));
 }
 
 TEST(DeviceFacts, EditionAndScreenFromTheEnvironment)
 {
-    setenv("TONARO_EDITION", "SmartPhone", 1);
-    EXPECT_TRUE(is_smartphone());
-    EXPECT_EQ(default_work_area(176, 220), (WorkArea { 0, 20, 176, 180 }));
-
-    setenv("TONARO_SCREEN", "240x320", 1);
-    EXPECT_EQ(screen_size(), (ScreenSize { 240, 320 }));
-    setenv("TONARO_SCREEN", "huge", 1);
-    EXPECT_EQ(screen_size(), (ScreenSize { 480, 640 }));
-    unsetenv("TONARO_SCREEN");
-    EXPECT_EQ(screen_size(), (ScreenSize { 480, 640 }));
+    const std::optional<std::string> edition_before = environment("TONARO_EDITION");
+    const std::optional<std::string> screen_before = environment("TONARO_SCREEN");
+    {
+        // The edition is read once per process, whatever its letter case.
+        ScopedEnvironment edition("TONARO_EDITION", "SmartPhone");
+        EXPECT_TRUE(is_smartphone());
+        EXPECT_EQ(default_work_area(176, 220), (WorkArea { 0, 20, 176, 180 }));
+    }
+    struct Case {
+        const char* screen; // nullptr: not set
+        ScreenSize expected;
+    } cases[] = {
+        { "240x320", { 240, 320 } },
+        { "huge", { 480, 640 } },
+        { nullptr, { 480, 640 } },
+    };
+    for (const Case& c : cases) {
+        ScopedEnvironment screen("TONARO_SCREEN", c.screen);
+        EXPECT_EQ(screen_size(), c.expected) << (c.screen ? c.screen : "not set");
+    }
+    EXPECT_EQ(environment("TONARO_EDITION"), edition_before);
+    EXPECT_EQ(environment("TONARO_SCREEN"), screen_before);
 }

@@ -11,6 +11,7 @@
 #include <csetjmp>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -29,16 +30,21 @@ std::vector<uint8_t> read_bytes(const fs::path& path)
     return { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
 }
 
-// The PNGs are written once per build; parallel test processes each write
-// into a folder of their own and the first rename wins.
+// The PNGs are written once per version of the script (its folder is named
+// after a hash of its text); parallel test processes each write into a
+// folder of their own and the first rename wins.
 const fs::path& png_folder()
 {
     static const fs::path folder = [] {
-        fs::path dir = skin_test::work_dir() / "pngs";
+        const fs::path script_path = skin_test::source_dir() / "tests/pelmo/skin/png/make_pngs.py";
+        const std::vector<uint8_t> text = read_bytes(script_path);
+        EXPECT_FALSE(text.empty()) << script_path;
+        const size_t version = std::hash<std::string> {}(std::string(text.begin(), text.end()));
+        fs::path dir = skin_test::work_dir() / ("pngs-" + std::to_string(version));
         if (fs::exists(dir))
             return dir;
         fs::path scratch = skin_test::work_dir() / ("pngs." + std::to_string(::getpid()));
-        std::string script = (skin_test::source_dir() / "tests/pelmo/skin/png/make_pngs.py").string();
+        std::string script = script_path.string();
         std::string command = "python3 '" + script + "' '" + scratch.string() + "'";
         EXPECT_EQ(std::system(command.c_str()), 0) << command;
         std::error_code ignored;
@@ -136,16 +142,26 @@ TEST(PngDecoder, EverySupportedKindMatchesLibpng)
 
 TEST(PngDecoder, InterlacedAndStoredTwinsDecodeAlike)
 {
-    // The generator draws new pixels per file, so compare each to libpng and
-    // additionally check that the four encodings of one kind all decode.
-    for (const char* kind : { "ct6_d8_13x11", "ct3_d4_13x11", "ct0_d1_40x33" }) {
+    // The generator writes one image of each kind four times: plain or
+    // Adam7, stored or compressed, with row filters drawn anew. All four
+    // match libpng and each other, pixel for pixel.
+    for (const char* kind : { "ct6_d8_13x11", "ct3_d4_13x11", "ct0_d1_40x33", "ct2_d16_40x33" }) {
+        std::optional<pelmo::PngImage> first;
         for (const char* variant : { "_i0_z0", "_i0_z9", "_i1_z0", "_i1_z9" }) {
+            SCOPED_TRACE(std::string(kind) + variant);
             auto bytes = read_bytes(png_folder() / (std::string(kind) + variant + ".png"));
-            ASSERT_FALSE(bytes.empty()) << kind << variant;
+            ASSERT_FALSE(bytes.empty());
             auto image = decode(bytes);
             auto reference = decode_with_libpng(bytes);
-            ASSERT_TRUE(image && reference) << kind << variant;
-            EXPECT_TRUE(image->pixels == reference->rgba) << kind << variant;
+            ASSERT_TRUE(image && reference);
+            EXPECT_TRUE(image->pixels == reference->rgba);
+            if (!first) {
+                first = image;
+                continue;
+            }
+            EXPECT_EQ(image->width, first->width);
+            EXPECT_EQ(image->height, first->height);
+            EXPECT_TRUE(image->pixels == first->pixels) << "differs from its _i0_z0 twin";
         }
     }
 }
@@ -165,16 +181,31 @@ TEST(PngDecoder, OneBitGreyIsBlackAndWhiteAndOpaqueWithoutTransparency)
 TEST(PngDecoder, PaletteTransparencyCoversOnlyTheEntriesGiven)
 {
     // tRNS "00 80": entry 0 transparent, entry 1 half, all others opaque.
-    auto bytes = read_bytes(png_folder() / "ct3_d8_40x33_i0_z9.png");
-    auto image = decode(bytes);
-    ASSERT_TRUE(image);
-    bool saw_opaque = false;
-    for (size_t i = 3; i < image->pixels.size(); i += 4) {
-        uint8_t a = image->pixels[i];
-        EXPECT_TRUE(a == 0 || a == 128 || a == 255);
-        saw_opaque |= a == 255;
+    // The first row starts with entries 0, 1 and 2.
+    for (const char* name : { "ct3_d8_40x33_i0_z9.png", "ct3_d4_13x11_i1_z0.png" }) {
+        SCOPED_TRACE(name);
+        auto bytes = read_bytes(png_folder() / name);
+        auto image = decode(bytes);
+        ASSERT_TRUE(image);
+        auto plte = std::search(bytes.begin(), bytes.end(), std::begin("PLTE"), std::end("PLTE") - 1);
+        ASSERT_GE(bytes.end() - plte, 4 + 9);
+        const uint8_t* palette = &*plte + 4;
+        const uint8_t expected_alpha[3] = { 0, 128, 255 };
+        for (int entry = 0; entry < 3; ++entry) {
+            const uint8_t* pixel = image->pixels.data() + 4 * entry;
+            EXPECT_EQ(pixel[0], palette[3 * entry]) << "entry " << entry;
+            EXPECT_EQ(pixel[1], palette[3 * entry + 1]) << "entry " << entry;
+            EXPECT_EQ(pixel[2], palette[3 * entry + 2]) << "entry " << entry;
+            EXPECT_EQ(pixel[3], expected_alpha[entry]) << "entry " << entry;
+        }
+        bool saw_opaque = false;
+        for (size_t i = 3; i < image->pixels.size(); i += 4) {
+            uint8_t a = image->pixels[i];
+            EXPECT_TRUE(a == 0 || a == 128 || a == 255);
+            saw_opaque |= a == 255;
+        }
+        EXPECT_TRUE(saw_opaque);
     }
-    EXPECT_TRUE(saw_opaque);
 }
 
 TEST(PngDecoder, UnsupportedCombinationsAreRefused)
@@ -245,8 +276,17 @@ TEST(PngDecoder, TruncatedDataKeepsTheRowsItReached)
 TEST(PngDecoder, EveryTruncationAndCorruptionIsSurvived)
 {
     auto bytes = read_bytes(png_folder() / "ct6_d8_13x11_i1_z9.png");
-    for (size_t length = 0; length <= bytes.size(); ++length)
-        decode(std::vector<uint8_t>(bytes.begin(), bytes.begin() + length));
+    auto full = decode(bytes);
+    ASSERT_TRUE(full);
+    // Every cut is refused or keeps the intact image's size.
+    for (size_t length = 0; length <= bytes.size(); ++length) {
+        auto image = decode(std::vector<uint8_t>(bytes.begin(), bytes.begin() + length));
+        if (image) {
+            EXPECT_EQ(image->width, full->width) << "cut at " << length;
+            EXPECT_EQ(image->height, full->height) << "cut at " << length;
+            EXPECT_EQ(image->pixels.size(), full->pixels.size()) << "cut at " << length;
+        }
+    }
     std::mt19937 rng(7);
     for (int round = 0; round < 2000; ++round) {
         auto copy = bytes;

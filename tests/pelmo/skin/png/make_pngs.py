@@ -106,24 +106,29 @@ def main():
     sizes = [(1, 1), (3, 2), (13, 11), (40, 33)]
     for ct, depth in cases:
         for w, h in sizes:
+            # One image per kind and size, written four times: plain and
+            # Adam7, stored and compressed (the row filters differ too).
+            plte = trns = None
+            limit = None
+            if ct == 3:
+                count = min(1 << depth, 200)
+                plte = [(rng.randrange(256), rng.randrange(256), rng.randrange(256)) for _ in range(count)]
+                limit = count - 1
+            pixels = random_pixels(rng, w, h, ct, depth, limit)
+            if ct == 3 and w * h > 8:
+                trns = bytes([0, 128])  # two entries; all others opaque
+                # The first row starts with entries 0, 1 and 2: transparent,
+                # half and opaque.
+                pixels[0][0], pixels[0][1], pixels[0][2] = (0,), (1,), (2,)
+            elif ct == 0 and w * h > 8:
+                grey = pixels[0][0][0]
+                trns = struct.pack(">H", grey)
+            elif ct == 2 and w * h > 8:
+                key = pixels[0][0]
+                pixels[1][0] = key
+                trns = b"".join(struct.pack(">H", s) for s in key)
             for interlace in (0, 1):
                 for level in (0, 9):
-                    plte = trns = None
-                    limit = None
-                    if ct == 3:
-                        count = min(1 << depth, 200)
-                        plte = [(rng.randrange(256), rng.randrange(256), rng.randrange(256)) for _ in range(count)]
-                        limit = count - 1
-                    pixels = random_pixels(rng, w, h, ct, depth, limit)
-                    if ct == 3 and w * h > 8:
-                        trns = bytes([0, 128])  # two entries; all others opaque
-                    elif ct == 0 and w * h > 8:
-                        grey = pixels[0][0][0]
-                        trns = struct.pack(">H", grey)
-                    elif ct == 2 and w * h > 8:
-                        key = pixels[0][0]
-                        pixels[1][0] = key
-                        trns = b"".join(struct.pack(">H", s) for s in key)
                     name = "ct%d_d%d_%dx%d_i%d_z%d.png" % (ct, depth, w, h, interlace, level)
                     write_png(os.path.join(folder, name), w, h, ct, depth, pixels, interlace, level, plte, trns, rng=rng)
     # A wide image for the row buffers and many IDAT chunks.
