@@ -1,6 +1,8 @@
 #include "tests/app/e2e/E2eSupport.h"
 
+#include "app/FolderListing.h"
 #include "pelmo/platform/window/Input.h"
+#include "pelmo/ui/ControlEdit.h"
 #include "pelmo/system/Paths.h"
 
 #include <gtest/gtest.h>
@@ -62,12 +64,90 @@ void choose_file(Session& s, const std::u16string& name)
 {
     const std::u16string wanted = device(music_folder()) + u"\\" + name;
     for (int i = 0; i < 50; ++i) {
-        if (s.ui([&] { return s.form().file_list().selected_path() == wanted; }))
+        const int step = s.ui([&] {
+            const FileList& list = s.form().file_list();
+            const int row = row_for_path(list.entries(), wanted);
+            return row == list.selected_index() ? 0 : row > list.selected_index() ? 1 : -1;
+        });
+        if (step == 0)
             break;
-        s.key(pelmo::platform::VK_DOWN);
+        s.key(step > 0 ? pelmo::platform::VK_DOWN : pelmo::platform::VK_UP);
     }
     ASSERT_EQ(s.ui([&] { return s.form().file_list().selected_path(); }), wanted);
     s.soft_left();
+}
+
+}
+
+namespace tonaro::testing {
+
+void mark_range_steps(Session& s, const std::u16string& file, double from, double to, MarkedRange& range)
+{
+    choose_file(s, file);
+    ASSERT_TRUE(s.wait_stage(Stage::Start));
+    ASSERT_TRUE(wait_playing(s));
+    ASSERT_TRUE(s.wait([&] {
+        Marking& m = s.form().marking();
+        return m.has_media() && units_to_seconds(m.media(), m.played_position()) >= from;
+    }));
+    s.tap(*s.ui([&] { return &s.form().start_panel().big; }));
+    ASSERT_TRUE(s.wait_stage(Stage::ExactStart));
+    s.key(pelmo::platform::VK_RETURN); // confirm
+    ASSERT_TRUE(s.wait_stage(Stage::Finish));
+    ASSERT_TRUE(s.wait([&] {
+        Marking& m = s.form().marking();
+        return m.has_media() && units_to_seconds(m.media(), m.played_position()) >= to;
+    }));
+    s.soft_left(); // "Finish"
+    ASSERT_TRUE(s.wait_stage(Stage::ExactFinish));
+    s.ui([&] {
+        Marking& m = s.form().marking();
+        range.start = units_to_seconds(m.media(), m.start_mark());
+        range.finish = units_to_seconds(m.media(), m.finish_mark());
+    });
+    s.key(pelmo::platform::VK_RETURN);
+    ASSERT_TRUE(s.wait_stage(Stage::Save));
+}
+
+MarkedRange mark_range(Session& s, const std::u16string& file, double from, double to)
+{
+    MarkedRange range;
+    mark_range_steps(s, file, from, to, range);
+    return range;
+}
+
+bool wait_form(Session& s, std::u16string_view name, double seconds)
+{
+    return s.wait([&] {
+        pelmo::Form* current = pelmo::Form::current();
+        return current && current->name() == name;
+    }, seconds);
+}
+
+void tap_button(Session& s, std::u16string_view name)
+{
+    const pelmo::Control* button = s.ui([&]() -> const pelmo::Control* {
+        pelmo::Form* current = pelmo::Form::current();
+        return current ? current->find_child(name) : nullptr;
+    });
+    ASSERT_NE(button, nullptr) << "no " << std::string(name.begin(), name.end());
+    s.tap(*button);
+}
+
+std::u16string save_as(Session& s, const std::u16string& name, bool assign)
+{
+    s.tap(*s.ui([&]() -> const pelmo::Control* {
+        return assign ? &s.form().save_panel().assign : &s.form().save_panel().save;
+    }));
+    EXPECT_TRUE(wait_form(s, u"FormSave"));
+    const std::u16string proposed = s.ui([] {
+        auto* edit = dynamic_cast<pelmo::ControlEdit*>(pelmo::Form::current()->find_child(u"edtName"));
+        return edit ? edit->text() : std::u16string();
+    });
+    if (!name.empty())
+        s.type(name); // replaces the selected proposal
+    tap_button(s, u"btnOk");
+    return proposed;
 }
 
 }

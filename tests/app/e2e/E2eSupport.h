@@ -38,4 +38,21 @@ double played_seconds(Session& s);
 // Selects the list row of the file (keys) and gives "Select".
 void choose_file(Session& s, const std::u16string& name);
 
+// From the file stage: chooses the file, waits until `from` seconds have
+// played and taps the big button, confirms, waits until `to` and presses
+// the finish soft key, confirms: the save stage. The marks, in seconds.
+struct MarkedRange {
+    double start { 0 }, finish { 0 };
+    double seconds() const { return finish - start; }
+};
+MarkedRange mark_range(Session& s, const std::u16string& file, double from, double to);
+
+// In the save stage: taps "btnSave" (or "btnAssign"), types the name (when
+// given) over the proposed one and accepts it. Returns the proposed name.
+std::u16string save_as(Session& s, const std::u16string& name, bool assign = false);
+// Until the dialog of that skin name runs (or, with "FormMain", none does).
+bool wait_form(Session& s, std::u16string_view name, double seconds = 10);
+// Taps a named button of the innermost running form.
+void tap_button(Session& s, std::u16string_view name);
+
 }
