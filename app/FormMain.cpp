@@ -45,12 +45,6 @@ pelmo::platform::Size current_screen()
 
 }
 
-std::u16string home_folder()
-{
-    const char* home = std::getenv("HOME");
-    return home && *home ? pelmo::remove_trailing_separator(pelmo::device_path(home)) : std::u16string();
-}
-
 std::u16string default_browse_folder()
 {
     const std::u16string music = pelmo::special_folder(pelmo::SpecialFolder::Windows);

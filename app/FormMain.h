@@ -119,7 +119,5 @@ private:
 // Where the browser starts without a stored folder: the music folder (the
 // "%windows%" folder), else the home folder.
 std::u16string default_browse_folder();
-// The home folder in device form (empty when unknown).
-std::u16string home_folder();
 
 }

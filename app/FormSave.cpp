@@ -29,6 +29,16 @@ bool FormSave::clicked(pelmo::Control& sender)
     return AppDialog::clicked(sender);
 }
 
+bool FormSave::on_keydown(pelmo::Key key)
+{
+    if (AppDialog::on_keydown(key))
+        return true;
+    if (key != pelmo::Key::Enter)
+        return false;
+    accept();
+    return true;
+}
+
 void FormSave::accept()
 {
     m_result = m_name.text();

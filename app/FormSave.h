@@ -26,6 +26,8 @@ public:
     const std::u16string& result() const { return m_result; }
 
     bool clicked(pelmo::Control& sender) override;
+    // Enter, when the field does not take it, accepts the name.
+    bool on_keydown(pelmo::Key key) override;
 
 private:
     void accept();

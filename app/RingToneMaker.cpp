@@ -1,5 +1,6 @@
 #include "app/RingToneMaker.h"
 
+#include "app/FolderTitle.h"
 #include "app/RingToneAssignment.h"
 #include "app/RingToneJob.h"
 #include "app/RingToneNames.h"
@@ -16,8 +17,9 @@ std::u16string make_ringtone(const RingToneRequest& request, RingToneDialogs& di
     pelmo::create_directories(folder);
     const std::u16string proposed
         = pelmo::base_name(unique_ring_path(folder, pelmo::base_name(request.source), u"mp3"));
-    const std::u16string prompt
-        = dialogs.translate(request.assign ? u"Ringtone_will_be_assigned" : u"Ringtone_will_be_saved") + u" " + folder;
+    // The folder as the user knows it ("~/Music/Rings").
+    const std::u16string prompt = dialogs.translate(request.assign ? u"Ringtone_will_be_assigned" : u"Ringtone_will_be_saved")
+        + u" " + display_path(folder, home_folder());
 
     const std::u16string name = dialogs.ask_name(prompt, proposed, folder);
     if (name.empty())

@@ -3,6 +3,11 @@
 #include "app/FolderListing.h"
 #include "pelmo/platform/window/Input.h"
 #include "pelmo/ui/ControlEdit.h"
+#include "pelmo/ui/ControlLabel.h"
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
 #include "pelmo/system/Paths.h"
 
 #include <gtest/gtest.h>
@@ -60,9 +65,9 @@ double played_seconds(Session& s)
     });
 }
 
-void choose_file(Session& s, const std::u16string& name)
+void choose_file(Session& s, const std::u16string& name, const std::filesystem::path& folder)
 {
-    const std::u16string wanted = device(music_folder()) + u"\\" + name;
+    const std::u16string wanted = device(folder.empty() ? music_folder() : folder) + u"\\" + name;
     for (int i = 0; i < 50; ++i) {
         const int step = s.ui([&] {
             const FileList& list = s.form().file_list();
@@ -81,9 +86,10 @@ void choose_file(Session& s, const std::u16string& name)
 
 namespace tonaro::testing {
 
-void mark_range_steps(Session& s, const std::u16string& file, double from, double to, MarkedRange& range)
+void mark_range_steps(Session& s, const std::u16string& file, double from, double to,
+    const std::filesystem::path& folder, MarkedRange& range)
 {
-    choose_file(s, file);
+    choose_file(s, file, folder);
     ASSERT_TRUE(s.wait_stage(Stage::Start));
     ASSERT_TRUE(wait_playing(s));
     ASSERT_TRUE(s.wait([&] {
@@ -109,10 +115,11 @@ void mark_range_steps(Session& s, const std::u16string& file, double from, doubl
     ASSERT_TRUE(s.wait_stage(Stage::Save));
 }
 
-MarkedRange mark_range(Session& s, const std::u16string& file, double from, double to)
+MarkedRange mark_range(Session& s, const std::u16string& file, double from, double to,
+    const std::filesystem::path& folder)
 {
     MarkedRange range;
-    mark_range_steps(s, file, from, to, range);
+    mark_range_steps(s, file, from, to, folder, range);
     return range;
 }
 
@@ -148,6 +155,39 @@ std::u16string save_as(Session& s, const std::u16string& name, bool assign)
         s.type(name); // replaces the selected proposal
     tap_button(s, u"btnOk");
     return proposed;
+}
+
+
+std::u16string label_text(Session& s, std::u16string_view name)
+{
+    return s.ui([&] {
+        pelmo::Form* current = pelmo::Form::current();
+        auto* label = current ? dynamic_cast<pelmo::ControlLabel*>(current->find_child(name)) : nullptr;
+        return label ? label->label_text() : std::u16string(u"<no label>");
+    });
+}
+
+std::u16string text_of(Session& s, std::u16string_view key)
+{
+    return s.ui([&] { return s.form().properties().translate(key); });
+}
+
+std::vector<std::string> files_in(const std::filesystem::path& folder)
+{
+    std::vector<std::string> names;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        if (entry.is_regular_file())
+            names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string read_file(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 }

@@ -35,8 +35,9 @@ std::u16string device(const std::filesystem::path& host);
 bool wait_playing(Session& s, double seconds = 10);
 // The played position in seconds (0 without playback).
 double played_seconds(Session& s);
-// Selects the list row of the file (keys) and gives "Select".
-void choose_file(Session& s, const std::u16string& name);
+// Selects the list row of the file (keys) and gives "Select". `folder`:
+// the folder the list shows (the music folder when empty).
+void choose_file(Session& s, const std::u16string& name, const std::filesystem::path& folder = {});
 
 // From the file stage: chooses the file, waits until `from` seconds have
 // played and taps the big button, confirms, waits until `to` and presses
@@ -45,7 +46,8 @@ struct MarkedRange {
     double start { 0 }, finish { 0 };
     double seconds() const { return finish - start; }
 };
-MarkedRange mark_range(Session& s, const std::u16string& file, double from, double to);
+MarkedRange mark_range(Session& s, const std::u16string& file, double from, double to,
+    const std::filesystem::path& folder = {});
 
 // In the save stage: taps "btnSave" (or "btnAssign"), types the name (when
 // given) over the proposed one and accepts it. Returns the proposed name.
@@ -54,5 +56,12 @@ std::u16string save_as(Session& s, const std::u16string& name, bool assign = fal
 bool wait_form(Session& s, std::u16string_view name, double seconds = 10);
 // Taps a named button of the innermost running form.
 void tap_button(Session& s, std::u16string_view name);
+// The text of a named label of the innermost running form.
+std::u16string label_text(Session& s, std::u16string_view name);
+// The language's text for a key (as the program shows it).
+std::u16string text_of(Session& s, std::u16string_view key);
+// The files of a folder (names), sorted; hidden ones included.
+std::vector<std::string> files_in(const std::filesystem::path& folder);
+std::string read_file(const std::filesystem::path& path);
 
 }

@@ -85,6 +85,17 @@ bool Session::wait(const std::function<bool()>& condition, double seconds)
     return true;
 }
 
+bool Session::wait_ended(double seconds)
+{
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (pelmo::platform::is_window(m_channel->window)) {
+        if (std::chrono::steady_clock::now() > give_up)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
 bool Session::wait_stage(Stage stage, double seconds)
 {
     return wait([&] { return form().stage() == stage; }, seconds);
@@ -170,11 +181,23 @@ std::u16string Session::current_form_name()
 
 uint32_t Session::pixel(int x, int y)
 {
+    paint_now();
     return ui([&] { return pelmo::platform::screen_surface().at(x, y) & 0x00FFFFFFu; });
+}
+
+void Session::paint_now()
+{
+    settle();
+    // Painting waits until nothing else is queued; a screenshot wants it now.
+    ui([] {
+        for (pelmo::Form* form : pelmo::Form::all())
+            pelmo::platform::update_window(form->window());
+    });
 }
 
 bool Session::save_screen(const std::string& host_path)
 {
+    paint_now();
     return ui([&] { return pelmo::platform::save_screen_png(host_path); });
 }
 

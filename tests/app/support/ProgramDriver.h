@@ -44,6 +44,8 @@ public:
     // Polls the condition on the user-interface thread until it holds.
     bool wait(const std::function<bool()>& condition, double seconds = 10);
     bool wait_stage(Stage stage, double seconds = 10);
+    // Until the program has ended by itself (its main form is gone).
+    bool wait_ended(double seconds = 10);
 
     // Only inside ui(...) (and never call ui(...) from inside it).
     FormMain& form() { return *m_form; }
@@ -69,6 +71,8 @@ public:
     pelmo::Rect screen_rect(const pelmo::Control& control);
     // The forms running now, innermost last, by skin name.
     std::u16string current_form_name();
+    // Repaints what waits to be painted (screens are read after it).
+    void paint_now();
     // The composed screen's pixel (without alpha).
     uint32_t pixel(int x, int y);
     bool save_screen(const std::string& host_path);
