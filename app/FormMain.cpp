@@ -324,8 +324,13 @@ void FormMain::on_command_line(std::u16string_view command_line)
     const std::u16string file = file_from_command_line(command_line);
     if (file.empty())
         return;
-    m_pending_file = file;
+    open_file_later(file);
     open_pending_file();
+}
+
+void FormMain::open_file_later(std::u16string_view path)
+{
+    m_pending_file = path;
 }
 
 void FormMain::open_pending_file()

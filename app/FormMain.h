@@ -36,6 +36,8 @@ public:
     // Opens a file as if it had been chosen in the browser (a path named on
     // the command line): its folder is shown and the start stage begins.
     void open_file(std::u16string_view path);
+    // The same, once the form runs and no dialog is open.
+    void open_file_later(std::u16string_view path);
 
     // Ends the program as "Exit" does, closing any dialog first. Safe to
     // call from any thread (it posts to the form's window).

@@ -92,8 +92,9 @@ int run_tonaro(const CommandLine& command_line, const std::function<void(FormMai
     {
         // A signal ends the program as "Exit" does, from here on.
         const ExitSignals::Target target(main_form->window());
+        // Opened from inside the main form's loop, where its messages show.
         if (!command_line.file.empty())
-            main_form->open_file(command_line.file);
+            main_form->open_file_later(command_line.file);
         if (started)
             started(*main_form);
         main_form->do_modal();

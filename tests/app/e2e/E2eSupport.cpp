@@ -33,7 +33,7 @@ bool run_in_e2e_folder(const std::vector<MusicFile>& music, const std::function<
     const std::filesystem::path base = program_folder_for_current_test();
     environment.push_back("TONARO_FOLDER_WINDOWS=" + (base / "music").string());
     environment.push_back("TONARO_FOLDER_MY_DOCUMENTS=" + (base / "docs").string());
-    environment.push_back("HOME=" + (base / "home").string());
+    environment.push_back("HOME=" + base.string());
     return run_in_program_folder(prepare, environment);
 }
 
