@@ -1,5 +1,7 @@
 #include "app/FormConverting.h"
 
+#include "pelmo/platform/window/Window.h"
+
 namespace tonaro {
 
 FormConverting::FormConverting(pelmo::Form& owner, pelmo::Properties& properties, RingToneJob& job,
@@ -18,8 +20,12 @@ FormConverting::~FormConverting()
 
 bool FormConverting::run_modal()
 {
-    m_job.start();
     m_timer = set_timer(poll_seconds);
+    // The job's end is looked at at once, not at the next poll.
+    const pelmo::platform::WindowHandle window = this->window();
+    const pelmo::TimerId timer = m_timer;
+    m_job.set_done_notice([window, timer] { pelmo::platform::post_message(window, pelmo::platform::WM_TIMER, timer, 0); });
+    m_job.start();
     do_modal();
     kill_timer(m_timer);
     m_timer = 0;
@@ -36,7 +42,7 @@ void FormConverting::on_timer(pelmo::TimerId id)
             m_status.set_text(properties().translate(u"Converting2"));
         }
         m_progress.set_value(m_job.progress());
-        if (!m_job.is_running())
+        if (m_job.is_done() || !m_job.is_running())
             finish();
     }
     AppDialog::on_timer(id);
@@ -44,8 +50,7 @@ void FormConverting::on_timer(pelmo::TimerId id)
 
 void FormConverting::cancel()
 {
-    if (!m_job.was_cancelled())
-        m_job.cancel();
+    m_job.cancel();
     finish();
 }
 
@@ -62,7 +67,7 @@ bool FormConverting::can_close()
 {
     // However the form is closed while the job runs, the job stops and
     // leaves nothing behind.
-    if (m_job.is_running())
+    if (m_job.is_running() && !m_job.is_done())
         m_job.cancel();
     return AppDialog::can_close();
 }

@@ -2,7 +2,8 @@
 // The conversion progress form: runs a ring-tone job on its worker thread,
 // shows its progress ("pbConverting", once per pass) and what it does
 // ("frmConverting": "Converting1" while the level is measured, then
-// "Converting2"), and closes by itself when the job has ended. "btnCancel"
+// "Converting2"), and closes by itself when the job has ended (the job
+// tells it at once; the poll every 0.1 s is the fallback). "btnCancel"
 // (or Esc, or closing the form) stops the job and removes what it wrote.
 
 #include "app/AppDialog.h"

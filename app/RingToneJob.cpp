@@ -44,6 +44,14 @@ bool RingToneJob::has_room() const
 
 void RingToneJob::run()
 {
+    run_job();
+    m_done.store(true);
+    if (m_done_notice)
+        m_done_notice();
+}
+
+void RingToneJob::run_job()
+{
     if (!m_media) {
         m_result = ConversionResult::NothingToConvert;
         return;
@@ -74,6 +82,11 @@ void RingToneJob::run()
 
 void RingToneJob::cancel()
 {
+    // A job that has already ended keeps its result.
+    if (m_done.load()) {
+        join();
+        return;
+    }
     request_stop();
     join();
     m_cancelled = true;

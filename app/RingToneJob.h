@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -34,11 +35,19 @@ public:
     // source cannot be read: the job then fails on its own).
     bool has_room() const;
 
+    // Called on the worker thread when the job has ended (set before
+    // start()): lets the user-interface thread know without waiting for
+    // its next poll.
+    void set_done_notice(std::function<void()> notice) { m_done_notice = std::move(notice); }
+    // The job has ended (its result is final).
+    bool is_done() const { return m_done.load(); }
+
     // Fraction of the current pass done (0..1, once per pass).
     double progress() const { return m_progress.load(); }
     bool second_pass_began() const { return m_second_pass.load(); }
 
-    // Stops the worker, waits for it and removes what it wrote.
+    // Stops the worker, waits for it and removes what it wrote; a job that
+    // has already ended is left as it is.
     void cancel();
     bool was_cancelled() const { return m_cancelled; }
 
@@ -58,6 +67,7 @@ protected:
     void run() override;
 
 private:
+    void run_job();
     void remove_partial();
 
     std::u16string m_target;
@@ -69,6 +79,8 @@ private:
     int32_t m_target_bitrate { 32000 };
     std::atomic<double> m_progress { 0.0 };
     std::atomic<bool> m_second_pass { false };
+    std::atomic<bool> m_done { false };
+    std::function<void()> m_done_notice;
     ConversionResult m_result { ConversionResult::NothingToConvert };
     bool m_cancelled { false };
     bool m_published { false };

@@ -63,7 +63,7 @@ void mark_long_range(Session& s, const std::u16string& file)
     s.tap({ bar.left + bar.width() * 95 / 100, bar.top + bar.height() / 2 });
     ASSERT_TRUE(s.wait([&] {
         Marking& m = s.form().marking();
-        return m.has_media() && units_to_seconds(m.media(), m.played_position()) > 40;
+        return m.has_media() && units_to_seconds(m.media(), m.played_position()) > 120;
     }));
     s.soft_left(); // "Finish"
     ASSERT_TRUE(s.wait_stage(Stage::ExactFinish));
@@ -108,30 +108,38 @@ TEST(Saving, YesReplacesTheFileWithTheNewRingTone)
 
 TEST(Saving, CancellingEitherPassLeavesNoFileAndKeepsAnOldOne)
 {
-    if (!run_in_e2e_folder({ { Format::Mp3, 60.0, "Long.mp3" } }, old_ring_tone))
+    // Three minutes, so that each pass lasts long enough to be seen.
+    if (!run_in_e2e_folder({ { Format::Mp3, 180.0, "Three.mp3" } }, old_ring_tone))
         return;
     run_program({}, [](Session& s) {
-        mark_long_range(s, u"Long.mp3");
+        mark_long_range(s, u"Three.mp3");
         if (::testing::Test::HasFatalFailure())
             return;
         for (int pass : { 1, 2 }) {
             for (bool replacing : { false, true }) {
                 SCOPED_TRACE(::testing::Message() << "pass " << pass << (replacing ? ", replacing" : ""));
-                save_as(s, replacing ? u"kept" : u"new");
-                if (replacing) {
-                    ASSERT_TRUE(wait_form(s, u"FormYesNo"));
-                    tap_button(s, u"btnYes");
+                // On a busy machine a short first pass may be over before it
+                // is seen: the save is then cancelled later and tried again.
+                bool cancelled_in_pass = false;
+                for (int attempt = 0; attempt < 3 && !cancelled_in_pass; ++attempt) {
+                    save_as(s, replacing ? u"kept" : u"new");
+                    if (replacing) {
+                        ASSERT_TRUE(wait_form(s, u"FormYesNo"));
+                        tap_button(s, u"btnYes");
+                    }
+                    ASSERT_TRUE(wait_form(s, u"FormConverting"));
+                    // Well inside the pass, as the form shows it.
+                    ASSERT_TRUE(s.wait([&] {
+                        const Converting c = converting_now();
+                        cancelled_in_pass = c.pass == pass && c.progress > 0.05;
+                        return cancelled_in_pass || c.pass > pass;
+                    }, 60));
+                    tap_button(s, u"btnCancel");
+                    ASSERT_TRUE(wait_form(s, u"FormMain"));
+                    EXPECT_EQ(files_in(rings_folder()), std::vector<std::string> { "kept.mp3" });
+                    EXPECT_EQ(read_file(rings_folder() / "kept.mp3"), "the old ring tone");
                 }
-                ASSERT_TRUE(wait_form(s, u"FormConverting"));
-                // Well inside the pass, as the form shows it.
-                ASSERT_TRUE(s.wait([&] {
-                    const Converting c = converting_now();
-                    return c.pass == pass && c.progress > 0.05;
-                }, 60));
-                tap_button(s, u"btnCancel");
-                ASSERT_TRUE(wait_form(s, u"FormMain"));
-                EXPECT_EQ(files_in(rings_folder()), std::vector<std::string> { "kept.mp3" });
-                EXPECT_EQ(read_file(rings_folder() / "kept.mp3"), "the old ring tone");
+                EXPECT_TRUE(cancelled_in_pass);
             }
         }
     });
