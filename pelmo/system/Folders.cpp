@@ -37,23 +37,36 @@ std::vector<Entry> list_folder(const std::u16string& folder, std::u16string_view
         std::u16string name = device_path(item->d_name);
         if (!matches_wildcard(pattern, name))
             continue;
-        bool is_folder = false;
-        std::string full = (host.empty() || host.back() != '/') ? host + "/" + item->d_name : host + item->d_name;
-        struct stat info;
-        if (::stat(full.c_str(), &info) == 0)
-            is_folder = S_ISDIR(info.st_mode);
-        else if (item->d_type == DT_DIR)
-            is_folder = true;
+        // The entry's own type when the file system tells it; a link (or
+        // an unknown type) is what it leads to.
+        bool is_folder = item->d_type == DT_DIR;
+        if (item->d_type == DT_LNK || item->d_type == DT_UNKNOWN) {
+            std::string full = (host.empty() || host.back() != '/') ? host + "/" + item->d_name : host + item->d_name;
+            struct stat info;
+            if (::stat(full.c_str(), &info) == 0)
+                is_folder = S_ISDIR(info.st_mode);
+        }
         entries.push_back({ std::move(name), is_folder });
     }
     closedir(dir);
-    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
-        std::u16string left = a.name, right = b.name;
-        to_lower(left);
-        to_lower(right);
-        return left != right ? left < right : a.name < b.name;
+    // Each name is lowered once, not at every comparison.
+    std::vector<std::u16string> keys;
+    keys.reserve(entries.size());
+    for (const Entry& entry : entries) {
+        keys.push_back(entry.name);
+        to_lower(keys.back());
+    }
+    std::vector<size_t> order(entries.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        return keys[a] != keys[b] ? keys[a] < keys[b] : entries[a].name < entries[b].name;
     });
-    return entries;
+    std::vector<Entry> sorted;
+    sorted.reserve(entries.size());
+    for (size_t i : order)
+        sorted.push_back(std::move(entries[i]));
+    return sorted;
 }
 
 // Returns false when the visitor asked to stop.
@@ -61,11 +74,14 @@ bool enumerate(EntryVisitor& visitor, std::u16string_view folder, std::u16string
     std::u16string_view folder_pattern, bool recursive)
 {
     std::u16string expanded = expand(folder);
-    for (const Entry& entry : list_folder(expanded, file_pattern)) {
+    const std::vector<Entry> files = list_folder(expanded, file_pattern);
+    for (const Entry& entry : files) {
         if (!entry.is_folder && !visitor.on_file(join_path(folder, entry.name)))
             return false;
     }
-    for (const Entry& entry : list_folder(expanded, folder_pattern)) {
+    // One reading serves both passes when the patterns are the same.
+    const std::vector<Entry> folders = folder_pattern == file_pattern ? files : list_folder(expanded, folder_pattern);
+    for (const Entry& entry : folders) {
         if (!entry.is_folder || entry.name == u"." || entry.name == u"..")
             continue;
         std::u16string path = join_path(folder, entry.name);

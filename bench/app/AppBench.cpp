@@ -1,0 +1,435 @@
+// The program's figures, each in the program itself (headless, SDL's dummy
+// audio driver at real-time pace), started from a program folder of its
+// own (this executable linked beside the built skins and languages):
+//
+//   start     cold start to the first painted frame of the main form, in a
+//             fresh process each time (target <= 150 ms at 480 x 640)
+//   select    "Select" to the first audio buffer written to the device
+//             (target: the 1 s start delay plus <= 50 ms)
+//   convert   a 5-minute MP3 through the conversion form against
+//             tonaro-cli make on the same range (target: within 5 %)
+//   idle      CPU in the file stage (target < 0.5 % of a core) and while a
+//             file plays (target < 3 %)
+//   browse    a folder of 5,000 files to the painted list (target <= 100 ms)
+//
+// Usage: bench_app [start|select|convert|idle|browse ...] (all by default).
+
+#include "app/FormMain.h"
+#include "app/ProgramEntry.h"
+#include "pelmo/platform/audio/WaveOut.h"
+#include "pelmo/platform/window/Input.h"
+#include "pelmo/platform/window/Screen.h"
+#include "pelmo/platform/window/Window.h"
+#include "pelmo/system/Paths.h"
+#include "pelmo/system/Text.h"
+#include "pelmo/ui/ControlEdit.h"
+#include "tests/app/support/AudioFixtures.h"
+#include "tests/app/support/ProgramDriver.h"
+#include "tests/audio/support/AudioTestSupport.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <spawn.h>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+using namespace tonaro;
+using namespace tonaro::testing;
+using namespace pelmo::platform;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+int64_t now_ns()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+double cpu_seconds()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec + usage.ru_stime.tv_usec / 1e6;
+}
+
+fs::path bench_folder()
+{
+    return fs::temp_directory_path() / "tonaro-bench-app";
+}
+
+// The program folder: this executable linked in, the skins and languages,
+// a music folder; a private folder for the instance channel.
+void prepare_folder(const char* self)
+{
+    const fs::path folder = bench_folder();
+    fs::remove_all(folder);
+    fs::create_directories(folder / "music");
+    fs::create_directories(folder / "runtime");
+    fs::permissions(folder / "runtime", fs::perms::owner_all);
+    std::error_code error;
+    fs::create_hard_link(fs::read_symlink("/proc/self/exe"), folder / "bench_app", error);
+    if (error)
+        fs::copy_file(fs::read_symlink("/proc/self/exe"), folder / "bench_app");
+    fs::create_directory_symlink(fs::path(BENCH_DIST_DIR) / "skins", folder / "skins");
+    for (const auto& entry : fs::directory_iterator(BENCH_DIST_DIR)) {
+        if (entry.path().extension() == ".lng")
+            fs::copy_file(entry.path(), folder / entry.path().filename());
+    }
+    (void)self;
+}
+
+// Runs the linked copy with the arguments; returns its stdout, sets the
+// exit status.
+std::string run_child(const std::vector<std::string>& arguments, int* status_out = nullptr, double* cpu_out = nullptr)
+{
+    const fs::path folder = bench_folder();
+    std::map<std::string, std::string> variables;
+    for (char** e = environ; *e; ++e) {
+        std::string entry(*e);
+        const size_t equals = entry.find('=');
+        if (equals != std::string::npos)
+            variables[entry.substr(0, equals)] = entry.substr(equals + 1);
+    }
+    variables["SDL_VIDEODRIVER"] = "offscreen";
+    if (!variables.count("SDL_AUDIODRIVER"))
+        variables["SDL_AUDIODRIVER"] = "dummy";
+    variables["XDG_RUNTIME_DIR"] = (folder / "runtime").string();
+    variables["TONARO_REGISTRY"] = (folder / "registry.ini").string();
+    variables["HOME"] = folder.string();
+    variables["TONARO_FOLDER_WINDOWS"] = (folder / "music").string();
+    variables["TONARO_BENCH_CHILD"] = "1";
+    std::vector<std::string> env_strings;
+    for (const auto& [key, value] : variables)
+        env_strings.push_back(key + "=" + value);
+    std::vector<char*> env;
+    for (std::string& e : env_strings)
+        env.push_back(e.data());
+    env.push_back(nullptr);
+    std::vector<std::string> args { (folder / "bench_app").string() };
+    args.insert(args.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    int fds[2];
+    if (pipe(fds) != 0)
+        return {};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    pid_t pid = 0;
+    posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), env.data());
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    std::string output;
+    char buffer[4096];
+    ssize_t got;
+    while ((got = read(fds[0], buffer, sizeof buffer)) > 0)
+        output.append(buffer, size_t(got));
+    close(fds[0]);
+    int status = 0;
+    rusage usage {};
+    wait4(pid, &status, 0, &usage);
+    if (status_out)
+        *status_out = status;
+    if (cpu_out)
+        *cpu_out = usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec + usage.ru_stime.tv_usec / 1e6;
+    return output;
+}
+
+// ---- In the child: the program with a script ----
+
+// Start: the main form is painted as soon as it runs; the time is printed.
+int child_start()
+{
+    if (!open_screen())
+        return 1;
+    int64_t painted = 0;
+    run_tonaro({}, [&](FormMain& form) {
+        update_window(form.window());
+        (void)screen_surface();
+        painted = now_ns();
+        form.request_exit();
+    });
+    std::printf("%lld\n", static_cast<long long>(painted));
+    return 0;
+}
+
+void choose(Session& s, const std::u16string& path)
+{
+    for (int i = 0; i < 50; ++i) {
+        const int step = s.ui([&] {
+            const FileList& list = s.form().file_list();
+            const int row = row_for_path(list.entries(), path);
+            return row == list.selected_index() ? 0 : row > list.selected_index() ? 1 : -1;
+        });
+        if (step == 0)
+            break;
+        s.key(step > 0 ? VK_DOWN : VK_UP);
+    }
+}
+
+int child_select()
+{
+    const std::u16string song = pelmo::device_path((bench_folder() / "music" / "ten.wav").string());
+    std::vector<double> late;
+    run_program({}, [&](Session& s) {
+        for (int run = 0; run < 7; ++run) {
+            choose(s, song);
+            const int64_t before = wave_out_counts().first_write_ns;
+            const int64_t selected = now_ns();
+            s.soft_left(); // "Select"
+            s.wait([&] { return wave_out_counts().first_write_ns != before && wave_out_counts().first_write_ns > selected; }, 5);
+            late.push_back((wave_out_counts().first_write_ns - selected) / 1e6 - 1000.0);
+            s.key(VK_ESCAPE);
+            s.wait_stage(Stage::File);
+        }
+    });
+    std::printf("%.2f %.2f\n", median(late), *std::max_element(late.begin(), late.end()));
+    return 0;
+}
+
+// Marks nearly all of the file: the start at once, the finish after a jump
+// to the end of the position bar.
+void mark_all(Session& s, const std::u16string& path, double until, double& start, double& finish)
+{
+    choose(s, path);
+    s.soft_left();
+    s.wait_stage(Stage::Start);
+    s.wait([&] { return s.form().marking().has_media(); });
+    s.tap(*s.ui([&] { return &s.form().start_panel().big; }));
+    s.wait_stage(Stage::ExactStart);
+    s.key(VK_RETURN);
+    s.wait_stage(Stage::Finish);
+    const pelmo::Rect bar = s.screen_rect(*s.ui([&] { return &s.form().position_bar(); }));
+    s.tap({ bar.right - 2, bar.top + bar.height() / 2 });
+    s.wait([&] {
+        Marking& m = s.form().marking();
+        return m.has_media() && units_to_seconds(m.media(), m.played_position()) >= until;
+    }, 30);
+    s.soft_left();
+    s.wait_stage(Stage::ExactFinish);
+    s.ui([&] {
+        Marking& m = s.form().marking();
+        // The cli reads the marks back from seconds.
+        start = units_to_seconds(m.media(), m.start_mark());
+        finish = units_to_seconds(m.media(), m.finish_mark());
+    });
+    s.key(VK_RETURN);
+    s.wait_stage(Stage::Save);
+}
+
+int child_convert()
+{
+    const std::u16string song = pelmo::device_path((bench_folder() / "music" / "five.mp3").string());
+    std::vector<double> runs;
+    double start = 0, finish = 0;
+    run_program({}, [&](Session& s) {
+        mark_all(s, song, 296, start, finish);
+        for (int run = 0; run < 3; ++run) {
+            // The proposed name (a new number each time).
+            s.tap(*s.ui([&] { return &s.form().save_panel().save; }));
+            s.wait([] { return pelmo::Form::current() && pelmo::Form::current()->name() == u"FormSave"; });
+            const pelmo::Control* ok = s.ui([] { return pelmo::Form::current()->find_child(u"btnOk"); });
+            const auto begun = Clock::now();
+            s.tap(*ok);
+            s.wait([] { return pelmo::Form::current() && pelmo::Form::current()->name() == u"FormMain"; }, 120);
+            runs.push_back(std::chrono::duration<double>(Clock::now() - begun).count());
+        }
+    });
+    std::printf("%.4f %.6f %.6f\n", runs.empty() ? 0.0 : *std::min_element(runs.begin(), runs.end()), start, finish);
+    return 0;
+}
+
+int child_idle()
+{
+    const std::u16string song = pelmo::device_path((bench_folder() / "music" / "ten.wav").string());
+    double idle = 0, playing = 0;
+    run_program({}, [&](Session& s) {
+        const auto share = [&](double seconds) {
+            const double cpu = cpu_seconds();
+            const auto begun = Clock::now();
+            std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+            const double wall = std::chrono::duration<double>(Clock::now() - begun).count();
+            return 100 * (cpu_seconds() - cpu) / wall;
+        };
+        s.wait([] { return true; });
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        idle = share(5);
+        choose(s, song);
+        s.soft_left();
+        s.wait([&] { return s.form().marking().has_media(); }, 5);
+        playing = share(5);
+    });
+    std::printf("%.3f %.3f\n", idle, playing);
+    return 0;
+}
+
+int child_browse()
+{
+    const std::u16string many = pelmo::device_path((bench_folder() / "music" / "many").string());
+    std::vector<double> times;
+    run_program({}, [&](Session& s) {
+        for (int run = 0; run < 7; ++run) {
+            choose(s, many);
+            const int64_t begun = now_ns();
+            s.key(VK_RETURN);
+            s.wait([&] { return s.form().file_list().folder() == many; });
+            s.ui([&] { update_window(s.form().window()); });
+            times.push_back((now_ns() - begun) / 1e6);
+            s.key(VK_ESCAPE);
+            s.wait([&] { return s.form().file_list().folder() != many; });
+        }
+    });
+    std::printf("%.2f\n", median(times));
+    return 0;
+}
+
+// ---- In the parent: preparing, running, printing ----
+
+void bench_start()
+{
+    std::vector<double> times, cpu;
+    for (int run = 0; run < 11; ++run) {
+        const int64_t spawned = now_ns();
+        double seconds = 0;
+        const std::string out = run_child({ "child-start" }, nullptr, &seconds);
+        const long long painted = std::atoll(out.c_str());
+        if (painted > 0)
+            times.push_back((painted - spawned) / 1e6);
+        cpu.push_back(seconds * 1000);
+    }
+    std::sort(times.begin(), times.end());
+    // The process's CPU time (to its end, a few ms after the frame) tells
+    // the cost when the machine is busy with other work.
+    std::printf("start: cold start to the first painted frame at 480x640: median %.1f ms, best %.1f ms; "
+                "CPU time of the whole run median %.1f ms (target <= 150 ms)\n",
+        median(times), times.empty() ? 0 : times.front(), median(cpu));
+}
+
+void bench_select()
+{
+    fs::copy_file(make_audio(Format::Pcm, 10.0, "bench.ten.wav"), bench_folder() / "music" / "ten.wav",
+        fs::copy_options::overwrite_existing);
+    double median_late = 0, worst = 0;
+    std::sscanf(run_child({ "child-select" }).c_str(), "%lf %lf", &median_late, &worst);
+    std::printf("select: Select to the first audio buffer: 1000 ms + %.1f ms (median of 7; worst + %.1f ms) "
+                "(target + <= 50 ms)\n",
+        median_late, worst);
+}
+
+void bench_convert()
+{
+    const fs::path mp3 = bench_folder() / "music" / "five.mp3";
+    {
+        const std::string wav = test::work_path("bench.five.wav");
+        const std::string made = test::work_path("bench.five.mp3");
+        if (!fs::exists(made)) {
+            test::run_tool({ "sox", "-q", "-n", "-r", "44100", "-c", "2", "-b", "16", wav, "synth", "300", "pluck",
+                "220", "pluck", "330", "tremolo", "3", "40", "vol", "0.45" });
+            test::run_tool({ "lame", "--quiet", "-b", "192", wav, made });
+            fs::remove(wav);
+        }
+        fs::copy_file(made, mp3, fs::copy_options::overwrite_existing);
+    }
+    double form = 0, start = 0, finish = 0;
+    std::sscanf(run_child({ "child-convert" }).c_str(), "%lf %lf %lf", &form, &start, &finish);
+    // tonaro-cli make on the same range, as a person runs it.
+    std::vector<double> cli;
+    for (int run = 0; run < 3; ++run) {
+        const fs::path out = bench_folder() / ("cli" + std::to_string(run) + ".mp3");
+        char from[32], to[32];
+        std::snprintf(from, sizeof from, "%.6f", start);
+        std::snprintf(to, sizeof to, "%.6f", finish);
+        const auto begun = Clock::now();
+        test::run_tool({ BENCH_CLI, "make", mp3.string(), "--start", from, "--end", to, "-o", out.string(), "--force" });
+        cli.push_back(std::chrono::duration<double>(Clock::now() - begun).count());
+    }
+    const double best_cli = *std::min_element(cli.begin(), cli.end());
+    std::printf("convert: %.1f s of a 192 kbit/s stereo MP3 through the conversion form %.3f s, tonaro-cli make "
+                "%.3f s (each best of 3): ratio %.3f (target within 5 %%)\n",
+        finish - start, form, best_cli, form / best_cli);
+}
+
+void bench_idle()
+{
+    fs::copy_file(make_audio(Format::Pcm, 10.0, "bench.ten.wav"), bench_folder() / "music" / "ten.wav",
+        fs::copy_options::overwrite_existing);
+    double idle = 0, playing = 0;
+    std::sscanf(run_child({ "child-idle" }).c_str(), "%lf %lf", &idle, &playing);
+    std::printf("idle: CPU in the file stage %.2f %% of a core (target < 0.5 %%), previewing %.2f %% (target < 3 %%)\n",
+        idle, playing);
+}
+
+void bench_browse()
+{
+    const fs::path many = bench_folder() / "music" / "many";
+    fs::create_directories(many);
+    for (int i = 0; i < 5000; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "song %04d.mp3", i);
+        std::ofstream(many / name) << "x";
+    }
+    double ms = 0;
+    std::sscanf(run_child({ "child-browse" }).c_str(), "%lf", &ms);
+    std::printf("browse: a folder of 5,000 files to the painted list: median %.1f ms (target <= 100 ms)\n", ms);
+}
+
+}
+
+int main(int argc, char** argv)
+{
+    if (std::getenv("TONARO_BENCH_CHILD")) {
+        const std::string what = argc > 1 ? argv[1] : "";
+        if (what == "child-start")
+            return child_start();
+        if (what == "child-select")
+            return child_select();
+        if (what == "child-convert")
+            return child_convert();
+        if (what == "child-idle")
+            return child_idle();
+        if (what == "child-browse")
+            return child_browse();
+        return 2;
+    }
+    prepare_folder(argv[0]);
+    std::vector<std::string> chosen(argv + 1, argv + argc);
+    if (chosen.empty())
+        chosen = { "start", "select", "convert", "idle", "browse" };
+    for (const std::string& name : chosen) {
+        if (name == "start")
+            bench_start();
+        else if (name == "select")
+            bench_select();
+        else if (name == "convert")
+            bench_convert();
+        else if (name == "idle")
+            bench_idle();
+        else if (name == "browse")
+            bench_browse();
+        std::fflush(stdout);
+    }
+    return 0;
+}
