@@ -17,7 +17,6 @@
 #include "pelmo/system/SpecialFolders.h"
 #include "pelmo/ui/MenuItem.h"
 
-#include <cstdlib>
 
 namespace tonaro {
 

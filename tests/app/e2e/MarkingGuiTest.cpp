@@ -171,3 +171,40 @@ TEST(MarkingGui, AFileNamedOnTheCommandLineOpensInTheStartStage)
         EXPECT_EQ(s.ui([&] { return s.form().stage(); }), Stage::File);
     });
 }
+
+// The position bar shows in the marking stages and takes the pen only in
+// the start and finish stages; a tap left of the start mark goes to it.
+TEST(MarkingGui, ThePositionBarJumpsButNeverBeforeTheStartMark)
+{
+    if (!run_in_e2e_folder({ { Format::Pcm, 20.0, "twenty.wav" } }))
+        return;
+    run_program({}, [](Session& s) {
+        const pelmo::Control* bar = s.ui([&] { return &s.form().position_bar(); });
+        EXPECT_FALSE(s.ui([&] { return bar->is_visible(); }));
+        choose_file(s, u"twenty.wav");
+        ASSERT_TRUE(s.wait_stage(Stage::Start));
+        EXPECT_TRUE(s.ui([&] { return bar->is_visible() && bar->is_enabled(); }));
+        ASSERT_TRUE(wait_playing(s));
+        // Half way along: the middle of the file.
+        const pelmo::Rect r = s.screen_rect(*bar);
+        s.tap({ r.left + r.width() / 2, r.top + r.height() / 2 });
+        ASSERT_TRUE(s.wait([&] {
+            Marking& m = s.form().marking();
+            return m.has_media() && units_to_seconds(m.media(), m.played_position()) > 9.0;
+        }));
+        s.tap(*s.ui([&] { return &s.form().start_panel().big; }));
+        ASSERT_TRUE(s.wait_stage(Stage::ExactStart));
+        EXPECT_TRUE(s.ui([&] { return bar->is_visible() && !bar->is_enabled(); }));
+        const int32_t start = s.ui([&] { return s.form().marking().start_mark(); });
+        s.key(VK_RETURN);
+        ASSERT_TRUE(s.wait_stage(Stage::Finish));
+        // The very left of the bar: the start mark, not the file's start.
+        s.tap({ r.left + 1, r.top + r.height() / 2 });
+        const int32_t position = s.ui([&] { return s.form().marking().media().position(); });
+        EXPECT_GE(position, start);
+        EXPECT_LT(s.ui([&] { return units_to_seconds(s.form().marking().media(), position - start); }), 2.0);
+        s.key(VK_ESCAPE);
+        ASSERT_TRUE(s.wait_stage(Stage::File));
+        EXPECT_FALSE(s.ui([&] { return bar->is_visible(); }));
+    });
+}

@@ -176,3 +176,22 @@ TEST(Settings, StartingWritesFourTimingLinesInOrder)
     EXPECT_EQ(found,
         (std::vector<std::string> { "pelmo::Properties properties", "load lang", "FormMain", "load_settings" }));
 }
+
+// "Help" opens the language's help page with the desktop's opener.
+TEST(Settings, HelpOpensTheHelpPageOfTheLanguage)
+{
+    const std::filesystem::path opened = program_folder_for_current_test() / "opened.txt";
+    if (!run_in_e2e_folder({ { Format::Pcm, 1.0, "a.wav" } }, [&](const ProgramFolder& folder) {
+            // An opener that writes down what it was given.
+            folder.write("bin/xdg-open", "#!/bin/sh\nprintf '%s' \"$1\" > \"" + opened.string() + "\"\n");
+            std::filesystem::permissions(folder.path() / "bin" / "xdg-open", std::filesystem::perms::owner_all);
+        },
+            { "PATH=" + (program_folder_for_current_test() / "bin").string() + ":" + std::getenv("PATH") }))
+        return;
+    run_program({}, [&](Session& s) {
+        choose_menu_entry(s, 1); // "Help"
+        ASSERT_TRUE(s.wait([&] { return std::filesystem::exists(opened) && std::filesystem::file_size(opened) > 0; }));
+    });
+    const std::string page = read_file(opened);
+    EXPECT_NE(page.find((program_folder() / "help" / "en.html").string()), std::string::npos) << page;
+}

@@ -116,9 +116,11 @@ void Session::release(pelmo::Point p)
 void Session::settle()
 {
     // Input is turned into messages when the loop next looks at its queue,
-    // behind a job posted before; the second job comes after them.
-    ui([] {});
-    ui([] {});
+    // behind a job posted before; the second job comes after them. Input
+    // that ends the program (Exit, a close) ends it before they run: the
+    // input has been taken all the same.
+    if (try_call([] {}))
+        try_call([] {});
 }
 
 void Session::tap(pelmo::Point p)
