@@ -12,7 +12,7 @@ endif
 FUZZ_FLAGS  = -fsanitize=fuzzer-no-link,address,undefined
 CTEST_FLAGS = --output-on-failure -j $(JOBS) --timeout 600
 
-.PHONY: all deps build run test test-plain test-asan bench fuzz clean
+.PHONY: all deps build run test test-plain test-asan bench fuzz gallery clean
 
 all: build
 
@@ -46,6 +46,20 @@ fuzz: deps
 		-DCMAKE_C_FLAGS="$(FUZZ_FLAGS)" -DCMAKE_CXX_FLAGS="$(FUZZ_FLAGS)" >/dev/null
 	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_targets
 	@scripts/fuzz "$(FUZZ_BUILD)"
+
+# Every control on one form: to try by hand on a display; headless (no
+# DISPLAY) it writes screenshots of each control state, both editions, to
+# $(BUILD)/screenshots/.
+gallery: deps
+	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS) --target gallery
+	@if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ] && [ "$$SDL_VIDEODRIVER" != offscreen ]; then \
+		$(BUILD)/bin/gallery; \
+	else \
+		for edition in pocketpc smartphone; do \
+			SDL_VIDEODRIVER=offscreen TONARO_EDITION=$$edition $(BUILD)/bin/gallery $(BUILD)/screenshots || exit 1; \
+		done; \
+	fi
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

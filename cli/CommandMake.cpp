@@ -1,17 +1,21 @@
 // tonaro-cli make FILE --start T [--end T] [-o OUT] [--bitrate auto|32|64]
-// [--force]: the ring tone of a stretch of an audio file, made by the same
+// [--parts auto|N] [--force]: the ring tone of a stretch of an audio file, made by the same
 // two-pass conversion job the program's conversion form runs, on a worker
 // thread of its own while this thread draws the progress and watches for
-// Ctrl+C. A file that is not complete is never left behind.
+// Ctrl+C, SIGTERM and SIGHUP. A file that is not complete is never left
+// behind, and without --force no existing file is ever replaced.
 
 #include "audio/ConversionJob.h"
 #include "audio/MediaFile.h"
 #include "cli/Commands.h"
 #include "cli/MediaArgument.h"
 #include "cli/TimeArgument.h"
+#include "pelmo/system/File.h"
+#include "pelmo/system/FileIdentity.h"
 #include "pelmo/system/FileInfo.h"
 #include "pelmo/system/Folders.h"
 #include "pelmo/system/Paths.h"
+#include "pelmo/system/SafeFile.h"
 #include "pelmo/system/Text.h"
 #include "pelmo/system/Thread.h"
 
@@ -19,6 +23,8 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <iterator>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -40,12 +46,39 @@ extern "C" void on_interrupt(int)
     g_interrupted = 1;
 }
 
+// Ctrl+C, the end of a session (SIGTERM) and a closed terminal (SIGHUP) all
+// stop the conversion the same way, so that no partial file stays behind.
+class StopSignals {
+public:
+    StopSignals()
+    {
+        g_interrupted = 0;
+        struct sigaction action {};
+        action.sa_handler = on_interrupt;
+        sigemptyset(&action.sa_mask);
+        for (size_t i = 0; i < std::size(m_signals); ++i)
+            sigaction(m_signals[i], &action, &m_previous[i]);
+    }
+    ~StopSignals()
+    {
+        for (size_t i = 0; i < std::size(m_signals); ++i)
+            sigaction(m_signals[i], &m_previous[i], nullptr);
+    }
+    StopSignals(const StopSignals&) = delete;
+    StopSignals& operator=(const StopSignals&) = delete;
+
+private:
+    const int m_signals[3] = { SIGINT, SIGTERM, SIGHUP };
+    struct sigaction m_previous[3] {};
+};
+
 struct MakeArguments {
     const char* input { nullptr };
     const char* output { nullptr };
     std::optional<double> start;
     std::optional<double> end;
     int bitrate { 0 }; // 0: decided by the source
+    int parts { 0 };   // of the first pass; 0: decided by the range and the cores
     bool force { false };
 };
 
@@ -72,6 +105,17 @@ bool parse_arguments(int argc, char** argv, MakeArguments& args)
                 args.bitrate = 64000;
             else
                 return false;
+        } else if (std::strcmp(a, "--parts") == 0 && value) {
+            ++i;
+            if (std::strcmp(value, "auto") == 0) {
+                args.parts = 0;
+            } else {
+                char* end = nullptr;
+                const long parts = std::strtol(value, &end, 10);
+                if (end == value || *end != 0 || parts < 1 || parts > 64)
+                    return false;
+                args.parts = int(parts);
+            }
         } else if (std::strcmp(a, "--force") == 0) {
             args.force = true;
         } else if (a[0] == '-' && a[1] != 0) {
@@ -85,20 +129,30 @@ bool parse_arguments(int argc, char** argv, MakeArguments& args)
     return args.input && args.start;
 }
 
-// The source's base name followed by "_001", or the next free number, in
-// the current folder; number 999 when all are taken.
-std::string proposed_name(const char* input)
+// The source's base name followed by "_001", or the next free number from
+// `first`, in the current folder; number 999 when all are taken.
+std::string proposed_name(const char* input, int first = 1)
 {
-    const std::string base = pelmo::to_utf8(pelmo::base_name(pelmo::device_path(input)));
+    // The host name as it is: a name may hold a backslash or look like a macro.
+    std::string base(input);
+    base = base.substr(base.find_last_of('/') + 1);
+    if (size_t dot = base.find_last_of('.'); dot != std::string::npos)
+        base.resize(dot);
     std::string candidate;
-    for (int i = 1; i <= 999; ++i) {
-        char number[8];
+    for (int i = first; i <= 999; ++i) {
+        char number[16];
         std::snprintf(number, sizeof number, "_%03d", i);
         candidate = base + number + ".mp3";
         if (!pelmo::FileInfo(pelmo::device_path(candidate)).exists())
             break;
     }
     return candidate;
+}
+
+// The number of a proposed name ("Song_007.mp3" -> 7).
+int number_of(const std::string& name)
+{
+    return name.size() >= 7 ? std::atoi(name.c_str() + name.size() - 7) : 999;
 }
 
 // Runs the job as the conversion form does: on a pelmo::Thread, with the
@@ -204,7 +258,10 @@ int command_make(int argc, char** argv)
     MakeArguments args;
     if (!parse_arguments(argc, argv, args)) {
         std::fprintf(stderr,
-            "usage: tonaro-cli make FILE --start T [--end T] [-o OUT.mp3] [--bitrate auto|32|64] [--force]\n");
+            "usage: tonaro-cli make FILE --start T [--end T] [-o OUT.mp3] [--bitrate auto|32|64] [--parts auto|N] "
+            "[--force]\n"
+            "  --parts: the level is measured in N parts side by side (default: one per usable core,\n"
+            "           for ranges of 20 s and more); the ring tone is the same whatever N\n");
         return ExitBadArguments;
     }
     OpenedMedia opened = open_media_argument(args.input);
@@ -224,27 +281,42 @@ int command_make(int argc, char** argv)
         return ExitBadArguments;
     }
 
-    const std::string output = args.output ? std::string(args.output) : proposed_name(args.input);
-    const std::u16string output_path = pelmo::device_path(output);
-    if (pelmo::paths_equal(output_path, pelmo::device_path(args.input))) {
+    std::string output = args.output ? std::string(args.output) : proposed_name(args.input);
+    std::u16string output_path = pelmo::device_path(output);
+    const pelmo::FileInfo target(output_path);
+    // The same file under any name (./song.wav, a link): never the target.
+    if (target.exists() && pelmo::same_file(output_path, pelmo::device_path(args.input))) {
         std::fprintf(stderr, "tonaro-cli: \"%s\" is the source file\n", output.c_str());
         return ExitBadArguments;
     }
-    if (pelmo::FileInfo(output_path).exists() && !args.force) {
+    if (target.is_directory()) {
+        std::fprintf(stderr, "tonaro-cli: \"%s\" is a folder\n", output.c_str());
+        return ExitBadArguments;
+    }
+    if (target.exists() && !args.force) {
         std::fprintf(stderr, "tonaro-cli: \"%s\" exists (use --force to replace it)\n", output.c_str());
         return ExitBadArguments;
     }
     const int32_t bitrate = args.bitrate ? args.bitrate : ConversionJob::output_bitrate(&media);
 
-    // The ring tone is made under a temporary name beside the target and
-    // takes the target's name only once complete: a failed or interrupted
-    // conversion leaves an existing file as it was.
-    const std::u16string partial_path = pelmo::join_path(pelmo::directory_part(pelmo::expand(output_path)),
-        u"." + pelmo::file_name(output_path) + u".partial-" + pelmo::to_wide(std::to_string(getpid())));
+    // The ring tone is made under a hidden temporary name beside the target
+    // and takes the target's name only once complete: a failed or
+    // interrupted conversion leaves an existing file as it was.
+    StopSignals signals;
+    std::u16string partial_path;
+    {
+        pelmo::File partial;
+        auto created = pelmo::create_temporary_beside(output_path, partial);
+        if (!created) {
+            std::fprintf(stderr, "tonaro-cli: \"%s\" cannot be written: %s\n", output.c_str(),
+                std::strerror(partial.last_error()));
+            return ExitBadArguments;
+        }
+        partial_path = *created;
+    }
     ConversionJob job(&media, partial_path, start, finish, bitrate);
+    job.set_first_pass_parts(args.parts);
     MakeThread thread(job);
-    g_interrupted = 0;
-    auto previous = std::signal(SIGINT, on_interrupt);
     ProgressBar bar;
     thread.start();
     // The bar is redrawn every 0.1 s; a short job is not kept waiting that long.
@@ -257,17 +329,41 @@ int command_make(int argc, char** argv)
     }
     thread.join();
     bar.show(thread.pass.load(), thread.progress.load());
-    std::signal(SIGINT, previous);
 
-    const bool made = thread.result == ConversionResult::Made && pelmo::FileInfo(partial_path).exists()
-        && pelmo::rename_file(partial_path, output_path);
+    bool made = thread.result == ConversionResult::Made && !g_interrupted && pelmo::FileInfo(partial_path).exists();
+    std::string failure = g_interrupted ? "interrupted" : failure_text(thread.result);
+    int exit_code = ExitConversionFailed;
+    if (made) {
+        // Without --force an existing file is never replaced, not even one
+        // another run made meanwhile; a proposed name then moves on to the
+        // next free number.
+        const auto how = args.force ? pelmo::Publish::Replace : pelmo::Publish::NeverReplace;
+        for (;;) {
+            int error = 0;
+            pelmo::Published published = pelmo::publish_file(partial_path, output_path, how, &error);
+            if (published == pelmo::Published::Done)
+                break;
+            if (published == pelmo::Published::TargetExists && !args.output && number_of(output) < 999) {
+                output = proposed_name(args.input, number_of(output) + 1);
+                output_path = pelmo::device_path(output);
+                continue;
+            }
+            made = false;
+            if (published == pelmo::Published::TargetExists) {
+                failure = "it exists now (made meanwhile; use --force to replace it)";
+                exit_code = ExitBadArguments;
+            } else {
+                failure = std::string("it cannot be written: ") + std::strerror(error);
+            }
+            break;
+        }
+    }
     bar.end(made);
     if (!made) {
         // A partial file is no ring tone.
         pelmo::delete_file(partial_path);
-        std::fprintf(stderr, "tonaro-cli: \"%s\" not made: %s\n", output.c_str(),
-            g_interrupted ? "interrupted" : failure_text(thread.result));
-        return ExitConversionFailed;
+        std::fprintf(stderr, "tonaro-cli: \"%s\" not made: %s\n", output.c_str(), failure.c_str());
+        return exit_code;
     }
     std::fprintf(stderr, "tonaro-cli: wrote \"%s\" (%u bytes, %d kbit/s mono MP3)\n", output.c_str(),
         pelmo::FileInfo(output_path).size, int(bitrate / 1000));
@@ -276,7 +372,7 @@ int command_make(int argc, char** argv)
 }
 
 static const CommandRegistration make_registration {
-    { "make", "make FILE --start T [--end T] [-o OUT] [--bitrate auto|32|64] [--force]",
+    { "make", "make FILE --start T [--end T] [-o OUT] [--bitrate auto|32|64] [--parts auto|N] [--force]",
         "make a levelled mono MP3 ring tone of a stretch", &command_make }
 };
 

@@ -22,10 +22,11 @@ function(tonaro_library name)
   target_link_libraries(${name} PUBLIC ${ARG_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
 endfunction()
 
-# tonaro_test(NAME SOURCES... [LIBS ...] [LABELS ...]): a GoogleTest program
-# whose tests run headless, with a private home, registry and temp folder.
+# tonaro_test(NAME SOURCES... [LIBS ...] [LABELS ...] [ENV VAR=value...]): a
+# GoogleTest program whose tests run headless, with a private home, registry
+# and temp folder (ENV adds to their environment).
 function(tonaro_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
@@ -42,7 +43,8 @@ function(tonaro_test name)
     TONARO_TEST_WORK=${CMAKE_BINARY_DIR}/test-work/${name}
     # Leaks inside system libraries (fontconfig's caches) are not ours.
     LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp
-    UBSAN_OPTIONS=print_stacktrace=1)
+    UBSAN_OPTIONS=print_stacktrace=1
+    ${ARG_ENV})
   # gtest_discover_tests of CMake 3.25 splits a list-valued ENVIRONMENT
   # property; starting each test through `cmake -E env` sets it whole.
   set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${CMAKE_COMMAND};-E;env;${env}")

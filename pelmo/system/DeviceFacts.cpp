@@ -3,6 +3,8 @@
 #include "pelmo/system/Log.h"
 #include "pelmo/system/Text.h"
 
+#include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -16,6 +18,9 @@ std::string environment(const char* name, const char* fallback)
     const char* value = std::getenv(name);
     return value && *value ? std::string(value) : std::string(fallback);
 }
+
+// A size set at run time, packed as width << 16 | height; 0 for none.
+std::atomic<uint32_t> g_screen_override { 0 };
 
 }
 
@@ -32,6 +37,8 @@ bool is_smartphone()
 
 ScreenSize screen_size()
 {
+    if (uint32_t packed = g_screen_override.load())
+        return { int(packed >> 16), int(packed & 0xFFFF) };
     std::string text = environment("TONARO_SCREEN", "480x640");
     int width = 0, height = 0;
     char trailing = 0;
@@ -39,6 +46,11 @@ ScreenSize screen_size()
         || width > 4096 || height > 4096)
         return { 480, 640 };
     return { width, height };
+}
+
+void set_screen_size(ScreenSize size)
+{
+    g_screen_override.store(uint32_t(size.width) << 16 | uint32_t(size.height & 0xFFFF));
 }
 
 int screen_zoom()

@@ -16,6 +16,9 @@ struct ScreenSize {
 
 bool is_smartphone();
 ScreenSize screen_size();
+// The screen changed size at run time (a rotation): screen_size() answers
+// this from now on. Any thread may read while the user-interface thread sets.
+void set_screen_size(ScreenSize size);
 // Window zoom of the emulated screen (TONARO_ZOOM, default 1).
 int screen_zoom();
 // The area a normal form may occupy, leaving room for the top and bottom bars.

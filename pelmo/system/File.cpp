@@ -34,39 +34,59 @@ File& File::operator=(File&& other) noexcept
 bool File::open(std::u16string_view path, Mode mode)
 {
     close();
-    int flags = O_CLOEXEC;
+    int flags = 0;
     switch (mode) {
     case Read:
-        flags |= O_RDONLY;
+        flags = O_RDONLY;
         break;
     case Write:
-        flags |= O_WRONLY | O_CREAT | O_TRUNC;
+        flags = O_WRONLY | O_CREAT | O_TRUNC;
         break;
     case Append:
-        flags |= O_WRONLY | O_CREAT;
+        flags = O_WRONLY | O_CREAT;
         break;
     case ReadWrite:
-        flags |= O_RDWR | O_CREAT;
+        flags = O_RDWR | O_CREAT;
         break;
     default:
         return false;
     }
-    std::string host = host_path(path);
+    if (!open_host(host_path(path), flags, 0666))
+        return false;
+    if (mode == Append && ::lseek(m_fd, 0, SEEK_END) < 0) {
+        m_last_error = errno;
+        close();
+        return false;
+    }
+    return true;
+}
+
+bool File::create_new(std::u16string_view path, unsigned permissions)
+{
+    close();
+    return open_host(host_path(path), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, permissions);
+}
+
+bool File::open_host(const std::string& host, int flags, unsigned permissions)
+{
+    // Non-blocking, so that a FIFO or a device cannot hold the open; the
+    // flag is cleared once the file is known to be a regular one.
     do {
-        m_fd = ::open(host.c_str(), flags, 0666);
+        m_fd = ::open(host.c_str(), flags | O_CLOEXEC | O_NONBLOCK, permissions);
     } while (m_fd < 0 && errno == EINTR);
     if (m_fd < 0) {
         m_last_error = errno;
         return false;
     }
-    // Folders open for reading on POSIX; a file stream never stands on one.
     struct stat info;
-    if (fstat(m_fd, &info) == 0 && S_ISDIR(info.st_mode)) {
-        m_last_error = EISDIR;
+    if (fstat(m_fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        // A folder, a FIFO, a device or a socket is no file to stream.
+        m_last_error = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
         close();
         return false;
     }
-    if (mode == Append && ::lseek(m_fd, 0, SEEK_END) < 0) {
+    int status = fcntl(m_fd, F_GETFL);
+    if (status < 0 || fcntl(m_fd, F_SETFL, status & ~O_NONBLOCK) != 0) {
         m_last_error = errno;
         close();
         return false;
@@ -168,9 +188,17 @@ uint32_t File::tell() const
     return here < 0 ? 0 : static_cast<uint32_t>(here);
 }
 
-void File::flush()
+bool File::flush()
 {
-    // Writes go straight to the kernel; nothing is buffered here.
+    if (m_fd < 0)
+        return false;
+    // Writes go straight to the kernel; flushing asks it to put them on the
+    // disk, so that a rename after it never exposes an empty or cut file.
+    if (::fsync(m_fd) != 0) {
+        m_last_error = errno;
+        return false;
+    }
+    return true;
 }
 
 }

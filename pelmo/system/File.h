@@ -27,7 +27,12 @@ public:
     File& operator=(File&& other) noexcept;
 
     // The path is macro-expanded and turned into a host path here.
+    // Only a regular file opens: a folder, a FIFO or a device is refused at
+    // once (a FIFO never holds the open).
     bool open(std::u16string_view path, Mode mode);
+    // Creates a file that did not exist, for reading and writing; never
+    // follows a link planted at the name. `permissions` as for open(2).
+    bool create_new(std::u16string_view path, unsigned permissions = 0666);
     void close();
     bool is_open() const { return m_fd >= 0; }
 
@@ -39,11 +44,14 @@ public:
     uint32_t size() const;
     bool seek(uint32_t offset);
     uint32_t tell() const;
-    void flush();
+    // Puts what was written on the disk (fsync); false when that failed.
+    bool flush();
     // The last OS error of this file's operations (errno), 0 when none.
     int last_error() const { return m_last_error; }
 
 private:
+    bool open_host(const std::string& host, int flags, unsigned permissions);
+
     int m_fd { -1 };
     int m_last_error { 0 };
 };

@@ -31,7 +31,10 @@ std::vector<Entry> list_folder(const std::u16string& folder, std::u16string_view
     if (!dir)
         return entries;
     while (dirent* item = readdir(dir)) {
-        std::u16string name = from_utf8(item->d_name);
+        // A name that no device path can name again is not offered.
+        if (!has_device_form(item->d_name))
+            continue;
+        std::u16string name = device_path(item->d_name);
         if (!matches_wildcard(pattern, name))
             continue;
         bool is_folder = false;
@@ -95,8 +98,7 @@ static void create_directory_chain(const std::u16string& path)
         return;
     create_directory_chain(parent(path));
     std::u16string folder = remove_trailing_separator(path);
-    std::string host = to_utf8(folder);
-    std::replace(host.begin(), host.end(), '\\', '/');
+    std::string host = host_path(folder);
     bool created = !host.empty() && ::mkdir(host.c_str(), 0777) == 0;
     log() << u"CreateDirectoryW {" << folder << u"} result=" << created << u"\n";
 }

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <mutex>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -73,16 +74,30 @@ private:
         if (folder.empty())
             return;
         std::string path = log_file_path();
-        // A new, empty file each time logging is switched on; never through
-        // a link someone else may have planted.
-        m_fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+        // Appending, so that two copies of the program logging at once each
+        // write at the end and never over the other's lines; never through a
+        // link someone else may have planted.
+        m_fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (m_fd < 0)
             return;
-        static const unsigned char byte_order_mark[] = { 0xFF, 0xFE };
-        if (::write(m_fd, byte_order_mark, sizeof byte_order_mark) != sizeof byte_order_mark) {
-            ::close(m_fd);
-            m_fd = -1;
+        // Every copy that logs holds a shared lock on the file. Switching
+        // logging on empties the file, unless another copy is logging into
+        // it: then this copy adds to it.
+        bool alone = ::flock(m_fd, LOCK_EX | LOCK_NB) == 0;
+        if (alone && ::ftruncate(m_fd, 0) != 0) {
+            close();
+            return;
         }
+        ::flock(m_fd, LOCK_SH | LOCK_NB);
+        struct stat info;
+        if (::fstat(m_fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+            close();
+            return;
+        }
+        // The byte-order mark only starts an empty file.
+        static const unsigned char byte_order_mark[] = { 0xFF, 0xFE };
+        if (info.st_size == 0 && ::write(m_fd, byte_order_mark, sizeof byte_order_mark) != sizeof byte_order_mark)
+            close();
     }
 
     void close()

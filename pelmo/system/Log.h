@@ -2,8 +2,9 @@
 // The debug log. Switched by the 32-bit registry value "Log" under
 // HKEY_CURRENT_USER\Software\ZEMA, read at every call to log(). When on, it
 // writes UTF-16LE (with byte-order mark) to "<private temp>/<program>.txt",
-// a new empty file each time logging is switched on. Any thread may log:
-// each log() statement is written whole, under the log's lock.
+// a new empty file each time logging is switched on, unless another running
+// copy of the program is logging into it: every copy appends. Any thread may
+// log: each log() statement is written whole, under the log's lock.
 //
 //     log() << u"FormMain::on_keydown " << key << u"\n";
 

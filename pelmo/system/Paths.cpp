@@ -143,12 +143,14 @@ std::u16string root_of(std::u16string_view path)
 
 std::string host_path(std::u16string_view device_path)
 {
-    std::string host = to_utf8(expand(device_path));
-    for (char& c : host) {
-        if (c == '\\')
-            c = '/';
+    std::u16string path = expand(device_path);
+    for (char16_t& c : path) {
+        if (c == u'\\')
+            c = u'/';
+        else if (c == host_backslash)
+            c = u'\\';
     }
-    return host;
+    return to_utf8(path);
 }
 
 std::u16string device_path(std::string_view host)
@@ -157,8 +159,25 @@ std::u16string device_path(std::string_view host)
     for (char16_t& c : path) {
         if (c == u'/')
             c = u'\\';
+        else if (c == u'\\')
+            c = host_backslash;
     }
     return path;
+}
+
+bool has_device_form(std::string_view host_name)
+{
+    return from_utf8(host_name).find(host_backslash) == std::u16string::npos;
+}
+
+std::u16string displayed_path(std::u16string_view path)
+{
+    std::u16string shown(path);
+    for (char16_t& c : shown) {
+        if (c == host_backslash)
+            c = u'\\';
+    }
+    return shown;
 }
 
 }

@@ -21,10 +21,24 @@ bool paths_equal(std::u16string_view a, std::u16string_view b);
 bool path_starts_with(std::u16string_view prefix, std::u16string_view path);
 std::u16string root_of(std::u16string_view path);
 
+// Host and device forms. On the device '\' separates folders, while on
+// Linux it is an ordinary character of a file name ("AC\DC.mp3"). So that a
+// host name survives the trip through a device path, a '\' inside a host
+// name travels as the private-use character U+F05C (the mapping Cygwin uses
+// for characters a name may not hold): device_path and host_path undo each
+// other. A host name holding U+F05C itself has no device form.
+constexpr char16_t host_backslash = u'\uF05C';
+
 // The host (POSIX, UTF-8) path of a device path: macros expanded, every '\'
-// turned into '/'. Host paths are what only pelmo/system hands to the OS.
+// turned into '/', every U+F05C into '\'. Only pelmo/system hands host
+// paths to the OS.
 std::string host_path(std::u16string_view device_path);
-// The device form of a host path: UTF-8 decoded, '/' turned into '\'.
+// The device form of a host path: UTF-8 decoded, '/' turned into '\' and
+// '\' into U+F05C.
 std::u16string device_path(std::string_view host_path);
+// False for a host name that has no device form (it holds U+F05C).
+bool has_device_form(std::string_view host_name);
+// A device path as a person should read it: U+F05C shown as the '\' it is.
+std::u16string displayed_path(std::u16string_view path);
 
 }

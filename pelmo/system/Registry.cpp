@@ -1,5 +1,7 @@
 #include "pelmo/system/Registry.h"
 
+#include "pelmo/system/Paths.h"
+#include "pelmo/system/SafeFile.h"
 #include "pelmo/system/Text.h"
 
 #include <algorithm>
@@ -7,12 +9,14 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
+#include <fcntl.h>
 #include <map>
 #include <mutex>
-#include <sstream>
+#include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace pelmo {
 
@@ -99,62 +103,157 @@ std::string escape(const std::string& text)
     return out;
 }
 
-std::string unescape(const std::string& text)
+int hex_digit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// Every '%' starts exactly two hex digits; anything else is no value of ours.
+std::optional<std::string> unescape(std::string_view text)
 {
     std::string out;
     for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size()) {
-            std::string code = text.substr(i + 1, 2);
-            char* end = nullptr;
-            long value = std::strtol(code.c_str(), &end, 16);
-            if (end == code.c_str() + 2) {
-                out += static_cast<char>(value);
-                i += 2;
-                continue;
-            }
+        if (text[i] != '%') {
+            out += text[i];
+            continue;
         }
-        out += text[i];
+        if (i + 2 >= text.size())
+            return std::nullopt;
+        int high = hex_digit(text[i + 1]);
+        int low = hex_digit(text[i + 2]);
+        if (high < 0 || low < 0)
+            return std::nullopt;
+        out += static_cast<char>(high * 16 + low);
+        i += 2;
     }
     return out;
 }
 
-Store parse(std::istream& in)
+// Decimal, or hex after "0x"; no sign, no spaces, at most 32 bits.
+std::optional<uint32_t> parse_number(std::string_view text)
+{
+    int base = 10;
+    if (text.starts_with("0x") || text.starts_with("0X")) {
+        base = 16;
+        text.remove_prefix(2);
+    }
+    if (text.empty() || text.size() > 10)
+        return std::nullopt;
+    uint64_t value = 0;
+    for (char c : text) {
+        int digit = hex_digit(c);
+        if (digit < 0 || digit >= base)
+            return std::nullopt;
+        value = value * uint64_t(base) + uint64_t(digit);
+    }
+    if (value > UINT32_MAX)
+        return std::nullopt;
+    return static_cast<uint32_t>(value);
+}
+
+// A store larger than this is not ours to read or rewrite; a longer line
+// is skipped.
+constexpr size_t max_store_bytes = 1024 * 1024;
+constexpr size_t max_line_bytes = 64 * 1024;
+
+Store parse(std::string_view text)
 {
     Store store;
     Values* section = nullptr;
-    std::string line;
-    while (std::getline(in, line)) {
+    while (!text.empty()) {
+        size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+        if (line.size() > max_line_bytes)
+            continue;
         if (!line.empty() && line.back() == '\r')
-            line.pop_back();
+            line.remove_suffix(1);
         if (line.empty() || line[0] == ';' || line[0] == '#')
             continue;
         if (line.front() == '[' && line.back() == ']') {
-            section = &store[line.substr(1, line.size() - 2)];
+            section = &store[std::string(line.substr(1, line.size() - 2))];
             continue;
         }
         size_t equals = line.find('=');
-        if (!section || equals == std::string::npos)
+        if (!section || equals == std::string_view::npos)
             continue;
-        std::string name = line.substr(0, equals);
-        std::string data = line.substr(equals + 1);
+        std::string_view data = line.substr(equals + 1);
         Value value;
         if (data.starts_with("dword:")) {
-            char* end = nullptr;
-            errno = 0;
-            unsigned long number = std::strtoul(data.c_str() + 6, &end, 0);
-            if (errno != 0 || end == data.c_str() + 6 || number > UINT32_MAX)
+            auto number = parse_number(data.substr(6));
+            if (!number)
                 continue;
             value.type = Value::Type::DWord;
-            value.number = static_cast<uint32_t>(number);
+            value.number = *number;
         } else if (data.starts_with("text:")) {
-            value.text = unescape(data.substr(5));
+            auto unescaped = unescape(data.substr(5));
+            if (!unescaped)
+                continue;
+            value.text = std::move(*unescaped);
         } else {
             continue;
         }
-        (*section)[name] = value;
+        (*section)[std::string(line.substr(0, equals))] = value;
     }
     return store;
 }
+
+// The whole store file, when it is a regular file within the size limit.
+enum class StoreRead { Read, Missing, Refused };
+StoreRead read_store_file(const std::string& path, std::string& bytes)
+{
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return errno == ENOENT ? StoreRead::Missing : StoreRead::Refused;
+    struct stat info;
+    StoreRead result = StoreRead::Refused;
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && size_t(info.st_size) <= max_store_bytes) {
+        bytes.resize(size_t(info.st_size));
+        size_t done = 0;
+        while (done < bytes.size()) {
+            ssize_t got = ::read(fd, bytes.data() + done, bytes.size() - done);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0)
+                break;
+            done += size_t(got);
+        }
+        bytes.resize(done);
+        result = StoreRead::Read;
+    }
+    ::close(fd);
+    return result;
+}
+
+// Serialises read-modify-write of the store between processes: a lock file
+// beside it (the store itself is replaced by a rename, so it cannot carry
+// the lock).
+class StoreLock {
+public:
+    explicit StoreLock(const std::string& store)
+    {
+        m_fd = ::open((store + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        while (m_fd >= 0 && ::flock(m_fd, LOCK_EX) != 0 && errno == EINTR) {
+        }
+    }
+    ~StoreLock()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    StoreLock(const StoreLock&) = delete;
+    StoreLock& operator=(const StoreLock&) = delete;
+    bool held() const { return m_fd >= 0; }
+
+private:
+    int m_fd { -1 };
+};
 
 class RegistryFile {
 public:
@@ -175,7 +274,16 @@ public:
     bool update(const std::string& key, const std::string& name, const Value& value)
     {
         std::lock_guard guard(m_mutex);
+        std::string path = registry_file_path();
+        make_folder_of(path);
+        StoreLock lock(path);
+        if (!lock.held())
+            return false;
+        // Under the lock, what another process wrote last is read first.
+        m_loaded = false;
         refresh();
+        if (m_refused)
+            return false;
         Store store = m_store;
         store[key][name] = value;
         if (!save(store))
@@ -211,48 +319,37 @@ private:
         }
         if (m_loaded && stamp == m_stamp && path == m_path)
             return;
-        std::ifstream file(path);
-        m_store = file ? parse(file) : Store();
+        std::string bytes;
+        StoreRead read = read_store_file(path, bytes);
+        m_refused = read == StoreRead::Refused;
+        m_store = read == StoreRead::Read ? parse(bytes) : Store();
         m_stamp = stamp;
         m_path = path;
         m_loaded = true;
     }
 
-    bool save(const Store& store)
+    static void make_folder_of(const std::string& path)
     {
-        std::string path = registry_file_path();
         size_t slash = path.find_last_of('/');
         if (slash != std::string::npos && slash > 0)
             ::mkdir(path.substr(0, slash).c_str(), 0700);
-        std::ostringstream out;
-        out << "; Tonaro's registry: typed values under key paths\n";
+    }
+
+    bool save(const Store& store)
+    {
+        std::string out = "; Tonaro's registry: typed values under key paths\n";
         for (const auto& [key, values] : store) {
-            out << '[' << key << "]\n";
+            out += '[' + key + "]\n";
             for (const auto& [name, value] : values) {
                 if (value.type == Value::Type::DWord)
-                    out << name << "=dword:" << value.number << '\n';
+                    out += name + "=dword:" + std::to_string(value.number) + '\n';
                 else
-                    out << name << "=text:" << escape(value.text) << '\n';
+                    out += name + "=text:" + escape(value.text) + '\n';
             }
         }
-        // Write beside and rename, so a reader never sees half a file.
-        std::string temporary = path + ".tmp" + std::to_string(::getpid());
-        {
-            std::ofstream file(temporary, std::ios::trunc);
-            if (!file)
-                return false;
-            file << out.str();
-            file.flush();
-            if (!file) {
-                std::remove(temporary.c_str());
-                return false;
-            }
-        }
-        if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-            std::remove(temporary.c_str());
-            return false;
-        }
-        return true;
+        // A reader never sees half a file, and a power loss leaves the old
+        // store or the new one; the store is the user's alone.
+        return write_whole_file(device_path(registry_file_path()), out, 0600);
     }
 
     std::mutex m_mutex;
@@ -260,6 +357,7 @@ private:
     Stamp m_stamp;
     std::string m_path;
     bool m_loaded { false };
+    bool m_refused { false }; // the file is there but not a store we may read
 };
 
 RegistryFile& registry()
@@ -278,6 +376,26 @@ std::optional<Value> find(std::u16string_view key_path, std::u16string_view valu
 
 }
 
+namespace {
+
+// HOME, else the account's home from the password database; never a shared
+// folder such as /tmp, where another user could plant the store.
+std::string home_folder()
+{
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return home;
+    std::vector<char> buffer(16384);
+    passwd entry {};
+    passwd* found = nullptr;
+    if (getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_dir
+        && found->pw_dir[0] == '/')
+        return found->pw_dir;
+    // No home at all: a folder only this user may use.
+    return "/nonexistent";
+}
+
+}
+
 std::string registry_file_path()
 {
     if (const char* path = std::getenv("TONARO_REGISTRY"); path && *path)
@@ -285,10 +403,8 @@ std::string registry_file_path()
     std::string config;
     if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg)
         config = xdg;
-    else if (const char* home = std::getenv("HOME"); home && *home)
-        config = std::string(home) + "/.config";
     else
-        config = "/tmp";
+        config = home_folder() + "/.config";
     return config + "/tonaro/registry.ini";
 }
 

@@ -3,7 +3,11 @@
 #include "pelmo/system/Log.h"
 #include "pelmo/system/Paths.h"
 
+#include <csignal>
+#include <cstdlib>
 #include <spawn.h>
+#include <string>
+#include <unistd.h>
 #include <sys/wait.h>
 #include <thread>
 
@@ -18,12 +22,34 @@ bool execute_file(std::u16string_view file, std::u16string_view parameters)
     log() << u"execute_file(" << expanded_file << u", " << expanded_parameters << u")\n";
 
     // The file goes to the desktop's opener as one argument; no shell ever
-    // sees it, so no name can turn into a command.
+    // sees it, so no name can turn into a command. An address ("scheme://")
+    // goes as it is; a file as an absolute path, which no opener can take
+    // for an option.
     std::string host = host_path(file);
+    if (host.find("://") == std::string::npos && !host.starts_with("/")) {
+        char* here = ::getcwd(nullptr, 0);
+        if (!here)
+            return false;
+        host = std::string(here) + (std::string_view(here) == "/" ? "" : "/") + host;
+        std::free(here);
+    }
     char program[] = "xdg-open";
     char* argv[] = { program, host.data(), nullptr };
+    // The opener starts with every signal at its default and none blocked,
+    // whatever this program's threads have set.
+    posix_spawnattr_t attributes;
+    if (posix_spawnattr_init(&attributes) != 0)
+        return false;
+    sigset_t none, all;
+    sigemptyset(&none);
+    sigfillset(&all);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setsigdefault(&attributes, &all);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
     pid_t child;
-    if (posix_spawnp(&child, program, nullptr, nullptr, argv, environ) != 0)
+    int spawned = posix_spawnp(&child, program, nullptr, &attributes, argv, environ);
+    posix_spawnattr_destroy(&attributes);
+    if (spawned != 0)
         return false;
     // The shell's open does not wait for the opened program; reap the
     // opener in the background so it leaves no zombie.

@@ -4,7 +4,10 @@
 #include "pelmo/platform/shell/SingleInstance.h"
 #include "pelmo/system/FatalError.h"
 #include "pelmo/system/Log.h"
+#include "pelmo/system/Text.h"
 #include "pelmo/ui/ActiveScheduler.h"
+
+#include <cstdio>
 
 namespace pelmo {
 
@@ -50,17 +53,32 @@ bool Application::show_running_instance_open_bracket(std::u16string_view command
         fatal_error(u"Application name is too long. Sorry.", u"Application::Application");
 
     m_mutex = std::make_unique<platform::SingleInstance>(m_window_class_name);
-    // Waits while another copy is starting, until its main form exists.
-    if (!m_mutex->acquire()) {
+    // Waits (bounded) while another copy is starting, until its main form exists.
+    if (m_mutex->acquire() == platform::SingleInstance::Lock::Unavailable) {
         log() << u"Application::show_running_instance_open_bracket mutex==0\n";
         m_mutex.reset();
         return false;
     }
     m_command_line = command_line;
-    m_found = m_mutex->hand_over(m_command_line.empty() ? empty_command_line : std::u16string_view(m_command_line));
-    if (!m_found)
-        m_mutex->listen(m_window_class_name, m_application_name);
-    return m_found;
+    const std::u16string_view text = m_command_line.empty() ? empty_command_line : std::u16string_view(m_command_line);
+    switch (m_mutex->start(text, m_window_class_name, m_application_name)) {
+    case platform::SingleInstance::Start::Running:
+        m_found = false;
+        return false;
+    case platform::SingleInstance::Start::HandedOver:
+        m_found = true;
+        return true;
+    case platform::SingleInstance::Start::NotHandedOver:
+        break;
+    }
+    // A copy runs but did not take the command line: this start ends all
+    // the same, since two copies must never run at once.
+    m_found = false;
+    m_not_handed_over = true;
+    log() << u"Application::show_running_instance_open_bracket not handed over\n";
+    std::fprintf(stderr, "%s is already running but did not take the command line; not starting a second copy.\n",
+        to_utf8(m_application_name).c_str());
+    return true;
 }
 
 void Application::show_running_instance_close_bracket()

@@ -32,7 +32,9 @@ public:
     Application(const Application&) = delete;
     Application& operator=(const Application&) = delete;
 
-    // True when a running copy was found and informed (this one must end).
+    // True when this copy must end: a running copy was found and informed,
+    // or (not_handed_over) a running copy lives but did not take the
+    // command line in time.
     bool show_running_instance_open_bracket(std::u16string_view command_line, std::u16string_view application_name);
     void show_running_instance_close_bracket();
 
@@ -42,16 +44,20 @@ public:
     const std::u16string& application_name() const { return m_application_name; }
     const std::u16string& command_line() const { return m_command_line; }
     bool found() const { return m_found; }
+    // The open bracket ended this start without handing the command line
+    // over (the entry routine tells the user and ends with a failure).
+    bool not_handed_over() const { return m_not_handed_over; }
 
 private:
     InstanceHandle m_instance;
-    // The single-instance lock (the named mutex), held between the brackets;
-    // it also keeps listening for later starts until the end.
+    // The single-instance start lock (the named mutex), held between the
+    // brackets; the running copy's life lock and channel stay until the end.
     std::unique_ptr<platform::SingleInstance> m_mutex;
     std::u16string m_window_class_name { u"PelmoClass_" };
     std::u16string m_application_name;
     std::unique_ptr<CActiveScheduler> m_scheduler;
     bool m_found { false };
+    bool m_not_handed_over { false };
     std::u16string m_command_line;
 };
 

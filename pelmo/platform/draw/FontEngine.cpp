@@ -13,6 +13,7 @@
 
 #include "pelmo/platform/draw/FontRecord.h"
 #include "pelmo/platform/draw/TtfRuntime.h"
+#include "pelmo/system/DeviceFacts.h"
 #include "pelmo/system/Text.h"
 
 namespace pelmo::platform {
@@ -151,7 +152,10 @@ FontHandle default_font()
 
 int screen_dpi_y()
 {
-    return 96;
+    // Handhelds of 480 pixels and more across are high-resolution (VGA)
+    // screens: 192 logical pixels per inch, twice the standard 96.
+    pelmo::ScreenSize size = pelmo::screen_size();
+    return std::min(size.width, size.height) >= 480 ? 192 : 96;
 }
 
 int font_line_height(FontHandle font)

@@ -9,6 +9,11 @@
 #include <ctime>
 #include <string>
 
+#include "pelmo/platform/shell/MenuBar.h"
+#include "pelmo/platform/shell/MenuBarScreen.h"
+#include "pelmo/platform/window/DisplaySettings.h"
+#include "pelmo/platform/window/FullScreen.h"
+#include "pelmo/platform/window/HotKeys.h"
 #include "pelmo/platform/window/Screen.h"
 #include "pelmo/platform/window/Window.h"
 #include "pelmo/platform/window/WindowState.h"
@@ -113,6 +118,8 @@ namespace {
 
     bool press_on_bars(Point p)
     {
+        if (active_window_is_full_screen())
+            return false;
         WindowHandle active = get_active_window();
         if (top_bar_rect().contains(p)) {
             if (active && has_ok_button(active) && ok_button_rect().contains(p))
@@ -120,11 +127,7 @@ namespace {
             return true;
         }
         if (bottom_bar_rect().contains(p)) {
-            std::vector<SoftKey> keys = active ? get_menu_bar(active) : std::vector<SoftKey> {};
-            for (size_t i = 0; i < keys.size(); ++i) {
-                if (keys[i].enabled && soft_key_rect(int(i), int(keys.size())).contains(p))
-                    post_message(active, WM_COMMAND, keys[i].command, 0);
-            }
+            detail::bottom_bar_press(p);
             return true;
         }
         return false;
@@ -164,8 +167,10 @@ namespace {
         bool was_on_bar = g_pointer.on_bar;
         g_pointer.down = false;
         g_pointer.on_bar = false;
-        if (was_on_bar)
+        if (was_on_bar) {
+            detail::bottom_bar_release(p);
             return;
+        }
         if (WindowHandle target = pointer_target(p))
             post_pointer(target, WM_LBUTTONUP, 0, p);
     }
@@ -212,7 +217,31 @@ namespace {
                 save_screenshot();
             return;
         }
+        if (vk == VK_ROTATE) {
+            if (down && !e.repeat)
+                rotate_screen();
+            return;
+        }
         g_keys[vk & 0xFF] = down;
+        // The soft keys belong to the active window's menu bar and hot keys
+        // to their windows, unless a pop-up menu holds the input.
+        if (!get_capture()) {
+            if ((vk == VK_F1 || vk == VK_F2) && !(down && e.repeat) && detail::bottom_bar_soft_key(vk == VK_F1 ? 0 : 1, down))
+                return;
+            // A bar that overrides the Back key takes it while its window is active.
+            if (vk == VK_TBACK) {
+                if (WindowHandle owner = detail::back_key_hot_key_target()) {
+                    post_message(owner, WM_HOTKEY, HOTKEY_ID_BACK, make_lparam(down ? 0 : int(MOD_KEYUP), int(VK_TBACK)));
+                    return;
+                }
+            }
+            detail::HotKeyRoute hot_key;
+            if (detail::route_hot_key(vk, down, hot_key)) {
+                if (!hot_key.swallow)
+                    post_message(hot_key.window, WM_HOTKEY, uintptr_t(hot_key.id), hot_key.lparam);
+                return;
+            }
+        }
         WindowHandle target = key_target();
         if (!target)
             return;

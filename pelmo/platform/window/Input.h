@@ -3,7 +3,9 @@
 // become pointer messages of the window under the pointer (or of the window
 // that has captured it; disabled windows get none); keys become
 // WM_KEYDOWN/WM_KEYUP with the platform's virtual-key codes (F3 and F4 are
-// the phone's call keys); typed text becomes WM_CHAR. The right button is a
+// the phone's call keys; a hot key goes as WM_HOTKEY to the window that
+// registered it, HotKeys.h); typed text becomes WM_CHAR. F9 rotates the
+// emulated screen, F12 saves a screenshot. The right button is a
 // stylus press whose tap-and-hold gesture completes at once.
 //
 // The injection functions put the same SDL events in the queue that the
@@ -39,13 +41,20 @@ enum : uint32_t {
     VK_INSERT = 0x2D,
     VK_DELETE = 0x2E,
     VK_APPS = 0x5D,
-    VK_F1 = 0x70,
+    VK_F1 = 0x70, // the left soft key
+    VK_F2 = 0x71, // the right soft key
     VK_F3 = 0x72,
     VK_F4 = 0x73,
+    VK_F9 = 0x78,
     VK_F12 = 0x7B,
     // The phone's call keys.
     VK_TTALK = VK_F3,
     VK_TEND = VK_F4,
+    // The smartphone's Back key.
+    VK_TBACK = VK_ESCAPE,
+    // The desktop's key that rotates the emulated screen; the screenshot key.
+    VK_ROTATE = VK_F9,
+    VK_SCREENSHOT = VK_F12,
 };
 
 enum class PointerButton { Primary, Secondary };

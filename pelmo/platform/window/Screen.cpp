@@ -9,6 +9,9 @@
 
 #include "pelmo/platform/draw/Drawing.h"
 #include "pelmo/platform/draw/FontEngine.h"
+#include "pelmo/platform/shell/MenuBarScreen.h"
+#include "pelmo/platform/window/FullScreen.h"
+#include "pelmo/platform/window/Icons.h"
 #include "pelmo/platform/window/WindowState.h"
 #include "pelmo/system/DeviceFacts.h"
 #include "pelmo/system/Log.h"
@@ -20,9 +23,6 @@ namespace {
     constexpr Color desktop_color = rgb(0, 0, 0);
     constexpr Color top_bar_color = rgb(0, 36, 104);
     constexpr Color top_bar_text = rgb(255, 255, 255);
-    constexpr Color bottom_bar_color = rgb(212, 208, 200);
-    constexpr Color bottom_bar_text = rgb(0, 0, 0);
-    constexpr Color disabled_text = rgb(128, 128, 128);
 
     // The user-interface thread's queue hook: input from SDL, paint messages
     // on demand, and (with a display) the wait inside SDL so that input and
@@ -66,6 +66,43 @@ namespace {
 
     void present();
 
+    // The desktop window shows the icon of the first window class that has one.
+    void set_desktop_icon(SDL_Window* window)
+    {
+        uint32_t icon_id = 0;
+        for (WindowHandle h : detail::windows().z_order)
+            icon_id = icon_id ? icon_id : get_class_icon(h);
+        const Bitmap* icon = load_icon(icon_id ? icon_id : IDI_PROGRAM, 64);
+        if (!icon)
+            return;
+        SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(icon->row(0)), icon->width(),
+            icon->height(), 32, icon->stride() * 4, SDL_PIXELFORMAT_ARGB8888);
+        if (surface) {
+            SDL_SetWindowIcon(window, surface);
+            SDL_FreeSurface(surface);
+        }
+    }
+
+    // Draws an icon with its alpha over what is there.
+    void draw_icon(DeviceContext& dc, const Bitmap& icon, Point at)
+    {
+        Bitmap* target = dc.target();
+        for (int y = 0; y < icon.height(); ++y) {
+            for (int x = 0; x < icon.width(); ++x) {
+                Color c = icon.at(x, y);
+                uint32_t a = alpha_of(c);
+                if (a == 0 || !target->contains(at.x + x, at.y + y))
+                    continue;
+                Color& d = target->at(at.x + x, at.y + y);
+                auto mix = [&](int shift) {
+                    uint32_t s = (c >> shift) & 0xFF, t = (d >> shift) & 0xFF;
+                    return ((t * (255 - a) + s * a) / 255) << shift;
+                };
+                d = 0xFF000000u | mix(16) | mix(8) | mix(0);
+            }
+        }
+    }
+
     // The desktop window appears with the first visible window, so that a
     // start that only hands its command line over shows nothing.
     void make_desktop_window(ScreenState& s)
@@ -82,6 +119,8 @@ namespace {
         if (!s.window) {
             log() << u"Screen: no desktop window (" << SDL_GetError() << u"), running headless\n";
             s.headless = true;
+        } else {
+            set_desktop_icon(s.window);
         }
         s.dirty = true;
     }
@@ -177,6 +216,14 @@ namespace {
         fill_rect(dc, top, top_bar_color);
         Rect title = top;
         title.left += 6;
+        if (active) {
+            // The active window's icon, left of its title.
+            int size = top.height() * 2 / 3;
+            if (const Bitmap* icon = load_icon(get_class_icon(active), size)) {
+                draw_icon(dc, *icon, { title.left, top.top + (top.height() - size) / 2 });
+                title.left += size + 6;
+            }
+        }
         if (active && has_ok_button(active)) {
             Rect ok = ok_button_rect();
             title.right = ok.left - 4;
@@ -189,14 +236,7 @@ namespace {
         if (active)
             draw_text_in(dc, s.title_font, top_bar_text, get_window_text(active), title, DT_LEFT);
 
-        Rect bottom = bottom_bar_rect();
-        fill_rect(dc, bottom, bottom_bar_color);
-        draw_line(dc, { bottom.left, bottom.top }, { bottom.right, bottom.top }, rgb(128, 128, 128));
-        std::vector<SoftKey> keys = active ? get_menu_bar(active) : std::vector<SoftKey> {};
-        for (size_t i = 0; i < keys.size(); ++i) {
-            Rect key = soft_key_rect(int(i), int(keys.size()));
-            draw_text_in(dc, s.key_font, keys[i].enabled ? bottom_bar_text : disabled_text, keys[i].text, key, DT_CENTER);
-        }
+        detail::draw_bottom_bar(dc, bottom_bar_rect());
     }
 
     void compose()
@@ -211,7 +251,8 @@ namespace {
         auto& z = detail::windows().z_order;
         for (auto it = z.rbegin(); it != z.rend(); ++it)
             compose_window(dc, *it, whole);
-        draw_bars(dc);
+        if (!active_window_is_full_screen())
+            draw_bars(dc);
     }
 
     void present()
@@ -330,36 +371,35 @@ const Bitmap& screen_surface()
 Cursor set_cursor(Cursor cursor)
 {
     static Cursor current = Cursor::Arrow;
-    static SDL_Cursor* arrow = nullptr;
-    static SDL_Cursor* wait = nullptr;
+    // Each shape is made once and kept.
+    static SDL_Cursor* shapes[int(Cursor::AppStarting) + 1] = {};
+    static constexpr SDL_SystemCursor system_shapes[] = {
+        SDL_SYSTEM_CURSOR_ARROW, SDL_SYSTEM_CURSOR_WAIT, SDL_SYSTEM_CURSOR_IBEAM, SDL_SYSTEM_CURSOR_HAND,
+        SDL_SYSTEM_CURSOR_SIZENWSE, SDL_SYSTEM_CURSOR_SIZENESW, SDL_SYSTEM_CURSOR_SIZEWE, SDL_SYSTEM_CURSOR_SIZENS,
+        SDL_SYSTEM_CURSOR_SIZEALL, SDL_SYSTEM_CURSOR_NO, SDL_SYSTEM_CURSOR_ARROW, SDL_SYSTEM_CURSOR_WAITARROW,
+    };
     Cursor previous = current;
     current = cursor;
     if (!open_screen() || state().headless)
         return previous;
-    if (!arrow)
-        arrow = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
-    if (!wait)
-        wait = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_WAIT);
-    SDL_Cursor* shape = cursor == Cursor::Wait ? wait : arrow;
+    SDL_Cursor*& shape = shapes[int(cursor)];
+    if (!shape)
+        shape = SDL_CreateSystemCursor(system_shapes[int(cursor)]);
     if (shape)
         SDL_SetCursor(shape);
     return previous;
-}
-
-void show_input_panel(bool shown)
-{
-    log() << u"Screen: input panel " << (shown ? u"shown" : u"hidden") << u"\n";
-}
-
-bool input_panel_shown()
-{
-    return false;
 }
 
 void raise_screen()
 {
     if (state().window)
         SDL_RaiseWindow(state().window);
+}
+
+void minimize_screen()
+{
+    if (state().window)
+        SDL_MinimizeWindow(state().window);
 }
 
 bool save_screen_png(const std::string& host_path)
@@ -392,6 +432,24 @@ void detail::screen_changed()
 void detail::ensure_screen()
 {
     open_screen();
+}
+
+void detail::resize_screen(Size size)
+{
+    ScreenState& s = state();
+    s.size = size;
+    s.work = pelmo::default_work_area(size.width, size.height);
+    s.surface.create(size.width, size.height, desktop_color);
+    // The bars' fonts follow the bar height.
+    if (s.title_font) {
+        delete_font(s.title_font);
+        delete_font(s.key_font);
+        s.title_font = s.key_font = nullptr;
+    }
+    if (s.window)
+        SDL_SetWindowSize(s.window, size.width * s.zoom, size.height * s.zoom);
+    s.dirty = true;
+    log() << u"Screen: now " << size.width << u"x" << size.height << u"\n";
 }
 
 uint32_t detail::wake_event_type()

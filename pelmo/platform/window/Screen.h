@@ -30,17 +30,19 @@ Rect soft_key_rect(int index, int count);
 // The composed screen as it is now (composes first when something changed).
 const Bitmap& screen_surface();
 // The pointer's shape over the screen; returns the previous one.
-enum class Cursor { Arrow, Wait };
+enum class Cursor { Arrow, Wait, IBeam, Hand, SizeNWSE, SizeNESW, SizeWE, SizeNS, SizeAll, No, Help, AppStarting };
 Cursor set_cursor(Cursor cursor);
 
-// The soft input panel. A desktop has a keyboard, so the panel is only
-// remembered (and logged), never drawn over the work area: it never
-// reports itself shown.
+// The soft input panel (InputPanel.h). A desktop has a keyboard, so the
+// panel is remembered, logged and announced, but never drawn over the work
+// area.
 void show_input_panel(bool shown);
 bool input_panel_shown();
 
 // Raises the desktop window above the others (a later start handed over).
 void raise_screen();
+// Puts the desktop window away (the device went back to another program).
+void minimize_screen();
 // Writes the composed screen as a PNG file; false on failure.
 bool save_screen_png(const std::string& host_path);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "pelmo/platform/window/SystemClasses.h"
 #include "pelmo/platform/window/WindowState.h"
 #include "pelmo/system/DeviceFacts.h"
 
@@ -243,6 +244,8 @@ WindowHandle create_window(std::u16string_view class_name, std::u16string_view t
 {
     auto& s = windows();
     auto found = s.classes.find(std::u16string(class_name));
+    if (found == s.classes.end() && detail::register_system_class(class_name))
+        found = s.classes.find(std::u16string(class_name));
     if (found == s.classes.end())
         return nullptr;
     if (parent && !find(parent))
@@ -271,6 +274,7 @@ WindowHandle create_window(std::u16string_view class_name, std::u16string_view t
     w->thread = current_thread_id();
     w->class_name = found->second.name;
     w->class_style = found->second.style;
+    w->class_icon = found->second.icon;
     w->procedure = found->second.procedure;
     w->title = title;
     w->style = style & ~WS_VISIBLE;
@@ -333,6 +337,12 @@ intptr_t default_window_proc(WindowHandle window, uint32_t message, uintptr_t wp
         end_paint(window, paint);
         return 0;
     }
+    case WM_SETTEXT:
+        if (WindowState* w = find(window); w && lparam) {
+            w->title = *reinterpret_cast<const std::u16string_view*>(lparam);
+            detail::screen_changed();
+        }
+        return 1;
     default:
         return 0;
     }
@@ -436,6 +446,10 @@ bool set_window_text(WindowHandle window, std::u16string_view text)
     WindowState* w = find(window);
     if (!w)
         return false;
+    if (w->thread == current_thread_id()) {
+        send_message(window, WM_SETTEXT, 0, reinterpret_cast<intptr_t>(&text));
+        return is_window(window);
+    }
     w->title = text;
     detail::screen_changed();
     return true;
@@ -457,6 +471,12 @@ uint32_t get_window_style(WindowHandle window)
 {
     WindowState* w = find(window);
     return w ? w->style : 0;
+}
+
+uint32_t get_class_icon(WindowHandle window)
+{
+    WindowState* w = find(window);
+    return w ? w->class_icon : 0;
 }
 
 WindowHandle get_parent(WindowHandle window)

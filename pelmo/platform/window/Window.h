@@ -25,6 +25,7 @@ using WindowProc = intptr_t (*)(WindowHandle window, uint32_t message, uintptr_t
 
 // More message numbers of the platform.
 enum : uint32_t {
+    WM_SETTEXT = 0x000C, // lparam: const std::u16string_view*
     WM_ERASEBKGND = 0x0014,
     WM_SETTINGCHANGE = 0x001A,
     WM_SYSKEYDOWN = 0x0104,
@@ -89,6 +90,7 @@ struct WindowClass {
     std::u16string name;
     uint32_t style { 0 };
     WindowProc procedure { nullptr };
+    uint32_t icon { 0 }; // icon resource id (Icons.h); 0 for none
 };
 
 // Registers a class; false (and no effect) when the name is taken.
@@ -129,10 +131,14 @@ bool set_timer(WindowHandle window, uintptr_t id, uint32_t milliseconds);
 bool kill_timer(WindowHandle window, uintptr_t id);
 
 // ---- Text and identity ----
+// Sends WM_SETTEXT (the default procedure stores the text) on the owning
+// thread; from another thread the text is stored directly.
 bool set_window_text(WindowHandle window, std::u16string_view text);
 std::u16string get_window_text(WindowHandle window);
 std::u16string get_class_name(WindowHandle window);
 uint32_t get_window_style(WindowHandle window);
+// The icon resource id of the window's class; 0 for none.
+uint32_t get_class_icon(WindowHandle window);
 // The parent of a child, the owner of a popup; null for others.
 WindowHandle get_parent(WindowHandle window);
 // Top-level windows (popups included) in stacking order, front first.

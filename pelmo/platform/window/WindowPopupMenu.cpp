@@ -16,13 +16,22 @@ namespace {
 
     constexpr std::u16string_view menu_class = u"PelmoPopupMenu";
     constexpr int border = 2;
-    constexpr int check_room = 18;
-    constexpr int arrow_room = 16;
+
+    // Dark and calm, one warm accent for the entry under the pen or keys.
+    constexpr Color surface_color = rgb(0x1C, 0x23, 0x2B);
+    constexpr Color edge_color = rgb(0x3A, 0x46, 0x52);
+    constexpr Color text_color = rgb(0xF2, 0xF5, 0xF7);
+    constexpr Color disabled_color = rgb(0x7D, 0x88, 0x93);
+    constexpr Color accent_color = rgb(0xFF, 0x7A, 0x1A);
+    constexpr Color on_accent_color = rgb(0x10, 0x14, 0x18);
 
     struct MenuState {
+        WindowHandle notify { nullptr }; // who is told before a sub-menu opens
         const std::vector<MenuEntry>* entries { nullptr };
         std::vector<Rect> rows;
         FontHandle font { nullptr };
+        int check_room { 0 };
+        int arrow_room { 0 };
         int highlighted { -1 };
         int pressed { -1 };
         bool nested_open { false };
@@ -30,16 +39,23 @@ namespace {
         uint32_t result { 0 };
     };
 
+    uint32_t track(WindowHandle owner, WindowHandle notify, const std::vector<MenuEntry>& entries, Point screen_point,
+        uint32_t flags);
+
     FontHandle menu_font()
     {
         static FontHandle font = [] {
             LogFont description;
-            int bar = std::max(20, screen_work_area().top);
-            description.height = -std::max(10, bar * 11 / 26);
+            description.height = -13 * menu_scale();
             description.face = u"Tahoma";
             return create_font(description);
         }();
         return font;
+    }
+
+    bool has_sub_menu(const MenuEntry& entry)
+    {
+        return !entry.entries.empty() || entry.popup;
     }
 
     bool choosable(const MenuEntry& entry)
@@ -56,18 +72,22 @@ namespace {
         return -1;
     }
 
+    void frame(DeviceContext& dc, Rect r, Color color)
+    {
+        fill_rect(dc, { r.left, r.top, r.right, r.top + 1 }, color);
+        fill_rect(dc, { r.left, r.bottom - 1, r.right, r.bottom }, color);
+        fill_rect(dc, { r.left, r.top, r.left + 1, r.bottom }, color);
+        fill_rect(dc, { r.right - 1, r.top, r.right, r.bottom }, color);
+    }
+
     void paint(WindowHandle window, MenuState& menu)
     {
         PaintStruct ps;
         begin_paint(window, ps);
         DeviceContext& dc = ps.dc;
         Rect client = get_client_rect(window);
-        fill_rect(dc, client, rgb(255, 255, 255));
-        Color edge = rgb(0, 0, 0);
-        draw_line(dc, { 0, 0 }, { client.right, 0 }, edge);
-        draw_line(dc, { 0, client.bottom - 1 }, { client.right, client.bottom - 1 }, edge);
-        draw_line(dc, { 0, 0 }, { 0, client.bottom }, edge);
-        draw_line(dc, { client.right - 1, 0 }, { client.right - 1, client.bottom }, edge);
+        fill_rect(dc, client, surface_color);
+        frame(dc, client, edge_color);
         dc.select_font(menu.font);
         dc.set_background_mode(TRANSPARENT);
         for (size_t i = 0; i < menu.rows.size(); ++i) {
@@ -75,25 +95,44 @@ namespace {
             Rect row = menu.rows[i];
             if (entry.separator) {
                 int y = (row.top + row.bottom) / 2;
-                draw_line(dc, { row.left + 2, y }, { row.right - 2, y }, rgb(128, 128, 128));
+                fill_rect(dc, { row.left + menu.check_room / 2, y, row.right - menu.check_room / 2, y + menu_scale() }, edge_color);
                 continue;
             }
             bool lit = int(i) == menu.highlighted && choosable(entry);
             if (lit)
-                fill_rect(dc, row, rgb(0, 36, 104));
-            dc.set_text_color(!entry.enabled ? rgb(128, 128, 128) : lit ? rgb(255, 255, 255) : rgb(0, 0, 0));
-            Rect text { row.left + check_room, row.top, row.right - arrow_room, row.bottom };
+                fill_rect(dc, row, accent_color);
+            dc.set_text_color(!entry.enabled ? disabled_color : lit ? on_accent_color : text_color);
+            Rect text { row.left + menu.check_room, row.top, row.right - menu.arrow_room, row.bottom };
             draw_text(dc, entry.text, text, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
             if (entry.checked) {
-                Rect mark { row.left, row.top, row.left + check_room, row.bottom };
+                Rect mark { row.left, row.top, row.left + menu.check_room, row.bottom };
                 draw_text(dc, u"\u2713", mark, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
             }
-            if (!entry.entries.empty()) {
-                Rect arrow { row.right - arrow_room, row.top, row.right, row.bottom };
+            if (has_sub_menu(entry)) {
+                Rect arrow { row.right - menu.arrow_room, row.top, row.right, row.bottom };
                 draw_text(dc, u"\u25B8", arrow, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
             }
         }
         end_paint(window, ps);
+    }
+
+    // The entries of a menu object as they are now (after its owner filled it).
+    std::vector<MenuEntry> entries_of(MenuHandle menu)
+    {
+        std::vector<MenuEntry> entries;
+        int count = get_menu_item_count(menu);
+        for (int i = 0; i < count; ++i) {
+            std::optional<MenuItem> item = get_menu_item(menu, i);
+            MenuEntry entry;
+            entry.text = item->text;
+            entry.command = item->command;
+            entry.enabled = item->enabled;
+            entry.checked = item->checked;
+            entry.separator = item->separator;
+            entry.popup = item->popup;
+            entries.push_back(std::move(entry));
+        }
+        return entries;
     }
 
     void choose(WindowHandle window, MenuState& menu, int row)
@@ -101,15 +140,27 @@ namespace {
         if (row < 0 || !choosable((*menu.entries)[size_t(row)]))
             return;
         const MenuEntry& entry = (*menu.entries)[size_t(row)];
-        if (entry.entries.empty()) {
+        if (!has_sub_menu(entry)) {
             menu.result = entry.command;
             menu.done = true;
             return;
         }
         Rect r = detail::screen_rect(window);
         Rect row_rect = menu.rows[size_t(row)];
+        Point at { r.right - border, r.top + row_rect.top };
         menu.nested_open = true;
-        uint32_t chosen = track_popup_menu(window, entry.entries, { r.right - border, r.top + row_rect.top }, TPM_LEFTALIGN | TPM_TOPALIGN);
+        uint32_t chosen = 0;
+        if (entry.popup) {
+            MenuHandle popup = entry.popup;
+            if (menu.notify)
+                send_message(menu.notify, WM_INITMENUPOPUP, reinterpret_cast<uintptr_t>(popup), row);
+            if (is_menu(popup)) {
+                std::vector<MenuEntry> sub = entries_of(popup);
+                chosen = track(window, menu.notify, sub, at, TPM_LEFTALIGN | TPM_TOPALIGN);
+            }
+        } else {
+            chosen = track(window, menu.notify, entry.entries, at, TPM_LEFTALIGN | TPM_TOPALIGN);
+        }
         menu.nested_open = false;
         if (!is_window(window))
             return;
@@ -155,7 +206,7 @@ namespace {
             menu->pressed = row_at(*menu, p);
             menu->highlighted = menu->pressed;
             invalidate_rect(window, nullptr, false);
-            if (menu->pressed >= 0 && !(*menu->entries)[size_t(menu->pressed)].entries.empty())
+            if (menu->pressed >= 0 && has_sub_menu((*menu->entries)[size_t(menu->pressed)]))
                 choose(window, *menu, menu->pressed);
             return 0;
         }
@@ -199,73 +250,107 @@ namespace {
         }
     }
 
+    uint32_t track(WindowHandle owner, WindowHandle notify, const std::vector<MenuEntry>& entries, Point screen_point,
+        uint32_t flags)
+    {
+        if (entries.empty() || !open_screen())
+            return 0;
+        register_class({ std::u16string(menu_class), 0, menu_proc });
+
+        MenuState menu;
+        menu.notify = notify;
+        menu.entries = &entries;
+        menu.font = menu_font();
+        int scale = menu_scale();
+        menu.check_room = 20 * scale;
+        menu.arrow_room = 18 * scale;
+        int row_height = menu_row_height();
+        int width = 96 * scale;
+        int y = border;
+        for (const MenuEntry& entry : entries) {
+            int height = entry.separator ? row_height / 2 : row_height;
+            menu.rows.push_back({ border, y, 0, y + height });
+            y += height;
+            if (!entry.separator)
+                width = std::max(width, text_extent(menu.font, entry.text).width + menu.check_room + menu.arrow_room + 2 * border);
+        }
+        Size screen = screen_pixels();
+        width = std::min(width, screen.width);
+        int height = std::min(y + border, screen.height);
+        for (Rect& row : menu.rows)
+            row.right = width - border;
+
+        int x = (flags & TPM_RIGHTALIGN) ? screen_point.x - width : screen_point.x;
+        int top = (flags & TPM_BOTTOMALIGN) ? screen_point.y - height : screen_point.y;
+        x = std::clamp(x, 0, std::max(0, screen.width - width));
+        top = std::clamp(top, 0, std::max(0, screen.height - height));
+
+        WindowHandle top_owner = owner ? detail::top_level_of(owner) : nullptr;
+        WindowHandle window = create_window(menu_class, u"", WS_POPUP, x, top, width, height, top_owner);
+        if (!window)
+            return 0;
+        set_window_data(window, &menu);
+        // As on the platform, the menu takes neither the activation nor the
+        // focus: its loop takes the pointer through the capture and the keys
+        // before they reach their window.
+        show_window(window, SW_SHOWNOACTIVATE);
+        set_capture(window);
+
+        Message message;
+        while (!menu.done && is_window(window)) {
+            if (!get_message(message)) {
+                post_quit_message(int(message.wparam));
+                break;
+            }
+            if (message.id == WM_KEYDOWN || message.id == WM_KEYUP || message.id == WM_CHAR) {
+                if (message.id == WM_KEYDOWN)
+                    send_message(window, WM_KEYDOWN, message.wparam, message.lparam);
+                continue;
+            }
+            translate_message(message);
+            dispatch_message(message);
+        }
+
+        if (get_capture() == window)
+            release_capture();
+        if (is_window(window)) {
+            set_window_data(window, nullptr);
+            destroy_window(window);
+        }
+        log() << u"PopupMenu result=" << menu.result << u"\n";
+        return menu.result;
+    }
+
+}
+
+int menu_scale()
+{
+    Size screen = screen_pixels();
+    return std::max(1, std::min(screen.width, screen.height) / 240);
+}
+
+int menu_row_height()
+{
+    // Rows of 32 pixels at scale 1: a thumb's width on a handheld. Even, so
+    // that a separator is exactly half a row.
+    return 32 * menu_scale();
 }
 
 uint32_t track_popup_menu(WindowHandle owner, const std::vector<MenuEntry>& entries, Point screen_point, uint32_t flags)
 {
-    if (entries.empty() || !open_screen())
+    return track(owner, owner, entries, screen_point, flags);
+}
+
+uint32_t track_popup_menu(WindowHandle owner, MenuHandle menu, Point screen_point, uint32_t flags)
+{
+    if (!is_menu(menu))
         return 0;
-    register_class({ std::u16string(menu_class), 0, menu_proc });
-
-    MenuState menu;
-    menu.entries = &entries;
-    menu.font = menu_font();
-    int line = std::max(12, font_line_height(menu.font));
-    int row_height = line + 8;
-    int width = 80;
-    int y = border;
-    for (const MenuEntry& entry : entries) {
-        int height = entry.separator ? row_height / 2 : row_height;
-        menu.rows.push_back({ border, y, 0, y + height });
-        y += height;
-        if (!entry.separator)
-            width = std::max(width, text_extent(menu.font, entry.text).width + check_room + arrow_room + 2 * border + 8);
-    }
-    Size screen = screen_pixels();
-    width = std::min(width, screen.width);
-    int height = std::min(y + border, screen.height);
-    for (Rect& row : menu.rows)
-        row.right = width - border;
-
-    int x = (flags & TPM_RIGHTALIGN) ? screen_point.x - width : screen_point.x;
-    int top = (flags & TPM_BOTTOMALIGN) ? screen_point.y - height : screen_point.y;
-    x = std::clamp(x, 0, std::max(0, screen.width - width));
-    top = std::clamp(top, 0, std::max(0, screen.height - height));
-
-    WindowHandle top_owner = owner ? detail::top_level_of(owner) : nullptr;
-    WindowHandle window = create_window(menu_class, u"", WS_POPUP, x, top, width, height, top_owner);
-    if (!window)
+    if (owner)
+        send_message(owner, WM_INITMENUPOPUP, reinterpret_cast<uintptr_t>(menu), 0);
+    if (!is_menu(menu))
         return 0;
-    set_window_data(window, &menu);
-    // As on the platform, the menu takes neither the activation nor the
-    // focus: its loop takes the pointer through the capture and the keys
-    // before they reach their window.
-    show_window(window, SW_SHOWNOACTIVATE);
-    set_capture(window);
-
-    Message message;
-    while (!menu.done && is_window(window)) {
-        if (!get_message(message)) {
-            post_quit_message(int(message.wparam));
-            break;
-        }
-        if (message.id == WM_KEYDOWN || message.id == WM_KEYUP || message.id == WM_CHAR) {
-            if (message.id == WM_KEYDOWN)
-                send_message(window, WM_KEYDOWN, message.wparam, message.lparam);
-            continue;
-        }
-        translate_message(message);
-        dispatch_message(message);
-    }
-
-    if (get_capture() == window)
-        release_capture();
-    if (is_window(window)) {
-        set_window_data(window, nullptr);
-        destroy_window(window);
-    }
-    log() << u"PopupMenu result=" << menu.result << u"\n";
-    return menu.result;
+    std::vector<MenuEntry> entries = entries_of(menu);
+    return track(owner, owner, entries, screen_point, flags);
 }
 
 }

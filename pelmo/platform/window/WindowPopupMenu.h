@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "pelmo/platform/draw/Geometry.h"
+#include "pelmo/platform/window/Menu.h"
 #include "pelmo/platform/window/Messages.h"
 
 namespace pelmo::platform {
@@ -21,6 +22,7 @@ struct MenuEntry {
     bool checked { false };
     bool separator { false };
     std::vector<MenuEntry> entries; // sub-entries
+    MenuHandle popup { nullptr };   // or a sub-menu object, read when it opens
 };
 
 // Alignment of the menu to the point (the platform's flags).
@@ -34,5 +36,13 @@ enum : uint32_t {
 // Returns the chosen entry's command, or 0 when the menu was dismissed.
 // The menu stays inside the screen.
 uint32_t track_popup_menu(WindowHandle owner, const std::vector<MenuEntry>& entries, Point screen_point, uint32_t flags);
+// The same for a menu object: the owner is sent WM_INITMENUPOPUP for the
+// menu first, and for each sub-menu just before it opens.
+uint32_t track_popup_menu(WindowHandle owner, MenuHandle menu, Point screen_point, uint32_t flags);
+
+// The look shared by pop-up menus and the menu bar: the scale of the
+// screen (1 at 240 pixels across, 2 at 480) and the height of one row.
+int menu_scale();
+int menu_row_height();
 
 }

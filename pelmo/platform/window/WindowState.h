@@ -32,6 +32,8 @@ struct WindowState {
     Rect invalid {};
     bool erase { false };
     bool ok_button { false };
+    bool full_screen { false };
+    uint32_t class_icon { 0 };
     std::vector<SoftKey> menu_bar;
     bool destroying { false };
 
@@ -78,6 +80,8 @@ void handle_sdl_event(const SDL_Event& event);
 void screen_changed();
 // Makes sure the screen exists (SDL, the queue hook of this thread).
 void ensure_screen();
+// Gives the screen a new size (surface, work area, desktop window).
+void resize_screen(Size size);
 // Makes a WM_PAINT for the first window that needs painting.
 bool synthesize_paint(Message& message, const MessageFilter& filter);
 

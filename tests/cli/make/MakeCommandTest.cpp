@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <algorithm>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -165,6 +167,19 @@ TEST(MakeCommand, EndDefaultsToTheEndAndBitrateCanBeChosen)
     EXPECT_NE(probe(folder + "/b.mp3").find("bit_rate=32000"), std::string::npos);
 }
 
+// The level measured in parts side by side or in one pass: the same file.
+TEST(MakeCommand, PartsMakeNoDifferenceToTheFile)
+{
+    std::string folder = work_folder("parts");
+    for (const char* parts : { "1", "2", "3", "auto" })
+        ASSERT_EQ(make(folder, quote(tone_wav()) + " --start 0.3 --parts " + parts + " -o " + parts + ".mp3").status, 0)
+            << parts;
+    const std::string one = contents(folder + "/1.mp3");
+    EXPECT_GT(one.size(), 10000u);
+    for (const char* parts : { "2", "3", "auto" })
+        EXPECT_TRUE(contents(folder + "/" + parts + ".mp3") == one) << parts;
+}
+
 TEST(MakeCommand, ProposesTheNextFreeNumberedName)
 {
     std::string folder = work_folder("numbered");
@@ -204,6 +219,8 @@ TEST(MakeCommand, RefusesBadArgumentsAndUnreadableFilesWithTwo)
         { "bad time", "src.wav --start 1:x -o out.mp3" },
         { "negative time", "src.wav --start -1 -o out.mp3" },
         { "bad bitrate", "src.wav --start 1 --bitrate 48 -o out.mp3" },
+        { "no parts", "src.wav --start 1 --parts 0 -o out.mp3" },
+        { "parts not a number", "src.wav --start 1 --parts two -o out.mp3" },
         { "unknown option", "src.wav --start 1 --loud -o out.mp3" },
         { "empty range", "src.wav --start 3 --end 3 -o out.mp3" },
         { "reversed range", "src.wav --start 4 --end 3 -o out.mp3" },
@@ -247,9 +264,9 @@ TEST(MakeCommand, AFailedReplacementKeepsTheOldFile)
     EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
 }
 
-// Starts tonaro-cli make with stderr on a pipe; SIGINT goes to it once a
+// Starts tonaro-cli make with stderr on a pipe; `signal` goes to it once a
 // line containing `wait_for` appeared there. Returns the exit code.
-int interrupt_when(const std::string& folder, const std::string& input, const std::string& wait_for)
+int interrupt_when(const std::string& folder, const std::string& input, const std::string& wait_for, int signal = SIGINT)
 {
     int fds[2];
     if (pipe(fds) != 0)
@@ -274,7 +291,7 @@ int interrupt_when(const std::string& folder, const std::string& input, const st
     while ((n = read(fds[0], buffer, sizeof buffer)) > 0) {
         text.append(buffer, static_cast<size_t>(n));
         if (!sent && text.find(wait_for) != std::string::npos) {
-            kill(child, SIGINT);
+            kill(child, signal);
             sent = true;
         }
     }
@@ -297,4 +314,171 @@ TEST(MakeCommand, CtrlCInEitherPassLeavesNoFile)
     }
 }
 
+}
+
+namespace {
+
+// Starts tonaro-cli make in `folder` with stdout and stderr captured
+// together; run() waits for it.
+struct Started {
+    FILE* pipe { nullptr };
+    Outcome run()
+    {
+        Outcome outcome;
+        char buffer[4096];
+        size_t n;
+        while (pipe && (n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+            outcome.out.append(buffer, n);
+        int status = pipe ? pclose(pipe) : -1;
+        pipe = nullptr;
+        outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return outcome;
+    }
+};
+
+Started start_make(const std::string& folder, const std::string& arguments)
+{
+    return { popen(("cd " + quote(folder) + " && exec " + quote(cli()) + " make " + arguments + " 2>&1").c_str(), "r") };
+}
+
+std::vector<std::string> entries(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+}
+
+TEST(MakeCommand, TwoRunsForOneNameNeverBothSucceed)
+{
+    // Both runs see the name free when they start; only one may take it.
+    for (int round = 0; round < 3; ++round) {
+        std::string folder = work_folder("race");
+        std::ofstream(folder + "/keep.txt") << "x";
+        Started a = start_make(folder, quote(tone_wav()) + " --start 0 --end 6 -o out.mp3");
+        Started b = start_make(folder, quote(tone_wav()) + " --start 4 --end 10 -o out.mp3");
+        Outcome first = a.run(), second = b.run();
+        EXPECT_EQ((first.status == 0) + (second.status == 0), 1) << first.out << second.out;
+        const Outcome& loser = first.status == 0 ? second : first;
+        EXPECT_EQ(loser.status, 2) << loser.out;
+        EXPECT_NE(loser.out.find("exists"), std::string::npos) << loser.out;
+        EXPECT_EQ(entries(folder), (std::vector<std::string> { "keep.txt", "out.mp3" }));
+    }
+}
+
+TEST(MakeCommand, TwoRunsForTheNextNumberedNameTakeOneEach)
+{
+    for (int round = 0; round < 3; ++round) {
+        std::string folder = work_folder("race-numbered");
+        fs::copy_file(tone_wav(), folder + "/Song.wav");
+        Started a = start_make(folder, "Song.wav --start 0 --end 6");
+        Started b = start_make(folder, "Song.wav --start 4 --end 10");
+        Outcome first = a.run(), second = b.run();
+        ASSERT_EQ(first.status, 0) << first.out;
+        ASSERT_EQ(second.status, 0) << second.out;
+        EXPECT_EQ(entries(folder), (std::vector<std::string> { "Song.wav", "Song_001.mp3", "Song_002.mp3" }));
+        bool one_each = (first.out.ends_with("Song_001.mp3\n") && second.out.ends_with("Song_002.mp3\n"))
+            || (first.out.ends_with("Song_002.mp3\n") && second.out.ends_with("Song_001.mp3\n"));
+        EXPECT_TRUE(one_each) << first.out << second.out;
+    }
+}
+
+TEST(MakeCommand, TheSourceIsRecognisedByIdentityNotByName)
+{
+    std::string folder = work_folder("identity");
+    fs::copy_file(tone_wav(), folder + "/song.wav");
+    fs::create_directories(folder + "/sub");
+    fs::create_hard_link(folder + "/song.wav", folder + "/hard.wav");
+    fs::create_symlink("song.wav", folder + "/soft.wav");
+    for (const char* output : { "./song.wav", "sub/../song.wav", "hard.wav", "soft.wav", "song.wav" }) {
+        Outcome run = start_make(folder, "song.wav --start 0 --end 1 --force -o " + quote(output)).run();
+        EXPECT_EQ(run.status, 2) << output;
+        EXPECT_NE(run.out.find("is the source file"), std::string::npos) << output << ": " << run.out;
+        EXPECT_EQ(contents(folder + "/song.wav"), contents(tone_wav())) << output;
+    }
+    // A name that only differs from the source in case is another file here.
+    Outcome other = start_make(folder, "song.wav --start 0 --end 1 -o SONG.WAV").run();
+    EXPECT_EQ(other.status, 0) << other.out;
+    EXPECT_EQ(contents(folder + "/song.wav"), contents(tone_wav()));
+}
+
+TEST(MakeCommand, ATargetThatCannotBeWrittenIsReportedAsSuch)
+{
+    std::string folder = work_folder("unwritable");
+    fs::create_directories(folder + "/a folder");
+    struct Case {
+        const char* output;
+        const char* says;
+    } cases[] = {
+        { "a folder", "is a folder" },
+        { "missing/out.mp3", "cannot be written" },
+    };
+    for (const Case& c : cases) {
+        for (const char* force : { "", " --force" }) {
+            Outcome run = start_make(folder, quote(tone_wav()) + " --start 0 --end 1 -o " + quote(c.output) + force).run();
+            EXPECT_EQ(run.status, 2) << c.output;
+            EXPECT_NE(run.out.find(c.says), std::string::npos) << c.output << ": " << run.out;
+            EXPECT_EQ(run.out.find("no audio came out"), std::string::npos) << run.out;
+        }
+    }
+    EXPECT_TRUE(fs::is_directory(folder + "/a folder"));
+    EXPECT_EQ(entries(folder), (std::vector<std::string> { "a folder" }));
+}
+
+// SIGTERM (a session ending, `kill`) and SIGHUP (the terminal closing) stop
+// the conversion as Ctrl+C does: no ring tone and no hidden partial file.
+TEST(MakeCommand, TermAndHangUpLeaveNoFileEither)
+{
+    std::string input = mp3_source("long", "-r 44100 -c 2 -b 16", "synth 120 pluck 220 vol 0.3");
+    for (int signal : { SIGTERM, SIGHUP, SIGINT }) {
+        std::string folder = work_folder("signals");
+        EXPECT_EQ(interrupt_when(folder, input, "pass 1 of 2", signal), 1) << signal;
+        EXPECT_TRUE(entries(folder).empty()) << signal << ": " << (entries(folder).empty() ? "" : entries(folder)[0]);
+    }
+}
+
+// What the kernel was asked, in order: the file is flushed to the disk
+// before it takes the target's name, and the folder after.
+TEST(MakeCommand, TheRingToneReachesTheDiskBeforeAndAfterItsRename)
+{
+    if (shell("strace -V").status != 0)
+        GTEST_SKIP() << "strace is not installed";
+    std::string folder = work_folder("durable");
+    std::ofstream(folder + "/out.mp3") << "old";
+    std::string trace = folder + "/../durable.trace";
+    // The leak checker cannot stop a traced process's threads: it is left out.
+    Outcome run = shell("cd " + quote(folder) + " && ASAN_OPTIONS=detect_leaks=0 strace -f -qq -o " + quote(trace)
+        + " -e trace=openat,fsync,fdatasync,rename,renameat,renameat2,link,linkat " + quote(cli()) + " make "
+        + quote(tone_wav()) + " --start 0 --end 1 -o out.mp3 --force");
+    ASSERT_EQ(run.status, 0);
+    std::ifstream in(trace);
+    std::map<std::string, std::string> opened; // fd -> path
+    bool file_synced = false, renamed = false, folder_synced = false;
+    for (std::string line; std::getline(in, line);) {
+        auto result = line.rfind(" = ");
+        if (result == std::string::npos)
+            continue;
+        std::string value = line.substr(result + 3, line.find(' ', result + 3) - result - 3);
+        auto quoted = line.find('"');
+        std::string path = quoted == std::string::npos ? "" : line.substr(quoted + 1, line.find('"', quoted + 1) - quoted - 1);
+        if (line.find("openat(") != std::string::npos && value != "-1")
+            opened[value] = path;
+        auto call = line.find("sync(");
+        if (call != std::string::npos) {
+            std::string fd = line.substr(call + 5, line.find(')', call) - call - 5);
+            const std::string& what = opened[fd];
+            if (!renamed && what.find(".partial") != std::string::npos)
+                file_synced = true;
+            if (renamed && what.find(".partial") == std::string::npos && what.find(".mp3") == std::string::npos)
+                folder_synced = true;
+        }
+        if (line.find("rename") != std::string::npos && line.find("\"out.mp3\"") != std::string::npos && value == "0")
+            renamed = true;
+    }
+    EXPECT_TRUE(file_synced) << "the file is flushed before the rename";
+    EXPECT_TRUE(renamed);
+    EXPECT_TRUE(folder_synced) << "the folder is flushed after the rename";
 }

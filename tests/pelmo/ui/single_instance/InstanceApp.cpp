@@ -3,12 +3,15 @@
 // A first start shows its form window and writes every command line handed
 // over to OUT_FILE, one per line, ending after EXPECTED of them (or after
 // ten seconds). A later start hands its command line over and ends with 0;
-// it prints "handed over". EXPECTED -1 makes the first start crash instead.
+// it prints "handed over" (or "not handed over" and ends with 1 when the
+// running copy did not take it). EXPECTED -1 makes the first start crash instead.
+// The first start prints "running PID" once its form exists.
 
 #include <cstdio>
 #include <cstdlib>
 #include <csignal>
 #include <string>
+#include <unistd.h>
 
 #include "pelmo/platform/window/Window.h"
 #include "pelmo/system/Text.h"
@@ -55,8 +58,8 @@ int main(int argc, char** argv)
 
     Application app(nullptr);
     if (app.show_running_instance_open_bracket(from_utf8(command_line), name)) {
-        std::printf("handed over\n");
-        return 0;
+        std::printf(app.not_handed_over() ? "not handed over\n" : "handed over\n");
+        return app.not_handed_over() ? 1 : 0;
     }
     g_out = std::fopen(argv[2], "w");
     if (!g_out)
@@ -69,7 +72,7 @@ int main(int argc, char** argv)
         std::abort();
     // The form exists: later starts may now find it.
     app.show_running_instance_close_bracket();
-    std::printf("running\n");
+    std::printf("running %d\n", int(getpid()));
     std::fflush(stdout);
     Message m;
     while (get_message(m)) {

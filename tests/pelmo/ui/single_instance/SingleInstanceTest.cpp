@@ -1,6 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <thread>
 #include <fcntl.h>
 #include <unistd.h>
 #include <fstream>
@@ -54,12 +61,15 @@ ProcessResult run_process(const std::string& cmd)
 // A first copy started in the background; ready once it says "running".
 struct FirstCopy {
     FILE* pipe { nullptr };
+    pid_t pid { 0 };
     explicit FirstCopy(const std::string& cmd)
     {
         pipe = popen(cmd.c_str(), "r");
         char buffer[64] = {};
-        if (!pipe || !std::fgets(buffer, sizeof buffer, pipe) || std::string(buffer) != "running\n")
+        int read_pid = 0;
+        if (!pipe || !std::fgets(buffer, sizeof buffer, pipe) || std::sscanf(buffer, "running %d", &read_pid) != 1)
             ADD_FAILURE() << "the first copy did not start";
+        pid = read_pid;
     }
     int finish()
     {
@@ -227,4 +237,139 @@ TEST(SingleInstanceDeath, ATwentyEightCharacterNameEndsTheProcess)
             app.show_running_instance_open_bracket(u"x", std::u16string(28, u'n'));
         },
         ::testing::ExitedWithCode(0), "Gluck: Application name is too long. Sorry. @ Application::Application");
+}
+
+// The channel under pressure: copies that do not answer, slow or hostile
+// peers. The channel's deadline is lowered for these starts.
+namespace {
+
+constexpr int deadline_ms = 800;
+
+std::string with_deadline(const std::string& cmd, int ms = deadline_ms)
+{
+    return "env TONARO_INSTANCE_DEADLINE_MS=" + std::to_string(ms) + " " + cmd;
+}
+
+std::string socket_path(const std::string& name)
+{
+    return std::string(std::getenv("XDG_RUNTIME_DIR")) + "/tonaro/PelmoClass_" + name + ".sock";
+}
+
+int connect_raw(const std::string& path, bool non_blocking)
+{
+    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | (non_blocking ? SOCK_NONBLOCK : 0), 0);
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+double seconds_since(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+}
+
+TEST(SingleInstanceChannel, AStartThatGetsNoAnswerNeverBecomesASecondCopy)
+{
+    std::string out = work_file("stopped.txt");
+    FirstCopy first(with_deadline(command("Stopped", out, 1, "")));
+    pid_t running = first.pid;
+    ASSERT_GT(running, 0);
+    // The running copy stops answering (stopped, or busy for a long time),
+    // and a peer fills its queue of waiting connections.
+    ASSERT_EQ(kill(running, SIGSTOP), 0);
+    std::vector<int> queued;
+    for (int i = 0; i < 64; ++i) {
+        int fd = connect_raw(socket_path("Stopped"), true);
+        if (fd < 0)
+            break;
+        queued.push_back(fd);
+    }
+    auto start = std::chrono::steady_clock::now();
+    ProcessResult second = run_process("timeout 30 " + with_deadline(command("Stopped", work_file("second.txt"), 1, "twice?")));
+    double waited = seconds_since(start);
+    EXPECT_EQ(second.output, "not handed over\n") << "the later start must not run as a second copy";
+    EXPECT_EQ(second.exit_code, 1);
+    EXPECT_LT(waited, 10 * deadline_ms / 1000.0) << "the wait is bounded";
+    for (int fd : queued)
+        close(fd);
+    kill(running, SIGCONT);
+    // The copy that kept running still owns its channel; the command line that
+    // was given up on is not acted on late.
+    ProcessResult third = run_process(with_deadline(command("Stopped", work_file("third.txt"), 1, "once")));
+    EXPECT_EQ(third.output, "handed over\n");
+    EXPECT_EQ(first.finish(), 0);
+    EXPECT_EQ(lines_of(out), (std::vector<std::string> { "once" }));
+}
+
+TEST(SingleInstanceChannel, ASlowPeerDelaysNeitherAHandOverNorTheExit)
+{
+    // A deadline that leaves room for starting a process under a sanitizer.
+    const int deadline = 2000;
+    std::string out = work_file("slow.txt");
+    FirstCopy first(with_deadline(command("Slow", out, 1, ""), deadline));
+    // A peer that sends one byte every 300 ms, for far longer than the deadline.
+    int slow = connect_raw(socket_path("Slow"), false);
+    ASSERT_GE(slow, 0);
+    std::atomic<bool> trickling { true };
+    std::thread trickle([&] {
+        for (int i = 0; i < 40 && trickling; ++i) {
+            send(slow, "x", 1, MSG_NOSIGNAL);
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        }
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    auto start = std::chrono::steady_clock::now();
+    ProcessResult second = run_process(with_deadline(command("Slow", work_file("slow2.txt"), 1, "hello"), deadline));
+    double handed = seconds_since(start);
+    EXPECT_EQ(second.output, "handed over\n");
+    EXPECT_LT(handed, deadline / 1000.0) << "the hand-over waited for the slow peer";
+    // The first copy ends after one hand-over, with the slow peer still there.
+    start = std::chrono::steady_clock::now();
+    int exit_code = first.finish();
+    double ending = seconds_since(start);
+    trickling = false;
+    trickle.join();
+    close(slow);
+    EXPECT_EQ(exit_code, 0);
+    EXPECT_LT(ending, deadline / 1000.0) << "the exit waited for the slow peer";
+    EXPECT_EQ(lines_of(out), (std::vector<std::string> { "hello" }));
+}
+
+TEST(SingleInstanceChannel, AHandOverTooLongForTheChannelIsRefusedNotRunTwice)
+{
+    std::string out = work_file("long.txt");
+    FirstCopy first(with_deadline(command("Long", out, 1, "")));
+    ProcessResult second = run_process(with_deadline(command("Long", work_file("long2.txt"), 1, std::string(40000, 'x'))));
+    EXPECT_EQ(second.output, "not handed over\n");
+    ProcessResult third = run_process(with_deadline(command("Long", work_file("long3.txt"), 1, "short")));
+    EXPECT_EQ(third.output, "handed over\n");
+    EXPECT_EQ(first.finish(), 0);
+    EXPECT_EQ(lines_of(out), (std::vector<std::string> { "short" }));
+}
+
+TEST(SingleInstanceChannel, AStartLockHeldForeverDelaysAStartOnlyBoundedly)
+{
+    // Someone holds the start lock and never lets go (a start that hangs).
+    std::string lock = std::string(std::getenv("XDG_RUNTIME_DIR")) + "/tonaro/PelmoClass_Held.lock";
+    int held = open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+    std::string out = work_file("held.txt");
+    auto start = std::chrono::steady_clock::now();
+    FirstCopy first(with_deadline(command("Held", out, 1, "")));
+    double waited = seconds_since(start);
+    EXPECT_GE(waited, 4 * deadline_ms / 1000.0 * 0.9) << "it waited for the lock first";
+    EXPECT_LT(waited, 4 * deadline_ms / 1000.0 + 2);
+    ProcessResult second = run_process(with_deadline(command("Held", work_file("held2.txt"), 1, "still one copy")));
+    EXPECT_EQ(second.output, "handed over\n");
+    EXPECT_EQ(first.finish(), 0);
+    EXPECT_EQ(lines_of(out), (std::vector<std::string> { "still one copy" }));
+    close(held);
 }

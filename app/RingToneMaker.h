@@ -1,0 +1,51 @@
+#pragma once
+// Turning the marked selection into a ring tone: a numbered default name
+// in the ring-tone folder, the name asked in the save dialog and checked,
+// the source and existing files guarded, the conversion run with its
+// progress form, and, when asked, the new file assigned as the ring tone.
+//
+// The dialogs are the caller's (the main form's modal forms); this is the
+// order of the steps and what each outcome leads to.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace tonaro {
+
+class RingToneJob;
+
+class RingToneDialogs {
+public:
+    // The save dialog; the accepted name, empty when it was cancelled or
+    // refused a name (it reports the name problem itself).
+    virtual std::u16string ask_name(std::u16string_view prompt, std::u16string_view proposed,
+        std::u16string_view folder) = 0;
+    // A message of the language table (by key) with an OK button.
+    virtual void report(std::u16string_view key) = 0;
+    // A question of the language table (by key); true for yes.
+    virtual bool ask_yes_no(std::u16string_view key) = 0;
+    // Runs the conversion with its progress form until the job ends or the
+    // user cancels it (job.was_cancelled() tells which).
+    virtual void run_conversion(RingToneJob& job) = 0;
+    virtual std::u16string translate(std::u16string_view key) = 0;
+
+protected:
+    ~RingToneDialogs() = default;
+};
+
+struct RingToneRequest {
+    std::u16string source; // the file selected in the browser
+    int32_t start { 0 };   // the marks, in the source's units
+    int32_t finish { 0 };
+    bool assign { false }; // make it the ring tone too
+};
+
+// The path of the ring tone made; empty when none was.
+std::u16string make_ringtone(const RingToneRequest& request, RingToneDialogs& dialogs);
+
+// The save dialog's check of a typed name: the problem's report when there
+// is one, and whether the name was accepted.
+bool accept_ring_name(std::u16string_view folder, std::u16string_view name, RingToneDialogs& dialogs);
+
+}

@@ -1,0 +1,67 @@
+#include "app/SettingsFile.h"
+
+#include "app/SafeFiles.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace tonaro {
+
+SettingsFile::SettingsFile(std::u16string_view path)
+    : m_path(path)
+{
+}
+
+SettingsFile::~SettingsFile()
+{
+    write();
+}
+
+std::u16string SettingsFile::get(std::u16string_view key, std::u16string_view fallback)
+{
+    m_writing = false;
+    m_pending.clear();
+    if (!m_reader)
+        m_reader.emplace(m_path);
+    const std::u16string* text = m_reader->find(key);
+    if (!text || (text->empty() && !fallback.empty()))
+        return std::u16string(fallback);
+    return *text;
+}
+
+void SettingsFile::set(std::u16string_view key, std::u16string_view value)
+{
+    if (value.empty() || value == u" " || value.find_first_of(u"\r\n") != std::u16string_view::npos)
+        return;
+    m_reader.reset();
+    m_writing = true;
+    m_pending.append(key);
+    m_pending.push_back(u' ');
+    m_pending.append(value);
+    m_pending.push_back(u'\n');
+}
+
+bool SettingsFile::write()
+{
+    if (!m_writing)
+        return true;
+    m_writing = false;
+    // UTF-16LE: the byte-order mark FF FE, then each code unit low byte first.
+    std::vector<uint8_t> bytes;
+    bytes.reserve(2 + 2 * m_pending.size());
+    bytes.push_back(0xFF);
+    bytes.push_back(0xFE);
+    for (char16_t unit : m_pending) {
+        bytes.push_back(static_cast<uint8_t>(unit & 0xFF));
+        bytes.push_back(static_cast<uint8_t>(unit >> 8));
+    }
+    m_pending.clear();
+    return write_file_atomically(m_path, bytes);
+}
+
+std::u16string settings_path()
+{
+    return u"%app_path%/Settings.ini";
+}
+
+}

@@ -1,0 +1,477 @@
+// The default skin: the main form with its six stages, the conversion and
+// message dialogs, in every variant.
+
+#include "CardForms.h"
+#include "Skins.h"
+
+namespace skinart {
+
+namespace p = palette;
+
+namespace {
+
+struct Styles {
+    TextStyle instruction; // the marking stages' instructions
+    TextStyle hint;        // the save stage's note
+    TextStyle folder;      // the folder title over the list
+};
+
+Styles styles_for(const Variant& v)
+{
+    Styles s;
+    s.instruction.font = v.text_font;
+    s.instruction.colour = p::text;
+    s.instruction.wrap = true;
+    s.instruction.ellipsis = true;
+    s.hint = s.instruction;
+    s.hint.colour = p::text_secondary;
+    s.folder.font = "small";
+    s.folder.colour = p::text_secondary;
+    s.folder.h = HAlign::Left;
+    s.folder.inset_x = 10;
+    return s;
+}
+
+void begin_section(SkinSourceWriter& w, const Variant& v, const std::string& name, int width, int height)
+{
+    w.begin_form(v.section(name));
+    w.point("Size", width, height);
+    w.string("Devices", std::string(1, v.device));
+}
+
+// A button that stays drawn on a Smartphone too (its action keeps it off
+// the soft-key menu).
+void drawn_everywhere(SkinSourceWriter& w, const Variant& v)
+{
+    if (v.phone())
+        w.string("Action", "BUTTON_NO_MENU");
+}
+
+// ---- FormMain ----
+
+void panel(SkinBuilder& b, const std::string& name, const Rect& r)
+{
+    b.w.begin_control(name);
+    b.geometry(r, Anchor::Stretch, Anchor::Stretch);
+    b.w.string("FormTemplate", name);
+    b.w.end();
+}
+
+Rect position_bar_rect(const Variant& v)
+{
+    const int y = v.marking_height + (v.height - v.marking_height - v.bar_height) / 2;
+    return { v.bar_margin, y, v.width - 2 * v.bar_margin, v.bar_height };
+}
+
+void form_main(SkinBuilder& b, const Variant& v)
+{
+    SkinSourceWriter& w = b.w;
+    begin_section(w, v, "FormMain", v.width, v.height);
+    w.integer("StartPosition", 3);
+    w.picture("Background", b.art.solid(p::background));
+    w.auto_control("frmCaption", "Auto.Button");
+
+    w.begin_control("frmCaption");
+    w.string("Action", "CAPTION");
+    w.string("Text", "skin_ProgramName");
+    w.point("Size", 0, 0);
+    w.end();
+    b.empty_control("MenuMain");
+    // Exactly one panel shows at a time; the marking stages leave the
+    // bottom to the position bar.
+    const Rect full { 0, 0, v.width, v.height };
+    const Rect marking { 0, 0, v.width, v.marking_height };
+    panel(b, "panelFile", full);
+    panel(b, "panelOneButton", marking);
+    panel(b, "panelExact", marking);
+    panel(b, "panelSave", full);
+
+    // The position bar: groove, played part, and the selection from the
+    // start mark (green) to the play position (light), each mark `mark`
+    // wide and centred on its position.
+    const int mark = 4, side = 8;
+    const int inner = v.bar_height - 2 * v.bar_inset;
+    w.begin_control("pbPosition");
+    b.geometry(position_bar_rect(v), Anchor::Stretch, Anchor::Far);
+    w.picture("Right", b.art.position_track(v.bar_height, v.groove, side));
+    w.picture("Left", b.art.position_played(inner, v.groove));
+    w.picture("Middle", b.art.position_selection(inner, v.groove, mark));
+    w.point("BorderMin", side, v.bar_inset);
+    w.point("BorderMax", side, v.bar_inset);
+    w.integer("TrackWidth", mark);
+    w.end();
+    w.end();
+}
+
+// ---- The file stage ----
+
+void scroll_kinds(SkinBuilder& b, int thickness, int thumb)
+{
+    SkinSourceWriter& w = b.w;
+    for (bool vertical : { true, false }) {
+        const std::string kind = std::string(vertical ? "ScrollV" : "ScrollH") + std::to_string(thickness);
+        w.begin_kind(kind);
+        w.picture("Background", b.art.solid(p::background));
+        w.integer("Vertical", vertical ? 1 : 0);
+        // No arrows: the page zones and the thumb do the work.
+        w.integer("MinButtonSize", 0);
+        w.integer("MaxButtonSize", 0);
+        w.string("KindMin", kind + ".Min");
+        w.string("KindMax", kind + ".Max");
+        w.string("KindSpace", kind + ".Page");
+        w.string("KindTrack", kind + ".Thumb");
+        w.end();
+        const Piece page = b.art.scroll_page(thickness, vertical);
+        for (const char* part : { ".Min", ".Max", ".Page" }) {
+            w.begin_kind(kind + part);
+            w.picture("Normal", page);
+            w.picture("Pressed", page);
+            w.end();
+        }
+        w.begin_kind(kind + ".Thumb");
+        w.picture("Normal", b.art.scroll_thumb(thickness, thumb, vertical, false));
+        w.picture("Highlighted", b.art.scroll_thumb(thickness, thumb, vertical, false));
+        w.picture("Pressed", b.art.scroll_thumb(thickness, thumb, vertical, true));
+        w.end();
+    }
+}
+
+void panel_file(SkinBuilder& b, const Variant& v, const Styles& s)
+{
+    SkinSourceWriter& w = b.w;
+    begin_section(w, v, "panelFile", v.width, v.height);
+    b.soft_key("Menu", "skin_Menu");
+    b.soft_key("Select", "skin_Select");
+    b.label("frmFolder", { 0, 0, v.width, v.title_height }, s.folder, b.art.underlined(p::surface, p::raised), "",
+        Anchor::Stretch);
+
+    w.begin_control("lstFiles");
+    b.geometry({ 0, v.title_height, v.width, v.height - v.title_height }, Anchor::Stretch, Anchor::Stretch);
+    w.picture("Normal", b.art.solid(p::background));
+    const std::string thickness = std::to_string(v.scroll_width);
+    w.string("KindScroll", "ScrollV" + thickness);
+    w.string("KindHScroll", "ScrollH" + thickness);
+    w.integer("ScrollWidth", v.scroll_width);
+    w.integer("ScrollHeight", v.scroll_width);
+    w.integer("ItemHeight", v.row_height);
+    // Rows: a divider under each; the selected row one step lighter with
+    // its name in the accent.
+    b.look("ItemNormal", { b.art.underlined(p::background, p::divider), v.text_font, p::text });
+    b.look("ItemHighlight", { b.art.underlined(mix(p::surface, p::background, 0.5), p::divider), v.text_font, p::text });
+    b.look("ItemSelection", { b.art.underlined(p::raised, p::raised), v.text_font, p::accent });
+    b.look("ItemSelectionHighlight", { b.art.underlined(p::raised, p::raised), v.text_font, p::accent });
+    w.integer("IconWidth", v.icon_width);
+    w.integer("IndentWidth", 4);
+    w.picture("IconUp", b.art.list_icon(Icon::Up));
+    w.picture("IconFolder", b.art.list_icon(Icon::Folder));
+    w.picture("IconAudioFile", b.art.list_icon(Icon::Note));
+    w.end();
+    w.end();
+}
+
+// ---- The marking stages ----
+
+// Instruction text and the round button: side by side (text at the left)
+// or stacked (text above), the button centred in what is left.
+void place_text_and_button(const Variant& v, int button, Rect& text, Rect& round)
+{
+    const int h = v.marking_height;
+    if (v.side_by_side) {
+        const int right = v.width == 240 ? 8 : 12;
+        round = { v.width - right - button, (h - button) / 2, button, button };
+        text = { 12, 8, round.x - 12 - 10, h - 16 };
+        return;
+    }
+    const bool narrow = v.width < 200;
+    text = narrow ? Rect { 6, 2, v.width - 12, 44 } : Rect { 12, 10, v.width - 24, 52 };
+    const int free_top = text.bottom() + 4, free_bottom = h - (narrow ? 2 : 8);
+    round = { (v.width - button) / 2, free_top + (free_bottom - free_top - button) / 2, button, button };
+}
+
+void panel_one_button(SkinBuilder& b, const Variant& v, const Styles& s)
+{
+    SkinSourceWriter& w = b.w;
+    begin_section(w, v, "panelOneButton", v.width, v.marking_height);
+    // Both one-button stages share this section; each makes the soft key
+    // named after it.
+    b.soft_key("Cancel", "skin_Cancel");
+    b.soft_key("Start", "skin_Start");
+    b.soft_key("Finish", "skin_Finish");
+    Rect text, round;
+    place_text_and_button(v, v.big, text, round);
+    b.label("frmTextRingtone", text, s.instruction, {}, "", Anchor::Stretch, Anchor::Near);
+
+    w.begin_control("btnBig");
+    b.geometry(round, Anchor::Centre, Anchor::Centre);
+    b.looks(button_looks(b.art.big_disc(v.big), v.big_font, p::text, p::on_accent));
+    b.alignment(HAlign::Centre, VAlign::Centre);
+    w.string("Text", "skin_Now");
+    drawn_everywhere(w, v);
+    w.end();
+    w.end();
+}
+
+void panel_exact(SkinBuilder& b, const Variant& v, const Styles& s)
+{
+    SkinSourceWriter& w = b.w;
+    begin_section(w, v, "panelExact", v.width, v.marking_height);
+    b.soft_key("Cancel", "skin_Cancel");
+    b.soft_key("Confirm", "skin_Confirm");
+
+    // The confirm button in the middle of a row, a nudge arrow either side.
+    const int c = v.confirm, n = v.nudge, h = v.marking_height;
+    Rect text, confirm, left { 0, 0, n, n }, right { 0, 0, n, n };
+    if (v.id == "landscape") {
+        right.x = v.width - 8 - n;
+        confirm = { right.x - 10 - c, (h - c) / 2, c, c };
+        left.x = confirm.x - 10 - n;
+        text = { 12, 8, left.x - 12 - 8, h - 16 };
+    } else {
+        // The text above the row; the arrows at the margins where there is
+        // room, else close beside the confirm button.
+        const bool narrow = v.width < 200;
+        text = v.id == "square" ? Rect { 12, 6, v.width - 24, 48 }
+            : narrow            ? Rect { 6, 2, v.width - 12, 44 }
+                                : Rect { 12, 10, v.width - 24, 52 };
+        const int top = text.bottom() + 4, bottom = h - (narrow ? 2 : 4);
+        confirm = { (v.width - c) / 2, top + (bottom - top - c) / 2, c, c };
+        if (v.id == "square" || narrow) {
+            const int gap = narrow ? 7 : 16;
+            left.x = confirm.x - gap - n;
+            right.x = confirm.right() + gap;
+        } else {
+            left.x = 8;
+            right.x = v.width - 8 - n;
+        }
+    }
+    left.y = right.y = confirm.y + (c - n) / 2;
+    b.label("frmConfirm", text, s.instruction, {}, "", Anchor::Stretch, Anchor::Near);
+
+    w.begin_control("btnConfirm");
+    b.geometry(confirm, Anchor::Centre, Anchor::Centre);
+    b.looks(button_looks(b.art.confirm_disc(c), v.button_font, p::on_accent, p::on_accent));
+    drawn_everywhere(w, v);
+    w.end();
+    for (bool is_right : { false, true }) {
+        w.begin_control(is_right ? "btnRight" : "btnLeft");
+        b.geometry(is_right ? right : left, Anchor::Centre, Anchor::Centre);
+        b.looks(button_looks(b.art.nudge(n, is_right), v.button_font, p::text, p::text));
+        w.end();
+    }
+    w.end();
+}
+
+// ---- The save stage ----
+
+void icon_button(SkinBuilder& b, const Variant& v, const std::string& name, const Rect& r, Icon icon, bool accent,
+    const std::string& text_key)
+{
+    SkinSourceWriter& w = b.w;
+    w.begin_control(name);
+    if (v.phone()) {
+        // The soft keys carry the command; nothing on the screen.
+        w.point("Size", 0, 0);
+    } else {
+        b.geometry(r, Anchor::Stretch, Anchor::Near);
+        b.looks(button_looks(b.art.icon_button(icon, r.h, accent), v.button_font, accent ? p::on_accent : p::text,
+            accent ? p::on_accent : p::text));
+        b.alignment(HAlign::Left, VAlign::Centre);
+        w.point("BorderMin", r.h - 2, 0);
+        w.point("BorderMax", 6, 0);
+    }
+    w.string("Text", text_key);
+    w.end();
+}
+
+void panel_save(SkinBuilder& b, const Variant& v, const Styles& s)
+{
+    SkinSourceWriter& w = b.w;
+    begin_section(w, v, "panelSave", v.width, v.height);
+    b.soft_key("Cancel", "skin_Cancel");
+
+    const int bh = 40, gap = 6;
+    Rect hint, play, save, assign, exit;
+    if (v.id == "landscape") {
+        // The note at the left, as in the other stages; the four buttons
+        // stacked at the right.
+        const int column = 184, right = v.width - 8 - column, top = (v.height - 4 * bh - 3 * gap) / 2;
+        play = { right, top, column, bh };
+        save = { right, play.bottom() + gap, column, bh };
+        assign = { right, save.bottom() + gap, column, bh };
+        exit = { right, assign.bottom() + gap, column, bh };
+        hint = { 12, 8, right - 12 - 10, v.height - 16 };
+    } else if (v.id == "square") {
+        // No room for the note: the four buttons fill the height.
+        const int top = (v.height - 4 * bh - 3 * gap) / 2;
+        play = { 8, top, v.width - 16, bh };
+        save = { 8, play.bottom() + gap, v.width - 16, bh };
+        assign = { 8, save.bottom() + gap, v.width - 16, bh };
+        exit = { 8, assign.bottom() + gap, v.width - 16, bh };
+    } else {
+        // Portrait and the phones: the note, the play button, and on a
+        // Pocket PC the three buttons along the bottom.
+        const bool narrow = v.width < 200;
+        const int margin = narrow ? 6 : 8;
+        hint = { margin + 4, v.phone() ? 14 : 10, v.width - 2 * margin - 8, narrow ? 62 : 48 };
+        play = { margin, hint.bottom() + (v.phone() ? 16 : 10), v.width - 2 * margin, bh };
+        if (!v.phone()) {
+            exit = { 8, v.height - 8 - bh, v.width - 16, bh };
+            assign = { 8, exit.y - gap - bh, v.width - 16, bh };
+            save = { 8, assign.y - gap - bh, v.width - 16, bh };
+        }
+    }
+    if (hint.w > 0) {
+        w.auto_control("frmSaveHint", "Auto.Frame");
+        b.label("frmSaveHint", hint, s.hint, {}, "skin_SaveHint", Anchor::Stretch, Anchor::Near);
+    }
+
+    // The play check box: play icon, or stop icon with an accent rim while
+    // the selection plays.
+    w.begin_control("chkPlay");
+    b.geometry(play, Anchor::Stretch, Anchor::Near);
+    b.looks(button_looks(b.art.icon_button(Icon::Play, bh, false), v.button_font, p::text, p::text));
+    b.looks(button_looks(b.art.icon_button(Icon::Stop, bh, false, true), v.button_font, p::text, p::text), "Checked");
+    b.alignment(HAlign::Left, VAlign::Centre);
+    w.point("BorderMin", bh - 2, 0);
+    w.point("BorderMax", 6, 0);
+    w.string("Text", "skin_Play");
+    w.string("CheckedText", "skin_Stop");
+    drawn_everywhere(w, v);
+    w.end();
+    icon_button(b, v, "btnSave", save, Icon::Save, true, "skin_Save");
+    icon_button(b, v, "btnAssign", assign, Icon::Assign, false, "skin_Assign");
+    icon_button(b, v, "btnExit", exit, Icon::Exit, false, "skin_Exit");
+    w.end();
+}
+
+// ---- Dialogs ----
+
+void form_report(SkinBuilder& b, const Variant& v)
+{
+    const int message_h = v.width < 200 ? 64 : 68, bh = 40, pad = v.card_padding;
+    const int height = pad + message_h + (v.phone() ? 0 : 12 + bh) + pad;
+    Card card = begin_card_form(b, "FormReport", v, height, false, "skin_ProgramName");
+    menu_main(b);
+    b.label("frmReport", card.take(message_h, 12), card_text(v), {}, "", Anchor::Centre, Anchor::Near);
+    card_button(b, v, "btnOk", card.take(bh, 0), true, "skin_OK", "BUTTON_YES");
+    b.w.end();
+}
+
+void form_yes_no(SkinBuilder& b, const Variant& v)
+{
+    const int message_h = v.width < 200 ? 64 : 68, bh = 40, pad = v.card_padding;
+    const int height = pad + message_h + (v.phone() ? 0 : 12 + bh) + pad;
+    Card card = begin_card_form(b, "FormYesNo", v, height, false, "skin_ProgramName");
+    menu_main(b);
+    b.label("frmReport", card.take(message_h, 12), card_text(v), {}, "", Anchor::Centre, Anchor::Near);
+    Rect row = card.take(bh, 0);
+    const int half = (row.w - 8) / 2;
+    card_button(b, v, "btnYes", { row.x, row.y, half, bh }, true, "skin_Yes", "BUTTON_YES");
+    card_button(b, v, "btnNo", { row.right() - half, row.y, half, bh }, false, "skin_No", "BUTTON_CANCEL");
+    b.w.end();
+}
+
+void form_save(SkinBuilder& b, const Variant& v)
+{
+    // At the top of the screen: a soft input panel may cover the bottom.
+    const bool low = v.height < 200;
+    // Three lines for the prompt and its folder (four on the phones, which
+    // have no buttons on the card).
+    const int line = v.width < 200 ? 14 : 15;
+    const int title_h = low ? 18 : 20, prompt_h = line * (v.phone() ? 4 : 3), edit_h = low ? 32 : 36, bh = 40;
+    const int pad = v.card_padding, gap = low ? 6 : 8;
+    const int height = pad + title_h + 4 + prompt_h + gap + edit_h + (v.phone() ? 0 : 10 + bh) + pad;
+    Card card = begin_card_form(b, "FormSave", v, height, true, "skin_ProgramName");
+    SkinSourceWriter& w = b.w;
+    w.auto_control("frmTitle", "Auto.Frame");
+    menu_main(b);
+    TextStyle title = card_title(v);
+    title.h = HAlign::Left;
+    b.label("frmTitle", card.take(title_h, 4), title, {}, "skin_SaveTitle", Anchor::Centre, Anchor::Near);
+    TextStyle prompt = card_note(v);
+    prompt.h = HAlign::Left;
+    prompt.v = VAlign::Top;
+    b.label("frmReport", card.take(prompt_h, gap), prompt, {}, "", Anchor::Centre, Anchor::Near);
+
+    w.begin_control("edtName");
+    b.geometry(card.take(edit_h, 10), Anchor::Centre, Anchor::Near);
+    const Piece normal = b.art.edit_field(p::surface, false, false);
+    const Piece focused = b.art.edit_field(p::surface, true, false);
+    const Piece disabled = b.art.edit_field(p::surface, false, true);
+    const std::string& font = v.text_font;
+    b.look("Normal", { normal, font, p::text });
+    b.look("NormalFocused", { focused, font, p::text });
+    b.look("Highlighted", { normal, font, p::text });
+    b.look("HighlightedFocused", { focused, font, p::text });
+    b.look("Disabled", { disabled, font, p::disabled_text });
+    b.look("Readonly", { disabled, font, p::text_secondary });
+    b.look("Selection", { b.art.solid(p::raised_hover), font, p::text });
+    b.look("SelectionFocused", { b.art.solid(p::accent), font, p::on_accent });
+    w.point("BorderMin", 10, 4);
+    w.point("BorderMax", 10, 4);
+    w.end();
+
+    Rect row = card.take(bh, 0);
+    const int half = (row.w - 8) / 2;
+    card_button(b, v, "btnOk", { row.x, row.y, half, bh }, true, "skin_Save", "BUTTON_YES");
+    card_button(b, v, "btnCancel", { row.right() - half, row.y, half, bh }, false, "skin_Cancel", "BUTTON_CANCEL");
+    w.end();
+}
+
+void form_converting(SkinBuilder& b, const Variant& v)
+{
+    const int title_h = 20, status_h = v.width < 200 ? 30 : 34, bar_h = 8, bh = 40, pad = v.card_padding;
+    const int height = pad + title_h + 6 + status_h + 10 + bar_h + (v.phone() ? 0 : 16 + bh) + pad;
+    Card card = begin_card_form(b, "FormConverting", v, height, false, "skin_ProgramName");
+    SkinSourceWriter& w = b.w;
+    w.auto_control("frmTitle", "Auto.Frame");
+    menu_main(b);
+    b.label("frmTitle", card.take(title_h, 6), card_title(v), {}, "skin_ConvertTitle", Anchor::Centre, Anchor::Near);
+    b.label("frmConverting", card.take(status_h, 10), card_note(v), {}, "", Anchor::Centre, Anchor::Near);
+
+    w.begin_control("pbConverting");
+    b.geometry(card.take(bar_h, 16), Anchor::Centre, Anchor::Near);
+    w.picture("Background", b.art.progress_groove(bar_h, p::surface));
+    w.picture("Progress", b.art.progress_fill(bar_h, p::surface));
+    w.integer("Orientation", 3);
+    w.integer("TrackSize", 0);
+    w.end();
+    card_button(b, v, "btnCancel", card.take(bh, 0), false, "skin_Cancel", "BUTTON_CANCEL");
+    w.end();
+}
+
+}
+
+void write_default_skin(SkinSourceWriter& w, Art& art, const Atlas& flat, const Atlas& soft)
+{
+    SkinBuilder b(w, art);
+    w.comment("Tonaro's default skin. Generated by skinart from skins/generator; edit the");
+    w.comment("generator, not this file. Every section exists once per screen variant.");
+    std::vector<SizeVariant> sizes;
+    for (const ScreenSize& s : screen_sizes())
+        sizes.push_back({ s.width, s.height });
+    w.header(SkinVersion, "PS", sizes);
+    w.picture_list({ &flat, &soft });
+    write_font_list(w);
+    for (const Variant& v : variants()) {
+        w.blank();
+        w.comment("---- " + v.id + " (" + std::to_string(v.width) + " x " + std::to_string(v.height) + ", "
+            + (v.phone() ? "Smartphone" : "Pocket PC") + ")");
+        Styles s = styles_for(v);
+        form_main(b, v);
+        panel_file(b, v, s);
+        panel_one_button(b, v, s);
+        panel_exact(b, v, s);
+        panel_save(b, v, s);
+        form_converting(b, v);
+        form_report(b, v);
+        form_yes_no(b, v);
+        form_save(b, v);
+    }
+    w.blank();
+    w.comment("---- kinds: the file list's scroll bars and their parts");
+    scroll_kinds(b, 12, 40);
+    scroll_kinds(b, 6, 28);
+}
+
+}

@@ -1,0 +1,119 @@
+// Host file names reach the OS exactly as the file system gave them, and a
+// file stream stands only on a regular file.
+
+#include "pelmo/system/File.h"
+#include "pelmo/system/FileInfo.h"
+#include "pelmo/system/Folders.h"
+#include "pelmo/system/Paths.h"
+#include "support/TestFolder.h"
+
+#include <chrono>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace pelmo;
+
+namespace {
+
+std::string read_all(const std::u16string& path)
+{
+    File file(path, File::Read);
+    std::string text(file.size(), '\0');
+    text.resize(file.read(text.data(), text.size()));
+    return file.is_open() ? text : "<not opened>";
+}
+
+struct Collect : EntryVisitor {
+    std::vector<std::u16string> files;
+    bool on_file(const std::u16string& path) override
+    {
+        files.push_back(path);
+        return true;
+    }
+    bool on_folder(const std::u16string&) override { return true; }
+};
+
+}
+
+TEST(HostNames, AListedNameWithABackslashOpensThatFile)
+{
+    tonaro::testing::TestFolder folder;
+    // "AC\DC.mp3" is one legal Linux name; a folder "AC" with "DC.mp3" in it
+    // is another file altogether.
+    std::filesystem::create_directories(folder / "music/AC");
+    std::ofstream(folder / "music/AC/DC.mp3") << "the wrong file";
+    std::ofstream(folder / "music/AC\\DC.mp3") << "the listed file";
+    Collect listed;
+    for_each_entry(listed, device_path(folder / "music"), u"*.mp3", u"*", false);
+    ASSERT_EQ(listed.files.size(), 1u);
+    EXPECT_EQ(read_all(listed.files[0]), "the listed file");
+    EXPECT_TRUE(FileInfo(listed.files[0]).exists());
+    EXPECT_EQ(host_path(listed.files[0]), folder / "music/AC\\DC.mp3");
+    // A host name given on a command line works the same way.
+    EXPECT_EQ(read_all(device_path(folder / "music/AC\\DC.mp3")), "the listed file");
+}
+
+TEST(HostNames, ADotDotBackslashNameStaysInsideItsFolder)
+{
+    tonaro::testing::TestFolder folder;
+    std::filesystem::create_directories(folder / "listed");
+    std::ofstream(folder / "secret.txt") << "outside the folder";
+    std::ofstream(folder / "listed/..\\secret.txt") << "inside the folder";
+    Collect listed;
+    for_each_entry(listed, device_path(folder / "listed"), u"*", u"*", false);
+    ASSERT_EQ(listed.files.size(), 1u);
+    EXPECT_EQ(read_all(listed.files[0]), "inside the folder");
+    EXPECT_TRUE(delete_file(listed.files[0]));
+    EXPECT_TRUE(std::filesystem::exists(folder / "secret.txt"));
+}
+
+TEST(HostNames, DeviceAndHostFormsConvertBothWays)
+{
+    const char* names[] = { "/tmp/x", "/a b/c.mp3", "/AC\\DC/back\\\\slashes\\", "/\xc3\xa9t\xc3\xa9\\x", "/" };
+    for (const char* name : names)
+        EXPECT_EQ(host_path(device_path(name)), name) << name;
+    // Device separators stay separators.
+    EXPECT_EQ(host_path(u"\\tmp\\a/b"), "/tmp/a/b");
+    EXPECT_EQ(device_path("/tmp/x"), u"\\tmp\\x");
+}
+
+// Whether File opens the FIFO in the mode, or blocks: a blocked open is
+// released by opening the other end, and counts as a failure.
+bool opens_fifo(const std::string& fifo, File::Mode mode)
+{
+    auto opened = std::async(std::launch::async, [&] {
+        File file(device_path(fifo), mode);
+        return file.is_open();
+    });
+    if (opened.wait_for(std::chrono::seconds(3)) != std::future_status::ready) {
+        ADD_FAILURE() << "opening a FIFO blocked, mode " << mode;
+        int other = ::open(fifo.c_str(), (mode == File::Read ? O_WRONLY : O_RDONLY) | O_NONBLOCK);
+        opened.wait();
+        ::close(other);
+    }
+    return opened.get();
+}
+
+TEST(File, AFifoIsRefusedAtOnce)
+{
+    tonaro::testing::TestFolder folder;
+    std::string fifo = folder / "pipe";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (File::Mode mode : { File::Read, File::Write, File::Append, File::ReadWrite })
+        EXPECT_FALSE(opens_fifo(fifo, mode)) << mode;
+}
+
+TEST(File, DevicesAreRefused)
+{
+    for (const char* device : { "/dev/zero", "/dev/null" }) {
+        for (File::Mode mode : { File::Read, File::Write, File::Append, File::ReadWrite }) {
+            File file(device_path(device), mode);
+            EXPECT_FALSE(file.is_open()) << device << " mode " << mode;
+        }
+    }
+}
