@@ -56,6 +56,21 @@ TEST(HostNames, AListedNameWithABackslashOpensThatFile)
     EXPECT_EQ(host_path(listed.files[0]), folder / "music/AC\\DC.mp3");
     // A host name given on a command line works the same way.
     EXPECT_EQ(read_all(device_path(folder / "music/AC\\DC.mp3")), "the listed file");
+    // A person reads the name as it is.
+    EXPECT_EQ(displayed_path(file_name(listed.files[0])), u"AC\\DC.mp3");
+}
+
+TEST(HostNames, ANameWithNoDeviceFormIsNotOffered)
+{
+    tonaro::testing::TestFolder folder;
+    std::filesystem::create_directories(folder / "music");
+    std::ofstream(folder / "music/plain.mp3") << "x";
+    // U+F05C in UTF-8: the character that stands for a backslash in device paths.
+    std::ofstream(folder / "music/odd\xef\x81\x9c.mp3") << "x";
+    Collect listed;
+    for_each_entry(listed, device_path(folder / "music"), u"*", u"*", false);
+    ASSERT_EQ(listed.files.size(), 1u);
+    EXPECT_EQ(file_name(listed.files[0]), u"plain.mp3");
 }
 
 TEST(HostNames, ADotDotBackslashNameStaysInsideItsFolder)
