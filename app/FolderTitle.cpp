@@ -1,6 +1,9 @@
 #include "app/FolderTitle.h"
 
 #include "app/FolderListing.h"
+#include "pelmo/system/Paths.h"
+
+#include <cstdlib>
 
 namespace tonaro {
 
@@ -16,8 +19,15 @@ bool is_separator(char16_t c)
     return c == u'/' || c == u'\\';
 }
 
-// The folder as shown: "~" for the home folder, '/' between names.
-std::u16string shown_path(std::u16string_view folder, std::u16string_view home)
+}
+
+std::u16string home_folder()
+{
+    const char* home = std::getenv("HOME");
+    return home && *home ? pelmo::remove_trailing_separator(pelmo::device_path(home)) : std::u16string();
+}
+
+std::u16string display_path(std::u16string_view folder, std::u16string_view home)
 {
     std::u16string text;
     while (!home.empty() && is_separator(home.back()))
@@ -31,14 +41,12 @@ std::u16string shown_path(std::u16string_view folder, std::u16string_view home)
     return text;
 }
 
-}
-
 std::u16string folder_title(std::u16string_view folder, std::u16string_view root_title, int inner_width,
     const TextWidth& width, std::u16string_view home)
 {
     if (is_root_folder(folder))
         return std::u16string(root_title);
-    const std::u16string text = shown_path(folder, home);
+    const std::u16string text = display_path(folder, home);
     if (width(text) < inner_width)
         return text;
     // Characters leave from the front (a surrogate pair as one) until the

@@ -110,6 +110,7 @@ void Marking::stop_playback()
 
 void Marking::begin_marking(std::u16string_view path)
 {
+    pelmo::log() << u"Marking::begin_marking " << path << u"\n";
     m_start_mark = -1;
     std::unique_ptr<MediaFile> test = open_media(path);
     if (!test) {

@@ -1,7 +1,8 @@
 #include "app/RingToneJob.h"
 
 #include "app/MarkSpans.h"
-#include "app/SafeFiles.h"
+#include "pelmo/system/File.h"
+#include "pelmo/system/SafeFile.h"
 #include "pelmo/system/Folders.h"
 #include "pelmo/system/Log.h"
 #include "pelmo/system/Paths.h"
@@ -10,7 +11,6 @@ namespace tonaro {
 
 RingToneJob::RingToneJob(std::u16string_view source, std::u16string_view target, int32_t start, int32_t finish)
     : m_target(pelmo::expand(target))
-    , m_partial(partial_path_for(target))
     , m_start(start)
     , m_finish(finish)
     , m_media(open_media(source))
@@ -25,7 +25,12 @@ RingToneJob::~RingToneJob()
 {
     request_stop();
     join();
-    if (!m_published)
+    remove_partial();
+}
+
+void RingToneJob::remove_partial()
+{
+    if (!m_partial.empty() && !m_published)
         pelmo::delete_file(m_partial);
 }
 
@@ -39,6 +44,23 @@ bool RingToneJob::has_room() const
 
 void RingToneJob::run()
 {
+    if (!m_media) {
+        m_result = ConversionResult::NothingToConvert;
+        return;
+    }
+    // A new hidden file of our own beside the target (never a link that
+    // was planted there), written by the job and published when complete.
+    {
+        pelmo::File file;
+        const auto created = pelmo::create_temporary_beside(m_target, file);
+        if (!created) {
+            pelmo::log() << u"RingToneJob::run cannot create a file beside " << m_target << u" error="
+                         << file.last_error() << u"\n";
+            m_result = ConversionResult::WriteFailed;
+            return;
+        }
+        m_partial = *created;
+    }
     ConversionJob job(m_media.get(), m_partial, m_start, m_finish, m_target_bitrate);
     ConversionHooks hooks;
     hooks.stop_requested = [this] { return stop_requested(); };
@@ -55,18 +77,26 @@ void RingToneJob::cancel()
     request_stop();
     join();
     m_cancelled = true;
-    pelmo::delete_file(m_partial);
+    remove_partial();
 }
 
 bool RingToneJob::publish(bool replace)
 {
     join();
-    if (!m_cancelled && m_result == ConversionResult::Made && publish_file(m_partial, m_target, replace)) {
-        m_published = true;
-        return true;
+    if (!m_cancelled && m_result == ConversionResult::Made) {
+        int error = 0;
+        const pelmo::Published published = pelmo::publish_file(m_partial, m_target,
+            replace ? pelmo::Publish::Replace : pelmo::Publish::NeverReplace, &error);
+        if (published == pelmo::Published::Done) {
+            m_published = true;
+            return true;
+        }
+        pelmo::log() << u"RingToneJob::publish " << m_target << u" failed: " << static_cast<int>(published)
+                     << u" error=" << error << u"\n";
+    } else {
+        pelmo::log() << u"RingToneJob::publish nothing made, result=" << static_cast<int>(m_result) << u"\n";
     }
-    pelmo::log() << u"RingToneJob::publish failed result=" << static_cast<int>(m_result) << u"\n";
-    pelmo::delete_file(m_partial);
+    remove_partial();
     return false;
 }
 

@@ -50,12 +50,16 @@ public:
 
     ConversionResult result() const { return m_result; }
     const std::u16string& target() const { return m_target; }
+    // The hidden file the job writes (empty until it runs; read it once the
+    // worker has ended).
     const std::u16string& partial_path() const { return m_partial; }
 
 protected:
     void run() override;
 
 private:
+    void remove_partial();
+
     std::u16string m_target;
     std::u16string m_partial;
     int32_t m_start;

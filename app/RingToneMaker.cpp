@@ -1,9 +1,10 @@
 #include "app/RingToneMaker.h"
 
+#include "app/FolderTitle.h"
 #include "app/RingToneAssignment.h"
 #include "app/RingToneJob.h"
 #include "app/RingToneNames.h"
-#include "app/SafeFiles.h"
+#include "pelmo/system/FileIdentity.h"
 #include "pelmo/system/FileInfo.h"
 #include "pelmo/system/Folders.h"
 #include "pelmo/system/Paths.h"
@@ -16,15 +17,17 @@ std::u16string make_ringtone(const RingToneRequest& request, RingToneDialogs& di
     pelmo::create_directories(folder);
     const std::u16string proposed
         = pelmo::base_name(unique_ring_path(folder, pelmo::base_name(request.source), u"mp3"));
-    const std::u16string prompt
-        = dialogs.translate(request.assign ? u"Ringtone_will_be_assigned" : u"Ringtone_will_be_saved") + u" " + folder;
+    // The folder as the user knows it ("~/Music/Rings").
+    const std::u16string prompt = dialogs.translate(request.assign ? u"Ringtone_will_be_assigned" : u"Ringtone_will_be_saved")
+        + u" " + display_path(folder, home_folder());
 
     const std::u16string name = dialogs.ask_name(prompt, proposed, folder);
     if (name.empty())
         return {};
     const std::u16string target = ring_tone_target(folder, name);
-    // The same text (letter case aside) or the same file by another path.
-    if (pelmo::paths_equal(target, request.source) || is_same_file(target, request.source)) {
+    // The same text (letter case aside) or the same file by another name
+    // (a link, "..").
+    if (pelmo::paths_equal(target, request.source) || pelmo::same_file(target, request.source)) {
         dialogs.report(u"Same_name");
         return {};
     }

@@ -1,9 +1,8 @@
 #include "app/SettingsFile.h"
 
-#include "app/SafeFiles.h"
+#include "pelmo/system/SafeFile.h"
 
-#include <cstdint>
-#include <vector>
+#include <string>
 
 namespace tonaro {
 
@@ -47,16 +46,16 @@ bool SettingsFile::write()
         return true;
     m_writing = false;
     // UTF-16LE: the byte-order mark FF FE, then each code unit low byte first.
-    std::vector<uint8_t> bytes;
+    std::string bytes;
     bytes.reserve(2 + 2 * m_pending.size());
-    bytes.push_back(0xFF);
-    bytes.push_back(0xFE);
+    bytes.push_back(char(0xFF));
+    bytes.push_back(char(0xFE));
     for (char16_t unit : m_pending) {
-        bytes.push_back(static_cast<uint8_t>(unit & 0xFF));
-        bytes.push_back(static_cast<uint8_t>(unit >> 8));
+        bytes.push_back(static_cast<char>(unit & 0xFF));
+        bytes.push_back(static_cast<char>(unit >> 8));
     }
     m_pending.clear();
-    return write_file_atomically(m_path, bytes);
+    return pelmo::write_whole_file(m_path, bytes);
 }
 
 std::u16string settings_path()

@@ -44,6 +44,9 @@ function(tonaro_test name)
     # Leaks inside system libraries (fontconfig's caches) are not ours.
     LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp
     UBSAN_OPTIONS=print_stacktrace=1
+    # A hung test must stay killable by the test driver (SDL would turn
+    # SIGTERM into a quit event).
+    SDL_NO_SIGNAL_HANDLERS=1
     ${ARG_ENV})
   # gtest_discover_tests of CMake 3.25 splits a list-valued ENVIRONMENT
   # property; starting each test through `cmake -E env` sets it whole.
@@ -53,7 +56,9 @@ function(tonaro_test name)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS "${ARG_LABELS}" RESOURCE_LOCK ${name})
+    # The fatal error report ends a process with exit code 0: its line
+    # must fail the test, or a test cut short would count as passed.
+    PROPERTIES LABELS "${ARG_LABELS}" RESOURCE_LOCK ${name} FAIL_REGULAR_EXPRESSION "Gluck: ")
 endfunction()
 
 # tonaro_fuzz(NAME SOURCES... LIBS ...): a libFuzzer target, built only with TONARO_FUZZ.

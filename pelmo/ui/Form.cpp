@@ -27,12 +27,20 @@ namespace {
     // The next form timer's id.
     TimerId g_next_timer = 1;
 
+    // The fatal error report's box belongs to the running modal form.
+    platform::WindowHandle fatal_error_owner()
+    {
+        Form* running = Form::current();
+        return running ? running->window() : nullptr;
+    }
+
 }
 
 Form::Form(Form* parent_form, Properties& properties, std::u16string_view name, Control* parent)
     : Container(properties, name, Binding::Ordinary, parent, this, AutoControls::Later)
     , m_parent_form(parent_form)
 {
+    platform::set_fatal_error_owner(fatal_error_owner);
     m_impl = std::make_unique<FormImpl>(*this);
     forms().push_back(this);
     read_form_properties();

@@ -120,9 +120,13 @@ void MenuManagerImplSmartphone::on_hot_key(uintptr_t wparam, intptr_t lparam)
     }
 }
 
-void MenuManagerImplSmartphone::refresh(Form&)
+void MenuManagerImplSmartphone::refresh(Form& form)
 {
     m_keys_dirty = true;
+    // A bar on the screen shows the change at once, not only after the
+    // form's next message.
+    if (m_bar)
+        update(form);
 }
 
 void MenuManagerImplSmartphone::update(Form& form)

@@ -75,6 +75,9 @@ bool CommandTable::raise(Form& form, uint32_t id) const
 void open_sub_menu(Form& form, MenuItem& item)
 {
     std::erase_if(item.items, [](const MenuItem& entry) { return entry.name == fake_id; });
+    // The soft key's own "Menu" around the items is no item of the application.
+    if (item.name.empty() && !item.owner)
+        return;
     if (item.owner)
         item.owner->menu_opening(item);
     else

@@ -85,6 +85,21 @@ std::optional<FontMatch> match_font(const std::string& face, bool bold, bool ita
     return result;
 }
 
+// The height of a line: SDL_ttf's font height, or more where a glyph that
+// hangs low (the underscore, at some sizes) reaches below it, so that a line
+// drawn into a rectangle of its own height keeps every glyph whole.
+int line_height_of(TTF_Font* font)
+{
+    int height = TTF_FontHeight(font);
+    int ascent = TTF_FontAscent(font);
+    for (uint16_t low : { u'_', u'g', u'j', u'p', u'q', u'y', u'|' }) {
+        int min_x = 0, max_x = 0, min_y = 0, max_y = 0, advance = 0;
+        if (TTF_GlyphMetrics(font, low, &min_x, &max_x, &min_y, &max_y, &advance) == 0)
+            height = std::max(height, ascent - min_y);
+    }
+    return height;
+}
+
 TTF_Font* open_at(const FontMatch& match, int pixels)
 {
     // At 72 dots per inch a point is a pixel, so the size is the em height.
@@ -132,7 +147,7 @@ FontHandle create_font(const LogFont& description)
     auto* record = new FontRecord;
     record->font = font;
     record->file = match->file;
-    record->line_height = TTF_FontHeight(font);
+    record->line_height = line_height_of(font);
     return record;
 }
 

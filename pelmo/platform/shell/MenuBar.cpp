@@ -211,7 +211,9 @@ namespace {
             return;
         WindowHandle owner = bar.owner;
         if (!(button.drop_down && button.popup)) {
-            post_message(owner, WM_COMMAND, button.command, reinterpret_cast<intptr_t>(window));
+            // Sent, as the shell does: what the command opens (a menu) sees
+            // the input that follows the key.
+            send_message(owner, WM_COMMAND, button.command, reinterpret_cast<intptr_t>(window));
             return;
         }
         std::vector<Rect> rects = layout(bar, bottom_bar_rect());
@@ -221,7 +223,7 @@ namespace {
         uint32_t flags = (right_half ? TPM_RIGHTALIGN : TPM_LEFTALIGN) | TPM_BOTTOMALIGN;
         uint32_t chosen = track_popup_menu(owner, button.popup, at, flags);
         if (chosen && is_window(owner))
-            post_message(owner, WM_COMMAND, chosen, 0);
+            send_message(owner, WM_COMMAND, chosen, 0);
     }
 
     intptr_t bar_proc(WindowHandle window, uint32_t message, uintptr_t wparam, intptr_t lparam)
@@ -309,6 +311,8 @@ WindowHandle create_menu_bar(WindowHandle owner, uint32_t resource_id, MenuBarSo
         return nullptr;
     }
     set_window_data(window, bar.release());
+    bar_font();
+    prepare_popup_menus();
     changed();
     return window;
 }

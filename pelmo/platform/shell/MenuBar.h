@@ -7,7 +7,7 @@
 //
 // The bar answers the pen and the keys: F1 presses the first button, F2
 // the last (the left and right soft keys). A button commands its owner with
-// WM_COMMAND (wparam = the button's command, lparam = the bar); a drop-down
+// WM_COMMAND (sent) (wparam = the button's command, lparam = the bar); a drop-down
 // button opens its pop-up menu above itself instead (the owner gets
 // WM_INITMENUPOPUP first, then WM_COMMAND with the chosen entry's command,
 // lparam 0). A bar that overrides the Back key (Esc on the desktop) passes

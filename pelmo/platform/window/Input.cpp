@@ -381,10 +381,14 @@ uint32_t recognize_gesture(WindowHandle window, Point client_point)
         // Take in whatever input is waiting (nothing is removed).
         Message ignored;
         peek_message(ignored, MessageFilter { reinterpret_cast<WindowHandle>(1), WM_NULL, WM_NULL }, false);
-        if (!g_pointer.down || g_pointer.moved || g_pointer.on_bar)
+        if (g_pointer.on_bar)
             return 0;
+        // A right-button press is the whole gesture, even when the button
+        // came up before the press was handled.
         if (g_pointer.secondary)
             return GN_CONTEXTMENU;
+        if (!g_pointer.down || g_pointer.moved)
+            return 0;
         int32_t remaining = int32_t(g_pointer.press_time + hold_milliseconds - tick_count());
         if (remaining <= 0)
             return GN_CONTEXTMENU;

@@ -153,11 +153,14 @@ namespace {
         }
     }
 
+    FatalErrorOwner g_fatal_owner = nullptr;
+
     void fatal_box(std::u16string_view message, std::u16string_view place)
     {
         if (screen_is_headless() || ui_thread() != current_thread_id())
             return;
-        message_box(get_active_window(), message, place, MB_OK | MB_ICONERROR);
+        WindowHandle owner = g_fatal_owner ? g_fatal_owner() : get_active_window();
+        message_box(owner, message, place, MB_OK | MB_ICONERROR);
     }
 
 }
@@ -218,6 +221,11 @@ int message_box(WindowHandle owner, std::u16string_view text, std::u16string_vie
         set_foreground_window(top_owner);
     log() << u"MessageBox answered caption=" << caption << u"\n";
     return IDOK;
+}
+
+void set_fatal_error_owner(FatalErrorOwner owner)
+{
+    g_fatal_owner = owner;
 }
 
 void install_fatal_error_box()

@@ -28,5 +28,9 @@ int message_box(WindowHandle owner, std::u16string_view text, std::u16string_vie
 // headless screen nobody can answer, so the report only logs; a report from
 // another thread than the user-interface thread shows no box either.
 void install_fatal_error_box();
+// Who owns the fatal error report's box (the running modal form's window);
+// without one, the active window does.
+using FatalErrorOwner = WindowHandle (*)();
+void set_fatal_error_owner(FatalErrorOwner owner);
 
 }

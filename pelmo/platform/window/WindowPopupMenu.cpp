@@ -264,7 +264,15 @@ namespace {
         int scale = menu_scale();
         menu.check_room = 20 * scale;
         menu.arrow_room = 18 * scale;
-        int row_height = menu_row_height();
+        // Rows shrink (down to a line and a little air) so that a long menu
+        // still fits between the top and bottom bars.
+        Rect work = screen_work_area();
+        int half_rows = 0;
+        for (const MenuEntry& entry : entries)
+            half_rows += entry.separator ? 1 : 2;
+        int fitting = half_rows ? (work.height() - 2 * border) * 2 / half_rows : menu_row_height();
+        int smallest = (font_line_height(menu.font) + 6 * scale + 1) & ~1;
+        int row_height = std::max(smallest, std::min(menu_row_height(), fitting & ~1));
         int width = 96 * scale;
         int y = border;
         for (const MenuEntry& entry : entries) {
@@ -274,16 +282,16 @@ namespace {
             if (!entry.separator)
                 width = std::max(width, text_extent(menu.font, entry.text).width + menu.check_room + menu.arrow_room + 2 * border);
         }
-        Size screen = screen_pixels();
-        width = std::min(width, screen.width);
-        int height = std::min(y + border, screen.height);
+        width = std::min(width, work.width());
+        int height = std::min(y + border, work.height());
         for (Rect& row : menu.rows)
             row.right = width - border;
 
+        // Inside the work area: the bars are drawn over everything else.
         int x = (flags & TPM_RIGHTALIGN) ? screen_point.x - width : screen_point.x;
         int top = (flags & TPM_BOTTOMALIGN) ? screen_point.y - height : screen_point.y;
-        x = std::clamp(x, 0, std::max(0, screen.width - width));
-        top = std::clamp(top, 0, std::max(0, screen.height - height));
+        x = std::clamp(x, work.left, std::max(work.left, work.right - width));
+        top = std::clamp(top, work.top, std::max(work.top, work.bottom - height));
 
         WindowHandle top_owner = owner ? detail::top_level_of(owner) : nullptr;
         WindowHandle window = create_window(menu_class, u"", WS_POPUP, x, top, width, height, top_owner);
@@ -334,6 +342,12 @@ int menu_row_height()
     // Rows of 32 pixels at scale 1: a thumb's width on a handheld. Even, so
     // that a separator is exactly half a row.
     return 32 * menu_scale();
+}
+
+void prepare_popup_menus()
+{
+    if (open_screen())
+        menu_font();
 }
 
 uint32_t track_popup_menu(WindowHandle owner, const std::vector<MenuEntry>& entries, Point screen_point, uint32_t flags)

@@ -34,7 +34,8 @@ enum : uint32_t {
 };
 
 // Returns the chosen entry's command, or 0 when the menu was dismissed.
-// The menu stays inside the screen.
+// The menu stays inside the work area (between the bars); the rows of a
+// long menu shrink to fit it.
 uint32_t track_popup_menu(WindowHandle owner, const std::vector<MenuEntry>& entries, Point screen_point, uint32_t flags);
 // The same for a menu object: the owner is sent WM_INITMENUPOPUP for the
 // menu first, and for each sub-menu just before it opens.
@@ -44,5 +45,8 @@ uint32_t track_popup_menu(WindowHandle owner, MenuHandle menu, Point screen_poin
 // screen (1 at 240 pixels across, 2 at 480) and the height of one row.
 int menu_scale();
 int menu_row_height();
+// Makes the pop-up menus' font ahead of the first menu (finding a font
+// file is the slow part of a first menu); a menu bar does it when made.
+void prepare_popup_menus();
 
 }

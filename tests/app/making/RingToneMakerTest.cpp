@@ -87,9 +87,12 @@ protected:
     {
         setenv("TONARO_EDITION", "pocketpc", 1);
         setenv("TONARO_FOLDER_WINDOWS", (m_folder / "windows").c_str(), 1);
+        setenv("HOME", m_folder.path().c_str(), 1);
         rings = m_folder.path() / "windows" / "Rings";
     }
     std::u16string rings_folder() const { return device(rings); }
+    // As the prompt shows it: the home folder (the test's folder) as "~".
+    std::u16string shown_rings_folder() const { return u"~/windows/Rings"; }
     // Files in the ring-tone folder, hidden ones included.
     std::vector<std::string> ring_files() const
     {
@@ -138,7 +141,7 @@ TEST_F(MakerTest, MakesTheMarkedRangeAsALevelledMonoRingToneFromEachFormat)
         const std::u16string made = make_ringtone(r, user);
         EXPECT_EQ(made, rings_folder() + u"\\" + user.typed + u".mp3");
         EXPECT_EQ(user.proposed, u"Song " + pelmo::from_utf8(format.name) + u"_001");
-        EXPECT_EQ(user.prompt, u"<Ringtone_will_be_saved> " + rings_folder());
+        EXPECT_EQ(user.prompt, u"<Ringtone_will_be_saved> " + shown_rings_folder());
         EXPECT_TRUE(user.reports.empty());
         EXPECT_TRUE(user.questions.empty());
         // The range as the source's units give it (whole blocks for ADPCM
@@ -292,7 +295,7 @@ TEST_F(MakerTest, AssigningMakesTheNewFileTheRingTone)
     RingToneRequest r = request(source, 0.1, 0.9);
     r.assign = true;
     const std::u16string made = make_ringtone(r, user);
-    EXPECT_EQ(user.prompt, u"<Ringtone_will_be_assigned> " + rings_folder());
+    EXPECT_EQ(user.prompt, u"<Ringtone_will_be_assigned> " + shown_rings_folder());
     ASSERT_EQ(made, rings_folder() + u"\\Call.mp3");
     EXPECT_EQ(pelmo::read_string(u"HKEY_CURRENT_USER\\ControlPanel\\Sounds\\RingTone0", u"Sound"), made);
 }

@@ -229,3 +229,27 @@ TEST(TextDrawing, DefaultFontWhenNoneIsSelected)
     EXPECT_GT(draw_text(dc, u"Hi", r, DT_SINGLELINE), 0);
     EXPECT_FALSE(ink_box(b).is_empty());
 }
+
+TEST(TextDrawing, ALineDrawnIntoARectangleOfItsOwnHeightKeepsItsLowGlyphs)
+{
+    // SDL_ttf's font height leaves the underscore of some sizes one row
+    // below it: "report_no_form" read "report no form".
+    for (int pixels = 9; pixels <= 40; ++pixels) {
+        SCOPED_TRACE(pixels);
+        FontPtr font = make_font(u"Tahoma", -pixels);
+        ASSERT_TRUE(font);
+        int line = font_line_height(font.get());
+        Bitmap clipped(80, line, paper), free(80, line + 20, paper);
+        for (Bitmap* target : { &clipped, &free }) {
+            DeviceContext dc(target);
+            dc.select_font(font.get());
+            dc.set_background_mode(TRANSPARENT);
+            Rect rect { 0, 0, 80, line };
+            draw_text(dc, u"_gy", rect, target == &free ? uint32_t(DT_NOCLIP) : 0u);
+        }
+        Rect all = ink_box(free);
+        EXPECT_LE(all.bottom, line);
+        EXPECT_EQ(ink_box(clipped), all);
+        EXPECT_EQ(text_extent(font.get(), u"_").height, line);
+    }
+}

@@ -231,6 +231,20 @@ TEST(EditWindow, ThePenPlacesTheCaretDragsASelectionAndDoubleTapsAWord)
     EXPECT_EQ(f.selection(), std::make_pair(4, 8));
 }
 
+TEST(EditWindow, ASelectionSetByMessageIsShown)
+{
+    Field f;
+    set_window_text(f.edit, u"äжäжäжäжäж");
+    run_pending();
+    Rect r = screen_rect_of(f.edit);
+    Rect inner { r.left + 4, r.top + 4, r.right - 4, r.bottom - 4 };
+    EXPECT_EQ(count_pixels(inner, rgb(0xFF, 0x7A, 0x1A)), 0);
+    send_message(f.edit, EM_SETSEL, 2, 6);
+    run_pending();
+    EXPECT_EQ(f.selection(), std::make_pair(2, 6));
+    EXPECT_GT(count_pixels(inner, rgb(0xFF, 0x7A, 0x1A)), 100);
+}
+
 TEST(EditWindow, ScrollsToKeepTheCaretInView)
 {
     Field f;

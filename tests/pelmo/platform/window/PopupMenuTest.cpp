@@ -129,7 +129,27 @@ TEST(PopupMenu, TapsKeysAndDismissals)
     destroy_window(owner);
 }
 
-TEST(PopupMenu, AlignsToThePointAndStaysOnTheScreen)
+TEST(PopupMenu, ALongMenuFitsBetweenTheBars)
+{
+    register_class({ u"MenuOwner", 0, owner_proc });
+    WindowHandle owner = create_window(u"MenuOwner", u"owner", WS_POPUP | WS_VISIBLE, 0, 52, 480, 536, nullptr);
+    std::vector<MenuEntry> long_menu;
+    for (int i = 0; i < 14; ++i)
+        long_menu.push_back(entry(u"Entry", uint32_t(i + 1), true));
+    Pending pending { Act::Escape, owner };
+    g_pending = &pending;
+    set_timer(owner, 1, 20);
+    track_popup_menu(owner, long_menu, { 480, 588 }, TPM_RIGHTALIGN | TPM_BOTTOMALIGN);
+    kill_timer(owner, 1);
+    g_pending = nullptr;
+    Rect work = screen_work_area();
+    EXPECT_GE(g_menu_rect.top, work.top);
+    EXPECT_LE(g_menu_rect.bottom, work.bottom);
+    EXPECT_GE((g_menu_rect.height() - 4) / 14, 28) << "rows stay big enough for a thumb";
+    destroy_window(owner);
+}
+
+TEST(PopupMenu, AlignsToThePointAndStaysInTheWorkArea)
 {
     register_class({ u"MenuOwner", 0, owner_proc });
     WindowHandle owner = create_window(u"MenuOwner", u"owner", WS_POPUP | WS_VISIBLE, 0, 52, 480, 536, nullptr);
@@ -141,7 +161,8 @@ TEST(PopupMenu, AlignsToThePointAndStaysOnTheScreen)
     } cases[] = {
         { { 480, 588 }, TPM_RIGHTALIGN | TPM_BOTTOMALIGN, { 480, 588 }, true },
         { { 0, 588 }, TPM_LEFTALIGN | TPM_BOTTOMALIGN, { 0, 588 }, false },
-        { { 470, 630 }, TPM_LEFTALIGN | TPM_TOPALIGN, { 480, 640 }, true }, // pushed back inside
+        // Pushed back inside the work area: the bottom bar would cover it.
+        { { 470, 630 }, TPM_LEFTALIGN | TPM_TOPALIGN, { 480, 588 }, true },
     };
     for (const PlaceCase& c : cases) {
         Pending pending { Act::Escape, owner };

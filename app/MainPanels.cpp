@@ -1,0 +1,76 @@
+#include "app/MainPanels.h"
+
+namespace tonaro {
+
+PanelFile::PanelFile(pelmo::Container& owner)
+    : ControlPanel(owner, u"panelFile")
+{
+}
+
+PanelOneButton::PanelOneButton(pelmo::Container& owner, std::u16string_view stage_name, std::u16string_view text_key)
+    : ControlPanel(owner, u"panelOneButton")
+    , action_key(container(), stage_name, marker_ok)
+    , m_text_key(text_key)
+{
+    instruction.set_text(properties().translate(m_text_key));
+}
+
+void PanelOneButton::reload()
+{
+    ControlPanel::reload();
+    instruction.set_text(properties().translate(m_text_key));
+}
+
+PanelExact::PanelExact(pelmo::Container& owner, std::u16string_view text_key)
+    : ControlPanel(owner, u"panelExact")
+    , m_text_key(text_key)
+{
+    left.set_want_focus(false);
+    right.set_want_focus(false);
+    instruction.set_text(properties().translate(m_text_key));
+}
+
+void PanelExact::reload()
+{
+    ControlPanel::reload();
+    left.set_want_focus(false);
+    right.set_want_focus(false);
+    instruction.set_text(properties().translate(m_text_key));
+}
+
+pelmo::ControlButton* PanelExact::button_for(pelmo::Key key)
+{
+    switch (key) {
+    case pelmo::Key::Left:
+        return &left;
+    case pelmo::Key::Right:
+        return &right;
+    case pelmo::Key::Enter:
+        return &confirm;
+    default:
+        return nullptr;
+    }
+}
+
+// A button holds itself down while Enter holds it and taps on its release;
+// the arrow keys borrow that for the arrow buttons.
+bool PanelExact::on_keydown(pelmo::Key key)
+{
+    if (pelmo::ControlButton* button = button_for(key))
+        return button->ControlButtonBase::on_keydown(pelmo::Key::Enter);
+    return ControlPanel::on_keydown(key);
+}
+
+bool PanelExact::on_keyup(pelmo::Key key)
+{
+    if (pelmo::ControlButton* button = button_for(key))
+        return button->ControlButtonBase::on_keyup(pelmo::Key::Enter);
+    return ControlPanel::on_keyup(key);
+}
+
+PanelSave::PanelSave(pelmo::Container& owner)
+    : ControlPanel(owner, u"panelSave")
+{
+}
+
+}

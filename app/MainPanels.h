@@ -1,0 +1,83 @@
+#pragma once
+// The six panels of the main form, one per stage. Each carries its skin
+// section (the panel's "FormTemplate") with the controls the application
+// looks up by name, and its soft keys.
+
+#include "app/ControlSoftKey.h"
+#include "app/FileList.h"
+#include "pelmo/ui/ControlButton.h"
+#include "pelmo/ui/ControlCheckBox.h"
+#include "pelmo/ui/ControlLabel.h"
+#include "pelmo/ui/ControlPanel.h"
+
+#include <string>
+
+namespace tonaro {
+
+// The file stage: the browser with its folder title.
+class PanelFile final : public pelmo::ControlPanel {
+public:
+    explicit PanelFile(pelmo::Container& owner);
+
+    ControlSoftKey menu_key { container(), u"Menu", marker_menu, ControlSoftKey::Kind::Menu };
+    ControlSoftKey select_key { container(), u"Select", marker_ok };
+    pelmo::ControlLabel folder_title { container(), u"frmFolder" };
+    FileList list { container(), u"lstFiles" };
+};
+
+// The start and finish stages: the big button and the instruction above
+// it. Both read the skin's "panelOneButton"; the stage's name ("Start",
+// "Finish") names its action key, which is also the command it sends.
+class PanelOneButton final : public pelmo::ControlPanel {
+public:
+    PanelOneButton(pelmo::Container& owner, std::u16string_view stage_name, std::u16string_view text_key);
+    void reload() override;
+
+    ControlSoftKey cancel_key { container(), u"Cancel", marker_menu };
+    ControlSoftKey action_key;
+    pelmo::ControlButton big { container(), u"btnBig" };
+    pelmo::ControlLabel instruction { container(), u"frmTextRingtone" };
+
+private:
+    std::u16string m_text_key;
+};
+
+// The exact-start and exact-finish stages (both read the skin's
+// "panelExact"): the mark loops while it is nudged with the arrow buttons
+// (or the Left and Right keys) and confirmed (or Enter). A key press holds
+// its button down; the release taps it.
+class PanelExact final : public pelmo::ControlPanel {
+public:
+    PanelExact(pelmo::Container& owner, std::u16string_view text_key);
+    void reload() override;
+    bool on_keydown(pelmo::Key key) override;
+    bool on_keyup(pelmo::Key key) override;
+
+    const std::u16string& text_key() const { return m_text_key; }
+
+    ControlSoftKey cancel_key { container(), u"Cancel", marker_menu };
+    ControlSoftKey confirm_key { container(), u"Confirm", marker_ok };
+    pelmo::ControlLabel instruction { container(), u"frmConfirm" };
+    pelmo::ControlButton confirm { container(), u"btnConfirm" };
+    pelmo::ControlButton left { container(), u"btnLeft" };
+    pelmo::ControlButton right { container(), u"btnRight" };
+
+private:
+    pelmo::ControlButton* button_for(pelmo::Key key);
+
+    std::u16string m_text_key;
+};
+
+// The save stage: the preview box and the three actions.
+class PanelSave final : public pelmo::ControlPanel {
+public:
+    explicit PanelSave(pelmo::Container& owner);
+
+    ControlSoftKey cancel_key { container(), u"Cancel", marker_menu };
+    pelmo::ControlCheckBox play { container(), u"chkPlay" };
+    pelmo::ControlButton save { container(), u"btnSave" };
+    pelmo::ControlButton assign { container(), u"btnAssign" };
+    pelmo::ControlButton exit { container(), u"btnExit" };
+};
+
+}

@@ -1,0 +1,116 @@
+// The file browser in the program: what it lists and in which order, the
+// way up, taps, a file that vanished, and the folder title.
+
+#include "tests/app/e2e/E2eSupport.h"
+
+#include <gtest/gtest.h>
+
+#include "pelmo/platform/window/Input.h"
+#include "pelmo/platform/window/Window.h"
+#include "pelmo/system/Paths.h"
+
+using namespace tonaro;
+using namespace tonaro::testing;
+using namespace pelmo::platform;
+
+namespace {
+
+std::vector<std::u16string> shown_names(Session& s)
+{
+    return s.ui([&] {
+        std::vector<std::u16string> names;
+        for (const FileEntry& entry : s.form().file_list().entries())
+            names.push_back(entry.display_name);
+        return names;
+    });
+}
+
+void mixed_folder(const ProgramFolder& folder)
+{
+    std::filesystem::create_directories(folder.path() / "music" / "Zeta");
+    std::filesystem::create_directories(folder.path() / "music" / "Zeta" / "inner");
+    folder.write("music/notes.txt", "not audio");
+}
+
+}
+
+TEST(Browser, ListsTheWayUpThenFoldersThenAudioFiles)
+{
+    if (!run_in_e2e_folder({ { Format::Mp3, 1.0, "song.MP3" }, { Format::Pcm, 1.0, "b.wav" },
+            { Format::Vorbis, 1.0, "A.ogg" }, { Format::Musepack, 1.0, "c.mpc" } },
+            mixed_folder))
+        return;
+    run_program({}, [](Session& s) {
+        EXPECT_EQ(shown_names(s),
+            (std::vector<std::u16string> { u"...", u"Zeta", u"A.ogg", u"b.wav", u"c.mpc", u"song.MP3" }));
+        // The title is the folder, the home folder shown as "~".
+        EXPECT_EQ(s.ui([&] { return s.form().file_panel().folder_title.label_text(); }), u"~/music");
+    });
+}
+
+TEST(Browser, GoingUpSelectsTheFolderOneCameFromAndTheRootIsTheDevice)
+{
+    if (!run_in_e2e_folder({ { Format::Pcm, 1.0, "b.wav" } }, mixed_folder))
+        return;
+    run_program({}, [](Session& s) {
+        // Into Zeta with Enter, and up again with Esc.
+        choose_file(s, u"Zeta");
+        ASSERT_TRUE(s.wait([&] { return s.form().file_list().folder() == device(music_folder() / "Zeta"); }));
+        EXPECT_EQ(shown_names(s), (std::vector<std::u16string> { u"...", u"inner" }));
+        s.key(VK_ESCAPE);
+        ASSERT_TRUE(s.wait([&] { return s.form().file_list().folder() == device(music_folder()); }));
+        EXPECT_EQ(s.ui([&] { return s.form().file_list().selected_path(); }), device(music_folder() / "Zeta"));
+        // Up and up to the root: "My_device", and Esc goes nowhere.
+        for (int i = 0; i < 64 && !s.ui([&] { return s.form().file_list().is_at_root(); }); ++i)
+            s.key(VK_ESCAPE);
+        ASSERT_TRUE(s.ui([&] { return s.form().file_list().is_at_root(); }));
+        EXPECT_EQ(s.ui([&] { return s.form().file_panel().folder_title.label_text(); }), text_of(s, u"My_device"));
+        EXPECT_NE(shown_names(s).front(), u"...");
+        s.key(VK_ESCAPE);
+        EXPECT_TRUE(s.ui([&] { return s.form().file_list().is_at_root(); }));
+    });
+}
+
+TEST(Browser, ATapOnAFolderOpensItAndOnAFileStartsMarking)
+{
+    if (!run_in_e2e_folder({ { Format::Pcm, 4.0, "b.wav" } }, mixed_folder))
+        return;
+    run_program({}, [](Session& s) {
+        const auto row_rect = [&](int row) {
+            return s.ui([&] {
+                FileList& list = s.form().file_list();
+                const pelmo::Rect cell = list.cell_rect(row, 2);
+                const pelmo::Point origin = client_to_screen(list.form()->window(), { cell.left, cell.top });
+                return pelmo::Rect::from_size(origin, { cell.width(), cell.height() });
+            });
+        };
+        // Rows: up, Zeta, b.wav.
+        pelmo::Rect zeta = row_rect(1);
+        s.tap({ zeta.left + 10, zeta.top + zeta.height() / 2 });
+        ASSERT_TRUE(s.wait([&] { return s.form().file_list().folder() == device(music_folder() / "Zeta"); }));
+        pelmo::Rect up = row_rect(0);
+        s.tap({ up.left + 10, up.top + up.height() / 2 });
+        ASSERT_TRUE(s.wait([&] { return s.form().file_list().folder() == device(music_folder()); }));
+        pelmo::Rect file = row_rect(2);
+        s.tap({ file.left + 10, file.top + file.height() / 2 });
+        ASSERT_TRUE(s.wait_stage(Stage::Start));
+    });
+}
+
+TEST(Browser, AFileThatVanishedRefreshesTheListInsteadOfOpening)
+{
+    if (!run_in_e2e_folder({ { Format::Pcm, 1.0, "a.wav" }, { Format::Pcm, 1.0, "b.wav" } }))
+        return;
+    run_program({}, [](Session& s) {
+        const std::u16string b = device(music_folder() / "b.wav");
+        for (int i = 0; i < 5 && s.ui([&] { return s.form().file_list().selected_path() != b; }); ++i)
+            s.key(VK_DOWN);
+        ASSERT_EQ(s.ui([&] { return s.form().file_list().selected_path(); }), b);
+        std::filesystem::remove(music_folder() / "b.wav");
+        s.soft_left(); // "Select"
+        ASSERT_TRUE(s.wait([&] { return s.form().file_list().entries().size() == 2; }));
+        EXPECT_EQ(s.ui([&] { return s.form().stage(); }), Stage::File);
+        // The neighbour before it is selected.
+        EXPECT_EQ(s.ui([&] { return s.form().file_list().selected_path(); }), device(music_folder() / "a.wav"));
+    });
+}

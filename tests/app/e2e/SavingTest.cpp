@@ -1,0 +1,229 @@
+// Saving through the dialogs: the overwrite question, cancelling either
+// pass, a conversion that fails, refused names, and assigning.
+
+#include "tests/app/e2e/E2eSupport.h"
+#include "tests/app/support/RingToneCheck.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fstream>
+#include <sys/resource.h>
+
+#include "pelmo/platform/window/Input.h"
+#include "pelmo/system/Registry.h"
+#include "pelmo/ui/ControlProgress.h"
+
+using namespace tonaro;
+using namespace tonaro::testing;
+using namespace pelmo::platform;
+
+namespace {
+
+void old_ring_tone(const ProgramFolder& folder)
+{
+    std::filesystem::create_directories(folder.path() / "music" / "Rings");
+    folder.write("music/Rings/kept.mp3", "the old ring tone");
+}
+
+// The conversion form's pass (1 or 2, by its text) and progress.
+struct Converting {
+    int pass { 0 };
+    double progress { 0 };
+};
+
+// On the user-interface thread.
+Converting converting_now()
+{
+    Converting c;
+    pelmo::Form* form = pelmo::Form::current();
+    if (!form || form->name() != u"FormConverting")
+        return c;
+    auto* label = dynamic_cast<pelmo::ControlLabel*>(form->find_child(u"frmConverting"));
+    auto* bar = dynamic_cast<pelmo::ControlProgress*>(form->find_child(u"pbConverting"));
+    if (!label || !bar)
+        return c;
+    c.pass = label->label_text() == form->properties().translate(u"Converting2") ? 2 : 1;
+    c.progress = bar->value();
+    return c;
+}
+
+// A long range: the start near the beginning, the finish after a jump on
+// the position bar near the end.
+void mark_long_range(Session& s, const std::u16string& file)
+{
+    choose_file(s, file);
+    ASSERT_TRUE(s.wait_stage(Stage::Start));
+    ASSERT_TRUE(wait_playing(s));
+    s.tap(*s.ui([&] { return &s.form().start_panel().big; }));
+    ASSERT_TRUE(s.wait_stage(Stage::ExactStart));
+    s.key(VK_RETURN);
+    ASSERT_TRUE(s.wait_stage(Stage::Finish));
+    const pelmo::Rect bar = s.screen_rect(*s.ui([&] { return &s.form().position_bar(); }));
+    s.tap({ bar.left + bar.width() * 95 / 100, bar.top + bar.height() / 2 });
+    ASSERT_TRUE(s.wait([&] {
+        Marking& m = s.form().marking();
+        return m.has_media() && units_to_seconds(m.media(), m.played_position()) > 40;
+    }));
+    s.soft_left(); // "Finish"
+    ASSERT_TRUE(s.wait_stage(Stage::ExactFinish));
+    s.key(VK_RETURN);
+    ASSERT_TRUE(s.wait_stage(Stage::Save));
+}
+
+}
+
+TEST(Saving, AnExistingFileIsKeptWhenTheUserSaysNo)
+{
+    if (!run_in_e2e_folder({ { Format::Pcm, 4.0, "Tune.wav" } }, old_ring_tone))
+        return;
+    run_program({}, [](Session& s) {
+        mark_range(s, u"Tune.wav", 0.2, 1.0);
+        save_as(s, u"kept");
+        ASSERT_TRUE(wait_form(s, u"FormYesNo"));
+        EXPECT_EQ(label_text(s, u"frmReport"), text_of(s, u"Replace_existing_file"));
+        tap_button(s, u"btnNo");
+        ASSERT_TRUE(wait_form(s, u"FormMain"));
+        EXPECT_EQ(s.ui([&] { return s.form().stage(); }), Stage::Save);
+    });
+    EXPECT_EQ(read_file(rings_folder() / "kept.mp3"), "the old ring tone");
+    EXPECT_EQ(files_in(rings_folder()), std::vector<std::string> { "kept.mp3" });
+}
+
+TEST(Saving, YesReplacesTheFileWithTheNewRingTone)
+{
+    if (!run_in_e2e_folder({ { Format::Pcm, 4.0, "Tune.wav" } }, old_ring_tone))
+        return;
+    MarkedRange range;
+    run_program({}, [&](Session& s) {
+        range = mark_range(s, u"Tune.wav", 0.2, 1.5);
+        save_as(s, u"kept");
+        ASSERT_TRUE(wait_form(s, u"FormYesNo"));
+        tap_button(s, u"btnYes");
+        ASSERT_TRUE(wait_form(s, u"FormMain", 30));
+    });
+    expect_ring_tone((rings_folder() / "kept.mp3").string(), range.seconds());
+    EXPECT_EQ(files_in(rings_folder()), std::vector<std::string> { "kept.mp3" });
+}
+
+TEST(Saving, CancellingEitherPassLeavesNoFileAndKeepsAnOldOne)
+{
+    if (!run_in_e2e_folder({ { Format::Mp3, 60.0, "Long.mp3" } }, old_ring_tone))
+        return;
+    run_program({}, [](Session& s) {
+        mark_long_range(s, u"Long.mp3");
+        if (::testing::Test::HasFatalFailure())
+            return;
+        for (int pass : { 1, 2 }) {
+            for (bool replacing : { false, true }) {
+                SCOPED_TRACE(::testing::Message() << "pass " << pass << (replacing ? ", replacing" : ""));
+                save_as(s, replacing ? u"kept" : u"new");
+                if (replacing) {
+                    ASSERT_TRUE(wait_form(s, u"FormYesNo"));
+                    tap_button(s, u"btnYes");
+                }
+                ASSERT_TRUE(wait_form(s, u"FormConverting"));
+                // Well inside the pass, as the form shows it.
+                ASSERT_TRUE(s.wait([&] {
+                    const Converting c = converting_now();
+                    return c.pass == pass && c.progress > 0.05;
+                }, 60));
+                tap_button(s, u"btnCancel");
+                ASSERT_TRUE(wait_form(s, u"FormMain"));
+                EXPECT_EQ(files_in(rings_folder()), std::vector<std::string> { "kept.mp3" });
+                EXPECT_EQ(read_file(rings_folder() / "kept.mp3"), "the old ring tone");
+            }
+        }
+    });
+}
+
+TEST(Saving, AFailedConversionIsReportedLeavesNoFileAndKeepsTheOldOne)
+{
+    if (!run_in_e2e_folder({ { Format::Pcm, 6.0, "Tune.wav" } }, old_ring_tone))
+        return;
+    // A file size limit stands for a full disk: the ring tone cannot be
+    // written past 8 KiB (the settings file still can).
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit {};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = 8192;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    run_program({}, [](Session& s) {
+        mark_range(s, u"Tune.wav", 0.2, 4.0);
+        for (bool replacing : { false, true }) {
+            SCOPED_TRACE(replacing ? "replacing" : "new");
+            save_as(s, replacing ? u"kept" : u"new");
+            if (replacing) {
+                ASSERT_TRUE(wait_form(s, u"FormYesNo"));
+                tap_button(s, u"btnYes");
+            }
+            ASSERT_TRUE(wait_form(s, u"FormReport", 30));
+            EXPECT_EQ(label_text(s, u"frmReport"), text_of(s, u"Can't_make_ringtone"));
+            tap_button(s, u"btnOk");
+            ASSERT_TRUE(wait_form(s, u"FormMain"));
+            EXPECT_EQ(files_in(rings_folder()), std::vector<std::string> { "kept.mp3" });
+            EXPECT_EQ(read_file(rings_folder() / "kept.mp3"), "the old ring tone");
+        }
+    });
+}
+
+TEST(Saving, RefusedNamesAreReportedAndNothingIsMade)
+{
+    if (!run_in_e2e_folder({ { Format::Mp3, 4.0, "Same.mp3" } }, [](const ProgramFolder& folder) {
+            // The source lies in the ring-tone folder itself.
+            std::filesystem::create_directories(folder.path() / "music" / "Rings");
+            std::filesystem::rename(folder.path() / "music" / "Same.mp3", folder.path() / "music" / "Rings" / "Same.mp3");
+        }))
+        return;
+    run_program({}, [](Session& s) {
+        // Into the ring-tone folder.
+        choose_file(s, u"Rings");
+        ASSERT_TRUE(s.wait([&] { return s.form().file_list().folder() == device(rings_folder()); }));
+        mark_range(s, u"Same.mp3", 0.2, 1.0, rings_folder());
+        struct Case {
+            std::u16string typed; // empty: erased
+            const char16_t* key;
+        } cases[] = {
+            { u"", u"Empty_name" },
+            { u"a:b", u"Bad_name" },
+            { u"why?", u"Bad_name" },
+            { u"a+b", u"Bad_name" },
+            { std::u16string(250, u'n'), u"Too_long_name" },
+            { u"same", u"Same_name" }, // the source's name, letter case aside
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.key, c.key + std::char_traits<char16_t>::length(c.key)));
+            s.tap(*s.ui([&] { return &s.form().save_panel().save; }));
+            ASSERT_TRUE(wait_form(s, u"FormSave"));
+            if (c.typed.empty())
+                s.key(VK_BACK); // the proposal was selected: erased
+            else
+                s.type(c.typed);
+            s.key(VK_RETURN);
+            ASSERT_TRUE(wait_form(s, u"FormReport"));
+            EXPECT_EQ(label_text(s, u"frmReport"), text_of(s, c.key));
+            tap_button(s, u"btnOk");
+            ASSERT_TRUE(wait_form(s, u"FormMain"));
+        }
+    });
+    EXPECT_EQ(files_in(rings_folder()), std::vector<std::string> { "Same.mp3" });
+}
+
+TEST(Saving, AssigningSetsTheRingToneAndEndsTheProgram)
+{
+    if (!run_in_e2e_folder({ { Format::Vorbis, 4.0, "Call.ogg" } }))
+        return;
+    MarkedRange range;
+    bool ended = false;
+    const int code = run_program({}, [&](Session& s) {
+        range = mark_range(s, u"Call.ogg", 0.2, 1.5);
+        EXPECT_EQ(save_as(s, u"", true), u"Call_001");
+        // The program ends by itself once the ring tone is made.
+        ended = s.wait_ended(30);
+    });
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(code, 0);
+    const std::filesystem::path made = rings_folder() / "Call_001.mp3";
+    expect_ring_tone(made.string(), range.seconds());
+    EXPECT_EQ(pelmo::read_string(u"HKEY_CURRENT_USER\\ControlPanel\\Sounds\\RingTone0", u"Sound"), device(made));
+}

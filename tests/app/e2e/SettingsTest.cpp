@@ -1,0 +1,178 @@
+// What the program remembers and how it starts: the settings file's bytes,
+// a restart that restores the folder, the file and the language, a
+// language that is gone, the language menu, the About form, and the
+// start-up timing lines of the debug log.
+
+#include "tests/app/e2e/E2eSupport.h"
+
+#include <gtest/gtest.h>
+
+#include "pelmo/platform/window/Input.h"
+#include "pelmo/platform/window/Screen.h"
+#include "pelmo/platform/window/Window.h"
+#include "pelmo/system/Log.h"
+#include "pelmo/system/Text.h"
+
+#include <regex>
+
+using namespace tonaro;
+using namespace tonaro::testing;
+using namespace pelmo::platform;
+
+namespace {
+
+std::string utf16le(const std::u16string& text)
+{
+    std::string bytes = "\xFF\xFE";
+    for (char16_t c : text) {
+        bytes.push_back(char(c & 0xFF));
+        bytes.push_back(char(c >> 8));
+    }
+    return bytes;
+}
+
+std::filesystem::path settings_file()
+{
+    return program_folder() / "Settings.ini";
+}
+
+// The language menu: the right soft key's "Menu", its first entry
+// (the languages), then the language at `index` (code-unit order).
+void choose_language(Session& s, int index)
+{
+    s.soft_right();
+    s.key(VK_DOWN);
+    s.key(VK_RIGHT);
+    for (int i = 0; i <= index; ++i)
+        s.key(VK_DOWN);
+    s.key(VK_RETURN);
+}
+
+// The menu's entry after the languages: 1 Help, 2 About, 3 Exit.
+void choose_menu_entry(Session& s, int entry)
+{
+    s.soft_right();
+    s.key(VK_DOWN);
+    for (int i = 0; i < entry; ++i)
+        s.key(VK_DOWN);
+    s.key(VK_RETURN);
+}
+
+// The bottom bar as it shows now.
+std::vector<uint32_t> bottom_bar_pixels(Session& s)
+{
+    s.paint_now();
+    return s.ui([] {
+        std::vector<uint32_t> pixels;
+        const pelmo::Rect bar = bottom_bar_rect();
+        const Bitmap& screen = screen_surface();
+        for (int y = bar.top; y < bar.bottom; ++y)
+            for (int x = bar.left; x < bar.right; ++x)
+                pixels.push_back(screen.at(x, y));
+        return pixels;
+    });
+}
+
+}
+
+TEST(Settings, ExitWritesTheLanguageTheFolderAndTheSelectedFile)
+{
+    if (!run_in_e2e_folder({ { Format::Pcm, 1.0, "a.wav" }, { Format::Pcm, 1.0, "b song.wav" } }))
+        return;
+    ASSERT_FALSE(std::filesystem::exists(settings_file()));
+    run_program({}, [](Session& s) {
+        const std::u16string b = device(music_folder() / "b song.wav");
+        for (int i = 0; i < 5 && s.ui([&] { return s.form().file_list().selected_path() != b; }); ++i)
+            s.key(VK_DOWN);
+        choose_menu_entry(s, 3); // "Exit"
+        EXPECT_TRUE(s.wait_ended());
+    });
+    EXPECT_EQ(read_file(settings_file()),
+        utf16le(u"Language English\nCurrentFolder " + device(music_folder()) + u"\nSelectedPath "
+            + device(music_folder() / "b song.wav") + u"\n"));
+}
+
+TEST(Settings, ALanguageChosenInTheMenuShowsAtOnceIsWrittenAndComesBack)
+{
+    if (!run_in_e2e_folder({ { Format::Pcm, 1.0, "a.wav" } }, [](const ProgramFolder& folder) {
+            std::filesystem::create_directories(folder.path() / "music" / "deep" / "er");
+            std::filesystem::copy_file(folder.path() / "music" / "a.wav", folder.path() / "music" / "deep" / "er" / "x.wav");
+        }))
+        return;
+    run_program({}, [](Session& s) {
+        const std::vector<uint32_t> english = bottom_bar_pixels(s);
+        EXPECT_EQ(text_of(s, u"Menu_Exit"), u"Exit");
+        choose_language(s, 0); // Deutsch, English, Русский
+        ASSERT_TRUE(s.wait([&] { return s.form().language() == u"Deutsch"; }));
+        // The texts change at once, the soft keys' among them.
+        EXPECT_EQ(text_of(s, u"Menu_Exit"), u"Beenden");
+        EXPECT_NE(bottom_bar_pixels(s), english);
+        // The settings are written at once.
+        EXPECT_NE(read_file(settings_file()).find(utf16le(u"Language Deutsch\n").substr(2)), std::string::npos);
+        // A folder deeper down, and a file in it.
+        choose_file(s, u"deep");
+        ASSERT_TRUE(s.wait([&] { return s.form().file_list().folder() == device(music_folder() / "deep"); }));
+        choose_file(s, u"er", music_folder() / "deep");
+        ASSERT_TRUE(s.wait([&] { return s.form().file_list().folder() == device(music_folder() / "deep" / "er"); }));
+        s.key(VK_DOWN);
+    });
+    // The next start comes back to all of it.
+    run_program({}, [](Session& s) {
+        EXPECT_EQ(s.ui([&] { return s.form().language(); }), u"Deutsch");
+        EXPECT_EQ(text_of(s, u"Menu_Exit"), u"Beenden");
+        EXPECT_EQ(s.ui([&] { return s.form().file_list().folder(); }), device(music_folder() / "deep" / "er"));
+        EXPECT_EQ(s.ui([&] { return s.form().file_list().selected_path(); }), device(music_folder() / "deep" / "er" / "x.wav"));
+    });
+}
+
+TEST(Settings, ALanguageWhoseFileIsGoneStartsInEnglishAndIsKept)
+{
+    if (!run_in_e2e_folder({ { Format::Pcm, 1.0, "a.wav" } }, [](const ProgramFolder& folder) {
+            folder.write("Settings.ini", utf16le(u"Language Klingon\nCurrentFolder \\no\\such\\folder\n"));
+        }))
+        return;
+    run_program({}, [](Session& s) {
+        EXPECT_EQ(s.ui([&] { return s.form().language(); }), u"Klingon");
+        EXPECT_EQ(text_of(s, u"Menu_Exit"), u"Exit");
+        // A folder that is gone: the music folder instead.
+        EXPECT_EQ(s.ui([&] { return s.form().file_list().folder(); }), device(music_folder()));
+    });
+    EXPECT_EQ(read_file(settings_file()).substr(0, 2 + 2 * 17), utf16le(u"Language Klingon\n"));
+}
+
+TEST(Settings, TheAboutFormComesFromTheDialogsSkin)
+{
+    if (!run_in_e2e_folder({ { Format::Pcm, 1.0, "a.wav" } }))
+        return;
+    run_program({}, [](Session& s) {
+        choose_menu_entry(s, 2); // "About"
+        ASSERT_TRUE(wait_form(s, u"FormAbout"));
+        EXPECT_EQ(s.ui([] { return get_window_text(pelmo::Form::current()->window()); }), u"ZEMA Tonaro v1.2");
+        tap_button(s, u"btnClose");
+        ASSERT_TRUE(wait_form(s, u"FormMain"));
+    });
+    // Leaving the About form writes the settings.
+    EXPECT_TRUE(std::filesystem::exists(settings_file()));
+}
+
+TEST(Settings, StartingWritesFourTimingLinesInOrder)
+{
+    if (!run_in_e2e_folder({ { Format::Pcm, 1.0, "a.wav" } }, [](const ProgramFolder& folder) {
+            folder.write("registry.ini", "[HKEY_CURRENT_USER\\Software\\ZEMA]\nLog=dword:1\n");
+        }))
+        return;
+    run_program({}, [](Session&) {});
+    pelmo::flush_log();
+    const std::string bytes = read_file(pelmo::log_file_path());
+    ASSERT_GT(bytes.size(), 2u);
+    std::u16string text;
+    for (size_t i = 2; i + 1 < bytes.size(); i += 2)
+        text.push_back(char16_t(uint8_t(bytes[i]) | (uint8_t(bytes[i + 1]) << 8)));
+    const std::string log = pelmo::to_utf8(text);
+    const std::regex line("==== (pelmo::Properties properties|load lang|FormMain|load_settings) [0-9]+\\.[0-9]{6}\n");
+    std::vector<std::string> found;
+    for (auto it = std::sregex_iterator(log.begin(), log.end(), line); it != std::sregex_iterator(); ++it)
+        found.push_back((*it)[1]);
+    EXPECT_EQ(found,
+        (std::vector<std::string> { "pelmo::Properties properties", "load lang", "FormMain", "load_settings" }));
+}

@@ -1,0 +1,229 @@
+// The built program, started as a person starts it: options that print
+// and end, a missing display, a second start handing its file to the
+// first, and SIGTERM or SIGINT ending it as "Exit" does.
+
+#include "tests/app/support/AudioFixtures.h"
+#include "tests/app/support/ProgramFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "pelmo/system/Paths.h"
+#include "pelmo/system/Text.h"
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+using namespace tonaro::testing;
+
+namespace {
+
+std::string read_file(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string utf16le(const std::u16string& text)
+{
+    std::string bytes;
+    for (char16_t c : text) {
+        bytes.push_back(char(c & 0xFF));
+        bytes.push_back(char(c >> 8));
+    }
+    return bytes;
+}
+
+// A program folder of the built program: the executable linked in, the
+// skins and languages, a music folder; the environment of a desktop
+// session without a display unless `headless`.
+class InstalledProgram {
+public:
+    explicit InstalledProgram(bool headless = true)
+    {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        const char* work = std::getenv("TONARO_TEST_WORK");
+        m_folder = fs::path(work ? work : "/tmp/tonaro-process-tests") / info->name();
+        fs::remove_all(m_folder);
+        fs::create_directories(m_folder / "music");
+        std::error_code error;
+        fs::create_hard_link(TONARO_PROGRAM, m_folder / "tonaro", error);
+        if (error)
+            fs::copy_file(TONARO_PROGRAM, m_folder / "tonaro");
+        ProgramFolder folder(m_folder);
+        folder.add_skins();
+        folder.add_languages();
+        folder.write("registry.ini", "[HKEY_CURRENT_USER\\Software\\ZEMA]\nLog=dword:1\n");
+        m_runtime = fs::temp_directory_path() / ("tonaro-p" + std::to_string(std::hash<std::string>()(m_folder.string()) % 1000000007));
+        fs::remove_all(m_runtime);
+        fs::create_directories(m_runtime);
+        fs::permissions(m_runtime, fs::perms::owner_all);
+
+        for (char** e = environ; *e; ++e) {
+            std::string entry(*e);
+            const size_t equals = entry.find('=');
+            if (equals != std::string::npos)
+                m_environment[entry.substr(0, equals)] = entry.substr(equals + 1);
+        }
+        // As a desktop starts it: SDL would take SIGINT and SIGTERM itself.
+        for (const char* gone : { "DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "SDL_NO_SIGNAL_HANDLERS" })
+            m_environment.erase(gone);
+        if (headless)
+            m_environment["SDL_VIDEODRIVER"] = "offscreen";
+        m_environment["SDL_AUDIODRIVER"] = "dummy";
+        m_environment["TONARO_REGISTRY"] = (m_folder / "registry.ini").string();
+        m_environment["XDG_RUNTIME_DIR"] = m_runtime.string();
+        m_environment["HOME"] = m_folder.string();
+        m_environment["TONARO_FOLDER_WINDOWS"] = (m_folder / "music").string();
+    }
+
+    const fs::path& folder() const { return m_folder; }
+    fs::path log_file() const { return m_runtime / "tonaro" / "tonaro.txt"; }
+    // The debug log as UTF-8 text.
+    std::string log() const
+    {
+        const std::string bytes = read_file(log_file());
+        std::u16string text;
+        for (size_t i = 2; i + 1 < bytes.size(); i += 2)
+            text.push_back(char16_t(uint8_t(bytes[i]) | (uint8_t(bytes[i + 1]) << 8)));
+        return pelmo::to_utf8(text);
+    }
+
+    // Starts the program; its output goes to files named after `tag`.
+    pid_t start(const std::vector<std::string>& arguments, const std::string& tag, const fs::path& cwd = {})
+    {
+        std::vector<std::string> args { (m_folder / "tonaro").string() };
+        args.insert(args.end(), arguments.begin(), arguments.end());
+        std::vector<char*> argv;
+        for (std::string& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        std::vector<std::string> env_strings;
+        for (const auto& [key, value] : m_environment)
+            env_strings.push_back(key + "=" + value);
+        std::vector<char*> env;
+        for (std::string& e : env_strings)
+            env.push_back(e.data());
+        env.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        const std::string out = (m_folder / (tag + ".out")).string(), err = (m_folder / (tag + ".err")).string();
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (!cwd.empty())
+            posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
+        pid_t pid = 0;
+        const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), env.data());
+        posix_spawn_file_actions_destroy(&actions);
+        EXPECT_EQ(spawned, 0);
+        return pid;
+    }
+    std::string output(const std::string& tag) const { return read_file(m_folder / (tag + ".out")); }
+    std::string errors(const std::string& tag) const { return read_file(m_folder / (tag + ".err")); }
+
+    // The exit code, or -1 when the process did not end in time (it is
+    // then killed).
+    static int wait_exit(pid_t pid, double seconds = 20)
+    {
+        const auto give_up = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        int status = 0;
+        while (waitpid(pid, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > give_up) {
+                kill(pid, SIGKILL);
+                waitpid(pid, &status, 0);
+                return -1;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+
+    // Until the log holds the text.
+    bool wait_log(const std::string& text, double seconds = 20) const
+    {
+        const auto give_up = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (log().find(text) == std::string::npos) {
+            if (std::chrono::steady_clock::now() > give_up)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return true;
+    }
+
+private:
+    fs::path m_folder;
+    fs::path m_runtime;
+    std::map<std::string, std::string> m_environment;
+};
+
+}
+
+TEST(Process, HelpAndVersionPrintAndEndWithoutADisplay)
+{
+    InstalledProgram program(false);
+    const pid_t help = program.start({ "--help" }, "help");
+    EXPECT_EQ(InstalledProgram::wait_exit(help), 0);
+    EXPECT_NE(program.output("help").find("Usage: tonaro [FILE]"), std::string::npos);
+    const pid_t version = program.start({ "--version" }, "version");
+    EXPECT_EQ(InstalledProgram::wait_exit(version), 0);
+    EXPECT_EQ(program.output("version").rfind("tonaro ", 0), 0u);
+    const pid_t wrong = program.start({ "--frobnicate" }, "wrong");
+    EXPECT_EQ(InstalledProgram::wait_exit(wrong), 2);
+    EXPECT_NE(program.errors("wrong").find("unknown option --frobnicate"), std::string::npos);
+}
+
+TEST(Process, WithoutADisplayItSaysSoInOneLineAndEnds)
+{
+    InstalledProgram program(false);
+    const pid_t pid = program.start({}, "nodisplay");
+    EXPECT_EQ(InstalledProgram::wait_exit(pid), 1);
+    const std::string errors = program.errors("nodisplay");
+    EXPECT_NE(errors.find("no display"), std::string::npos);
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1);
+    EXPECT_FALSE(fs::exists(program.folder() / "Settings.ini"));
+}
+
+// Two real processes: the second start hands its file to the first and
+// ends; the first opens it in the start stage. SIGTERM then ends the
+// first as "Exit" does: the settings are written, the exit code is 0.
+TEST(Process, ASecondStartHandsItsFileToTheFirstAndSigtermEndsLikeExit)
+{
+    InstalledProgram program;
+    fs::copy_file(make_audio(Format::Pcm, 3.0, "process.wav"), program.folder() / "music" / "song.wav");
+    const pid_t first = program.start({}, "first");
+    ASSERT_TRUE(program.wait_log("Form::do_modal: 2"));
+    // A relative path, from the second start's own folder.
+    const pid_t second = program.start({ "song.wav" }, "second", program.folder() / "music");
+    EXPECT_EQ(InstalledProgram::wait_exit(second), 0);
+    const std::string song = pelmo::to_utf8(pelmo::device_path((program.folder() / "music" / "song.wav").string()));
+    EXPECT_TRUE(program.wait_log("Marking::begin_marking " + song));
+    kill(first, SIGTERM);
+    EXPECT_EQ(InstalledProgram::wait_exit(first), 0);
+    const std::string settings = read_file(program.folder() / "Settings.ini");
+    EXPECT_NE(settings.find(utf16le(u"SelectedPath " + pelmo::from_utf8(song) + u"\n")), std::string::npos);
+}
+
+TEST(Process, SigintEndsLikeExitAndAFileArgumentOpensAtOnce)
+{
+    InstalledProgram program;
+    fs::copy_file(make_audio(Format::Vorbis, 3.0, "process.ogg"), program.folder() / "music" / "tune.ogg");
+    const pid_t pid = program.start({ (program.folder() / "music" / "tune.ogg").string() }, "sigint");
+    const std::string tune = pelmo::to_utf8(pelmo::device_path((program.folder() / "music" / "tune.ogg").string()));
+    ASSERT_TRUE(program.wait_log("Marking::begin_marking " + tune));
+    kill(pid, SIGINT);
+    EXPECT_EQ(InstalledProgram::wait_exit(pid), 0);
+    EXPECT_NE(read_file(program.folder() / "Settings.ini").find(utf16le(u"Language English\n")), std::string::npos);
+}
