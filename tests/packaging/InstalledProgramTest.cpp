@@ -116,14 +116,14 @@ std::vector<std::string> files_under(const fs::path& folder)
 }
 
 // True in the child, which runs as a program installed in the layout: this
-// test program hard-linked into its bin folder. False in the parent, which
-// records a failure unless the child passed.
-bool run_as_installed(const Layout& layout)
+// test program hard-linked into its bin folder (or `folder`). False in the
+// parent, which records a failure unless the child passed.
+bool run_as_installed(const Layout& layout, const fs::path& folder = {})
 {
     if (std::getenv(child_marker))
         return true;
     const fs::path self = fs::read_symlink("/proc/self/exe");
-    const fs::path linked = layout.bin() / self.filename();
+    const fs::path linked = (folder.empty() ? layout.bin() : folder) / self.filename();
     std::error_code error;
     fs::create_hard_link(self, linked, error);
     if (error)
@@ -209,6 +209,35 @@ TEST(InstalledProgram, FindsItsFolderKeepsSettingsWithTheUserAndOffersTheirLangu
         ASSERT_TRUE(s.wait([&] { return s.form().language() == u"Mine"; }));
         EXPECT_EQ(s.ui([&] { return s.form().properties().translate(u"Menu_Exit"); }), u"Leave");
     });
+}
+
+// A copy that carries its skins beside itself is portable wherever it
+// lies, even in a folder named bin above an installed data folder; a bin
+// folder without that data folder is simply the program folder.
+TEST(InstalledProgram, APortableCopyKeepsItsOwnFolder)
+{
+    const Layout layout = layout_for_current_test();
+    const fs::path portable = layout.work / "portable" / "bin";
+    const fs::path bare = layout.work / "bare" / "bin";
+    if (!std::getenv(child_marker)) {
+        install(layout);
+        fs::create_directories(portable);
+        fs::create_directories(bare);
+        fs::create_directory_symlink(layout.program_folder() / "skins", portable / "skins");
+        fs::create_directories(layout.work / "portable" / "share" / "tonaro");
+    }
+    for (const fs::path& folder : { portable, bare }) {
+        if (!std::getenv(child_marker)) {
+            setenv("TONARO_TEST_EXPECTED_FOLDER", folder.c_str(), 1);
+            run_as_installed(layout, folder);
+            continue;
+        }
+        if (std::getenv("TONARO_TEST_EXPECTED_FOLDER") != folder.string())
+            continue;
+        EXPECT_EQ(pelmo::app_path(), device(folder));
+        EXPECT_TRUE(pelmo::app_path_is_writable());
+        EXPECT_EQ(pelmo::expand(settings_path()), device(folder / "Settings.ini"));
+    }
 }
 
 // The installed program itself, started as the desktop starts it: from
