@@ -2,6 +2,11 @@
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
+TSAN_BUILD ?= build-tsan
+DEB_BUILD  ?= build-deb
+# `make install PREFIX=/usr DESTDIR=/tmp/root` as with any Linux program.
+PREFIX     ?= /usr/local
+DESTDIR    ?=
 JOBS       ?= $(shell nproc)
 CMAKE_FLAGS = -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 # A compiler cache, when the machine has one, makes rebuilds of other trees cheap.
@@ -67,5 +72,41 @@ gallery: deps
 		done; \
 	fi
 
+# The real program through SOAK_CYCLES (500) cycles of use, headless; prints
+# its memory, descriptors and threads after the first cycle and the last.
+soak: deps
+	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS) --target tonaro_soak
+	@scripts/soak "$(BUILD)"
+
+# The tests that drive the program's threads (the program end to end, as
+# processes, the single-instance listener, the player, the conversion job),
+# built with ThreadSanitizer in their own folder; any report fails.
+TSAN_TESTS = app_e2e_tests app_process_tests test_ui_single_instance test_audio_player test_audio_encode
+tsan: deps
+	@cmake -S . -B $(TSAN_BUILD) $(CMAKE_FLAGS) -DTONARO_THREAD_SANITIZE=ON >/dev/null
+	@cmake --build $(TSAN_BUILD) -j $(JOBS) --target $(TSAN_TESTS)
+	@JOBS=$(JOBS) scripts/tsan "$(TSAN_BUILD)"
+
+# The programs in PREFIX/bin, the program folder in PREFIX/share/tonaro, the
+# desktop entry, icons, AppStream data, manual pages and completion.
+install: build
+	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+uninstall:
+	@scripts/uninstall "$(BUILD)" "$(PREFIX)" "$(DESTDIR)"
+
+# The Debian package, built as Debian builds: a release build of its own
+# with the distribution's hardening flags, then checked by lintian.
+DEB_FLAGS = DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get
+deb: deps
+	@cmake -S . -B $(DEB_BUILD) $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Release \
+		-DCMAKE_C_FLAGS="$$($(DEB_FLAGS) CFLAGS) $$($(DEB_FLAGS) CPPFLAGS)" \
+		-DCMAKE_CXX_FLAGS="$$($(DEB_FLAGS) CXXFLAGS) $$($(DEB_FLAGS) CPPFLAGS)" \
+		-DCMAKE_EXE_LINKER_FLAGS="$$($(DEB_FLAGS) LDFLAGS)" >/dev/null
+	@cmake --build $(DEB_BUILD) -j $(JOBS) --target installables
+	@package=$$(scripts/make-deb $(DEB_BUILD) .) && echo "deb: $$package" && \
+		lintian --fail-on error "$$package"
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(DEB_BUILD) $(TSAN_BUILD)

@@ -78,7 +78,7 @@ std::string usage_text()
            "\n"
            "  FILE       open this audio file at once (WAV, MP3, Ogg Vorbis, Musepack);\n"
            "             when Tonaro already runs, it opens the file there\n"
-           "  --help     show this text and end\n"
+           "  -h, --help show this text and end\n"
            "  --version  show the version and end\n"
            "\n"
            "Environment: TONARO_SCREEN (480x640), TONARO_EDITION (pocketpc|smartphone),\n"

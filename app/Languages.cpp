@@ -4,6 +4,7 @@
 #include "pelmo/system/FileInfo.h"
 #include "pelmo/system/Folders.h"
 #include "pelmo/system/Paths.h"
+#include "pelmo/system/UserFolders.h"
 
 #include <algorithm>
 
@@ -38,9 +39,17 @@ bool is_file(std::u16string_view path)
 std::vector<std::u16string> language_names()
 {
     NameCollector collector;
-    pelmo::for_each_entry(collector, u"%app_path%", u"*.lng", u"*", false);
+    for (const std::u16string& folder : language_folders())
+        pelmo::for_each_entry(collector, folder, u"*.lng", u"*", false);
     std::sort(collector.names.begin(), collector.names.end());
+    // A name in both folders is one language.
+    collector.names.erase(std::unique(collector.names.begin(), collector.names.end()), collector.names.end());
     return std::move(collector.names);
+}
+
+std::vector<std::u16string> language_folders()
+{
+    return { u"%app_path%", pelmo::user_data_folder() };
 }
 
 std::u16string language_file(std::u16string_view name)
@@ -49,9 +58,11 @@ std::u16string language_file(std::u16string_view name)
     // path names a file by itself.
     if (is_absolute(name) && is_file(name))
         return std::u16string(name);
-    std::u16string beside = u"%app_path%/" + std::u16string(name) + u".lng";
-    if (!name.empty() && is_file(beside))
-        return beside;
+    for (const std::u16string& folder : language_folders()) {
+        std::u16string file = pelmo::join_path(folder, std::u16string(name) + u".lng");
+        if (!name.empty() && is_file(file))
+            return file;
+    }
     return u"%app_path%/English.lng";
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 // The languages the user can choose: every "*.lng" file directly in the
-// program folder, named by its base name ("English" for English.lng).
-// English is the fallback.
+// program folder, and in the user's own language folder
+// ($XDG_DATA_HOME/tonaro, so that a user can add one to an installed
+// program), named by its base name ("English" for English.lng). English is
+// the fallback.
 
 #include <string>
 #include <string_view>
@@ -17,9 +19,13 @@ namespace tonaro {
 // lower-case ones).
 std::vector<std::u16string> language_names();
 
+// Where language files are looked for, in order: the program folder, then
+// the user's language folder. A name found in both is the program folder's.
+std::vector<std::u16string> language_folders();
+
 // The file for a language name: the name itself when it is an absolute path
-// to a file, else "%app_path%/<name>.lng" when that exists, else
-// "%app_path%/English.lng".
+// to a file, else "<name>.lng" in the first of the language folders that
+// has it, else "%app_path%/English.lng".
 std::u16string language_file(std::u16string_view name);
 
 // Loads the language into the properties; every form that uses them then

@@ -1,6 +1,11 @@
 #include "app/SettingsFile.h"
 
+#include "pelmo/system/AppIdentity.h"
+#include "pelmo/system/FileInfo.h"
+#include "pelmo/system/Folders.h"
+#include "pelmo/system/Paths.h"
 #include "pelmo/system/SafeFile.h"
+#include "pelmo/system/UserFolders.h"
 
 #include <string>
 
@@ -55,12 +60,17 @@ bool SettingsFile::write()
         bytes.push_back(static_cast<char>(unit >> 8));
     }
     m_pending.clear();
+    // The user's configuration folder may not exist yet.
+    if (const std::u16string folder = pelmo::parent(m_path); !folder.empty() && !pelmo::FileInfo(folder).exists())
+        pelmo::create_directories(folder);
     return pelmo::write_whole_file(m_path, bytes);
 }
 
 std::u16string settings_path()
 {
-    return u"%app_path%/Settings.ini";
+    if (pelmo::app_path_is_writable())
+        return u"%app_path%/Settings.ini";
+    return pelmo::join_path(pelmo::user_config_folder(), u"Settings.ini");
 }
 
 }

@@ -42,7 +42,9 @@ private:
     std::optional<pelmo::StringTable> m_reader;
 };
 
-// "%app_path%/Settings.ini".
+// "%app_path%/Settings.ini" when the program folder may be written (a
+// portable copy); else, as for an installed program, Settings.ini in the
+// user's configuration folder ($XDG_CONFIG_HOME/tonaro).
 std::u16string settings_path();
 
 }

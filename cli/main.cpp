@@ -13,6 +13,8 @@ void print_usage(FILE* out)
     std::fprintf(out, "usage: tonaro-cli COMMAND [ARGS]\n\ncommands:\n");
     for (const tonaro::Command& command : tonaro::registered_commands())
         std::fprintf(out, "  %-48s %s\n", command.usage, command.summary);
+    std::fprintf(out, "  %-48s %s\n", "-h, --help", "show this text and end");
+    std::fprintf(out, "  %-48s %s\n", "--version", "show the version and end");
     std::fprintf(out, "\nTimes are seconds (\"12.5\") or minutes and seconds (\"1:02.5\").\n");
 }
 
@@ -26,6 +28,10 @@ int main(int argc, char** argv)
     }
     if (std::strcmp(argv[1], "help") == 0 || std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
         print_usage(stdout);
+        return tonaro::ExitOk;
+    }
+    if (std::strcmp(argv[1], "--version") == 0) {
+        std::fputs("tonaro-cli " TONARO_VERSION "\n", stdout);
         return tonaro::ExitOk;
     }
     for (const tonaro::Command& command : tonaro::registered_commands()) {

@@ -5,6 +5,10 @@ if(TONARO_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
 endif()
+if(TONARO_THREAD_SANITIZE)
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+endif()
 
 # tonaro_library(NAME SOURCES... [LIBS ...]): one library per folder, whose
 # headers are included as "folder/File.h" from the source root.

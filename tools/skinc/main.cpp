@@ -2,6 +2,7 @@
 //   skinc compile SOURCE OUTPUT.skin    build a skin archive (PNG/JPEG pictures beside it)
 //   skinc dump ARCHIVE [--extract DIR]  print the archive's skin data as source
 //   skinc png IN.png OUT.pam            decode a PNG with the program's decoder
+//   skinc --help, skinc --version
 // Exit codes: 0 done, 1 the input has faults (listed on stderr), 2 usage.
 
 #include "PictureFiles.h"
@@ -23,13 +24,30 @@
 
 namespace {
 
+constexpr const char* usage_lines = "usage: skinc compile SOURCE OUTPUT.skin\n"
+                                   "       skinc dump ARCHIVE [--extract DIR]\n"
+                                   "       skinc png IN.png OUT.pam\n";
+
 int usage()
 {
-    std::fputs("usage: skinc compile SOURCE OUTPUT.skin\n"
-               "       skinc dump ARCHIVE [--extract DIR]\n"
-               "       skinc png IN.png OUT.pam\n",
-               stderr);
+    std::fputs(usage_lines, stderr);
     return 2;
+}
+
+int help()
+{
+    std::fputs(usage_lines, stdout);
+    std::fputs("\n"
+               "  compile      build a skin archive (PNG and JPEG pictures land beside it)\n"
+               "  dump         print the archive's skin data as source text;\n"
+               "               --extract DIR also writes its pictures into DIR\n"
+               "  png          decode a PNG with the program's decoder into an RGBA PAM picture\n"
+               "  -h, --help   show this text and end\n"
+               "  --version    show the version and end\n"
+               "\n"
+               "Exit codes: 0 done, 1 the input has faults (listed on stderr), 2 usage.\n",
+        stdout);
+    return 0;
 }
 
 int fail(const std::vector<std::string>& errors)
@@ -153,6 +171,12 @@ int png(const std::string& in, const std::string& out)
 int main(int argc, char** argv)
 {
     std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h"))
+        return help();
+    if (args.size() == 1 && args[0] == "--version") {
+        std::fputs("skinc " TONARO_VERSION "\n", stdout);
+        return 0;
+    }
     if (args.size() == 3 && args[0] == "compile")
         return compile(args[1], args[2]);
     if (args.size() == 2 && args[0] == "dump")

@@ -1,0 +1,16 @@
+#pragma once
+// The user's own folders for the program, as the XDG base directory rules
+// name them (device paths, without a trailing separator):
+//   user_config_folder()  $XDG_CONFIG_HOME/tonaro, else ~/.config/tonaro
+//   user_data_folder()    $XDG_DATA_HOME/tonaro, else ~/.local/share/tonaro
+// A variable that is empty or not an absolute path counts as unset. The
+// folders are not created here.
+
+#include <string>
+
+namespace pelmo {
+
+std::u16string user_config_folder();
+std::u16string user_data_folder();
+
+}
