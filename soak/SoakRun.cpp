@@ -7,7 +7,8 @@
 // beyond the allocator's slack, and the cancelled conversions must leave no
 // file behind.
 //
-//   SOAK_CYCLES (default 500), SOAK_MEMORY_SLACK_KB (default 1024)
+//   SOAK_CYCLES (default 500), SOAK_MEMORY_SLACK_KB (default 1024),
+//   SOAK_REPORT_EVERY (default 50 cycles)
 
 #include "tests/app/e2e/E2eSupport.h"
 
@@ -146,7 +147,7 @@ private:
 };
 
 // One cycle, from the files stage back to it.
-void cycle(Session& s, int number)
+void cycle(Session& s)
 {
     std::optional<Phase> phase;
     phase.emplace("browse");
@@ -185,23 +186,22 @@ void cycle(Session& s, int number)
     phase.emplace("save");
     // Save, replacing the ring tone of the cycle before.
     save_as(s, u"soak");
-    if (number > 1) {
-        ASSERT_TRUE(wait_form(s, u"FormYesNo"));
-        tap_button(s, u"btnYes");
-    }
+    ASSERT_TRUE(wait_form(s, u"FormYesNo"));
+    tap_button(s, u"btnYes");
     ASSERT_TRUE(wait_form(s, u"FormConverting"));
     ASSERT_TRUE(wait_form(s, u"FormMain", 60));
 
     phase.emplace("cancel");
-    // Save again and cancel midway, in either pass by turns.
-    save_as(s, u"cancelled");
-    ASSERT_TRUE(wait_form(s, u"FormConverting"));
-    // The first pass (measuring) is quick: it is cancelled as soon as it
-    // shows; the second (encoding) once it is under way.
-    const int pass = 1 + number % 2;
-    ASSERT_TRUE(s.wait([&] { return converting_in(pass, pass == 1 ? -1.0 : 0.05); }, 60)) << "pass " << pass;
-    tap_button(s, u"btnCancel");
-    ASSERT_TRUE(wait_form(s, u"FormMain"));
+    // Save again and cancel midway, in each pass. The first pass
+    // (measuring) is quick: it is cancelled as soon as it shows; the second
+    // (encoding) once it is under way.
+    for (int pass : { 1, 2 }) {
+        save_as(s, u"cancelled");
+        ASSERT_TRUE(wait_form(s, u"FormConverting"));
+        ASSERT_TRUE(s.wait([&] { return converting_in(pass, pass == 1 ? -1.0 : 0.05); }, 60)) << "pass " << pass;
+        tap_button(s, u"btnCancel");
+        ASSERT_TRUE(wait_form(s, u"FormMain"));
+    }
 
     phase.emplace("assign-cancel");
     // Assign, then think better of it.
@@ -235,18 +235,21 @@ TEST(Soak, ManyCyclesLeaveNothingBehindAndDoNotGrow)
 {
     if (!run_in_e2e_folder({ { Format::Mp3, 40.0, "song.mp3" }, { Format::Pcm, 1.0, "other.wav" } },
             [](const ProgramFolder& folder) {
+                // A ring tone made before: every cycle replaces it.
+                folder.write("music/Rings/soak.mp3", "the ring tone before");
                 fs::create_directories(folder.path() / "music" / "album");
                 fs::copy_file(folder.path() / "music" / "other.wav", folder.path() / "music" / "album" / "in.wav");
             }))
         return;
     const int cycles = env_number("SOAK_CYCLES", 500);
     const long slack_kb = env_number("SOAK_MEMORY_SLACK_KB", 1024);
+    const int report_every = std::max(1, env_number("SOAK_REPORT_EVERY", 50));
     Usage first, last;
     std::vector<std::string> files_after_first;
     const auto started = std::chrono::steady_clock::now();
     const int code = run_program({}, [&](Session& s) {
         for (int number = 1; number <= cycles; ++number) {
-            cycle(s, number);
+            cycle(s);
             if (::testing::Test::HasFailure()) {
                 std::printf("soak: failed in cycle %d\n", number);
                 return;
@@ -255,7 +258,7 @@ TEST(Soak, ManyCyclesLeaveNothingBehindAndDoNotGrow)
                 first = s.ui(measure);
                 files_after_first = all_files(program_folder());
                 print("after", number, first);
-            } else if (number % 50 == 0 || number == cycles) {
+            } else if (number % report_every == 0 || number == cycles) {
                 last = s.ui(measure);
                 print("after", number, last);
             }

@@ -22,10 +22,11 @@ bool Event::wait_for(std::chrono::milliseconds timeout)
 
 void Event::set()
 {
-    {
-        std::lock_guard guard(m_mutex);
-        m_signalled = true;
-    }
+    // Notified under the lock: a waiter that wakes (or times out) and sees
+    // the signal may destroy the event at once, so set() must be done with
+    // the condition before the waiter can get the lock back.
+    std::lock_guard guard(m_mutex);
+    m_signalled = true;
     if (m_auto_reset)
         m_condition.notify_one();
     else
