@@ -1,7 +1,8 @@
 #pragma once
 // An opened audio file ready to deliver PCM: the format's reader, the
 // decoder behind it for formats whose reader hands out coded data, and the
-// format's type name ("PCM", "ADPCM", "GSM", "Vorbis", "MPC", "mp3").
+// format's type name ("PCM", "ADPCM", "GSM", "Vorbis", "MPC", "FLAC", "Opus",
+// "mp3").
 // open_media() finds the format by content, trying each reader in turn.
 
 #include "audio/DataNode.h"
@@ -44,9 +45,9 @@ private:
     DecoderMP3* m_mp3 { nullptr };
 };
 
-// The first format, in the order PCM, ADPCM, GSM, Vorbis, MPC, mp3, whose
-// reader accepts the file; none when no reader does. Each attempt opens the
-// file anew. The MP3 reader comes last: two consistent frame headers
+// The first format, in the order PCM, ADPCM, GSM, Vorbis, MPC, FLAC, Opus,
+// mp3, whose reader accepts the file; none when no reader does. Each attempt
+// opens the file anew. The MP3 reader comes last: two consistent frame headers
 // anywhere are enough for it, and it accepts an empty file.
 std::unique_ptr<MediaFile> open_media(std::u16string_view path);
 
