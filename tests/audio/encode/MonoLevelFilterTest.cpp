@@ -121,6 +121,36 @@ TEST(MonoLevelFilter, PeakSpansChunks)
     EXPECT_EQ(peak_of(out), 24576);
 }
 
+// measure() finds the very peak transform() finds, the form of its
+// fraction included, for every layout (ties between a positive and a
+// negative frame of equal level keep the first).
+TEST(MonoLevelFilter, MeasuringAloneFindsThePeakTransformingFinds)
+{
+    const struct {
+        const char* name;
+        std::vector<Chunk> chunks;
+    } cases[] = {
+        { "mono", { test::pcm16({ 100, -8192, 8192, 50 }, 1, 44100) } },
+        { "stereo, tie negative first", { test::pcm16({ -32768, -32768, 32767, 32767, 5, 5 }, 2, 44100) } },
+        { "stereo, tie positive first", { test::pcm16({ 32767, 32767, -32768, -32768 }, 2, 44100) } },
+        { "three channels", { test::pcm16({ 1, 2, 3, -900, -900, -900, 800, 800, 800 }, 3, 44100) } },
+        { "8-bit stereo", { test::pcm_bytes({ 192, 192, 0, 0, 255, 255 }, 2, 8, 8000) } },
+        { "across chunks", { test::pcm16({ 7, 300 }, 1, 8000), test::pcm16({ -300, 12 }, 1, 8000), Chunk() } },
+        { "silence", { test::pcm16({ 0, 0, 0, 0 }, 2, 8000) } },
+        { "24-bit is not measured", { test::pcm_bytes(std::vector<uint8_t>(12, 200), 1, 24, 44100) } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MonoLevelFilter transforming, measuring;
+        for (const Chunk& chunk : c.chunks) {
+            transforming.on_data(chunk);
+            measuring.measure(chunk);
+        }
+        EXPECT_EQ(measuring.peak().numerator, transforming.peak().numerator);
+        EXPECT_EQ(measuring.peak().denominator, transforming.peak().denominator);
+    }
+}
+
 TEST(MonoLevelFilter, OtherFormatsPassUnchanged)
 {
     MonoLevelFilter filter;
