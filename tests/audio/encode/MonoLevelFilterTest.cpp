@@ -121,6 +121,25 @@ TEST(MonoLevelFilter, PeakSpansChunks)
     EXPECT_EQ(peak_of(out), 24576);
 }
 
+// Pseudo-random samples in which the highest and the lowest sums occur
+// several times, the lowest first.
+Chunk noise_with_repeated_extremes(int frames, int channels)
+{
+    std::vector<int16_t> samples(size_t(frames) * channels);
+    uint32_t state = 12345;
+    for (int16_t& s : samples) {
+        state = state * 1664525u + 1013904223u;
+        s = int16_t((state >> 16) % 20001) - 10000;
+    }
+    for (int at : { frames / 5, frames / 2, frames - 1 })
+        for (int c = 0; c < channels; ++c)
+            samples[size_t(at) * channels + c] = 20000;
+    for (int at : { frames / 7, frames / 3 })
+        for (int c = 0; c < channels; ++c)
+            samples[size_t(at) * channels + c] = -20000;
+    return test::pcm16(samples, channels, 44100);
+}
+
 // measure() finds the very peak transform() finds, the form of its
 // fraction included, for every layout (ties between a positive and a
 // negative frame of equal level keep the first).
@@ -138,6 +157,8 @@ TEST(MonoLevelFilter, MeasuringAloneFindsThePeakTransformingFinds)
         { "across chunks", { test::pcm16({ 7, 300 }, 1, 8000), test::pcm16({ -300, 12 }, 1, 8000), Chunk() } },
         { "silence", { test::pcm16({ 0, 0, 0, 0 }, 2, 8000) } },
         { "24-bit is not measured", { test::pcm_bytes(std::vector<uint8_t>(12, 200), 1, 24, 44100) } },
+        { "long noisy stereo with repeated extremes", { noise_with_repeated_extremes(4096, 2) } },
+        { "long noisy mono with repeated extremes", { noise_with_repeated_extremes(3001, 1) } },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
