@@ -80,6 +80,7 @@ public:
         bits = other.bits;
         rate = other.rate;
         block_align = other.block_align;
+        last_block_frames = other.last_block_frames;
     }
     bool same_format(const Chunk& other) const
     {
@@ -92,6 +93,10 @@ public:
     int32_t bits { 0 };
     int32_t rate { 0 };
     int32_t block_align { 0 };
+    // Coded blocks (ADPCM, GSM): the sample frames the chunk's last block
+    // holds when the stream ends inside it (its "fact" count does, or its
+    // bytes do); 0 when that block is whole.
+    int32_t last_block_frames { 0 };
 
 private:
     SharedBytes* m_block { nullptr };

@@ -2,6 +2,7 @@
 
 #include "audio/EncoderMP3.h"
 #include "audio/FileWriterMP3.h"
+#include "audio/LevelScan.h"
 #include "audio/MediaFile.h"
 #include "audio/MonoLevelFilter.h"
 #include "audio/PcmQueue.h"
@@ -154,24 +155,22 @@ ConversionResult ConversionJob::run(const ConversionHooks& hooks)
     MediaControl& control = m_media->control();
     DataSource& source = m_media->source();
 
-    // First pass: the filter's output goes nowhere; only its peak counts.
-    // A decoder that was used before must not carry its state across the
-    // jump into the first pass's measurement either.
-    control.seek(m_start);
-    m_media->reset();
-    MonoLevelFilter filter;
-    connect(source, &filter);
-    if (!run_pass(&control, m_start, m_finish, hooks)) {
-        // With media and a range, only the stop request ends a pass early.
-        connect(source, nullptr);
+    // First pass: only the loudest mono frame counts. With media and a
+    // range, only the stop request ends it early.
+    LevelScan scan(*m_media, m_start, m_finish);
+    scan.set_parts(m_first_pass_parts);
+    const std::optional<LevelFraction> peak = scan.run(hooks);
+    m_first_pass_parts_used = scan.parts_used();
+    if (!peak)
         return ConversionResult::Stopped;
-    }
-    filter.set_gain(MonoLevelFilter::gain_for_peak(filter.peak()));
+    MonoLevelFilter filter;
+    filter.set_gain(MonoLevelFilter::gain_for_peak(*peak));
 
     if (hooks.second_pass_begins)
         hooks.second_pass_begins();
     control.seek(m_start);
     m_media->reset();
+    connect(source, &filter);
 
     // Second pass: source -> filter -> encoder -> writer. A failed write
     // ends the pass as a stop request would: nothing more can reach the file.

@@ -6,8 +6,9 @@
 // worker thread; tonaro-cli's make runs it the same way) and needs only
 // three hooks from it: a stop request polled between blocks, an atomic
 // place for the progress (0..1 once per pass) and a call when the second
-// pass begins. The second pass decodes on a thread of the job's own, ahead
-// of the encoder, so decoding and encoding overlap.
+// pass begins. A long first pass is measured in parts side by side, one
+// per usable core (LevelScan). The second pass decodes on a thread of the
+// job's own, ahead of the encoder, so decoding and encoding overlap.
 
 #include "audio/MediaControl.h"
 
@@ -25,9 +26,10 @@ class FileWriterMP3;
 class MediaFile;
 class MonoLevelFilter;
 
-// stop_requested and progress are used by one thread at a time: the
-// caller's in the first pass, the job's decoding thread in the second (so
-// the stop request must be safe to read from another thread, as
+// progress is stored by one thread at a time: the caller's in the first
+// pass, the job's decoding thread in the second. stop_requested is also
+// asked by the threads that measure the parts of a long first pass side by
+// side, so it must be safe to call from several threads at once (as
 // pelmo::Thread's is). second_pass_begins runs on the caller's thread.
 struct ConversionHooks {
     std::function<bool()> stop_requested;      // empty: never stops
@@ -63,6 +65,12 @@ public:
     // The second pass decodes on a thread of its own, ahead of the encoder
     // (on by default); the file is the same byte for byte either way.
     void set_decode_ahead(bool on) { m_decode_ahead = on; }
+    // Parts of the first pass measured side by side (see LevelScan); 0, the
+    // default, decides by the range and the usable cores. The file is the
+    // same byte for byte whatever the count.
+    void set_first_pass_parts(int parts) { m_first_pass_parts = parts; }
+    // After run(): how many parts the first pass was measured in.
+    int first_pass_parts() const { return m_first_pass_parts_used; }
     // Levelled chunks waiting for the encoder, at most.
     static constexpr size_t queued_chunks = 16;
 
@@ -78,6 +86,8 @@ private:
     int32_t m_finish;
     int32_t m_bitrate;
     bool m_decode_ahead { true };
+    int m_first_pass_parts { 0 };
+    int m_first_pass_parts_used { 0 };
 };
 
 // Pumps the media from its position until it reaches `finish` or its end,

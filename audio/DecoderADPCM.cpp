@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace tonaro {
 
@@ -53,6 +54,14 @@ int32_t DecoderADPCM::samples_per_block(int32_t channels, int32_t bits, int32_t 
     if (channels < 1 || channels > max_channels || bits <= 0 || block_align < header_bytes_per_channel * channels)
         return 0;
     return ((block_align - header_bytes_per_channel * channels) * 8) / (channels * bits) + 2;
+}
+
+int32_t DecoderADPCM::frames_in_block(int32_t channels, int32_t samples_per_block, int32_t bytes)
+{
+    if (channels < 1 || channels > max_channels || bytes < header_bytes_per_channel * channels)
+        return 0;
+    const int64_t nibbles = int64_t(bytes - header_bytes_per_channel * channels) * 2;
+    return static_cast<int32_t>(std::min<int64_t>(2 + nibbles / channels, samples_per_block));
 }
 
 void DecoderADPCM::decode_block(std::span<const uint8_t> block, int32_t channels, int32_t samples_per_block,
@@ -121,17 +130,39 @@ Chunk DecoderADPCM::convert(const Chunk& input)
     const int32_t per_block = samples_per_block(channels, input.bits, align);
     if (per_block == 0 || align <= 0)
         return Chunk();
-    const uint32_t blocks = input.length() / static_cast<uint32_t>(align);
-    const uint64_t out_bytes = uint64_t(channels) * blocks * uint64_t(per_block) * 2;
-    if (blocks == 0 || out_bytes > UINT32_MAX)
+    // Whole blocks, and a last one cut short when its header is there.
+    const uint32_t whole = input.length() / static_cast<uint32_t>(align);
+    const int32_t rest = static_cast<int32_t>(input.length() % static_cast<uint32_t>(align));
+    const int32_t rest_frames = frames_in_block(channels, per_block, rest);
+    const uint32_t blocks = whole + (rest_frames > 0 ? 1 : 0);
+    if (blocks == 0)
+        return Chunk();
+    int32_t last_frames = rest_frames > 0 ? rest_frames : per_block;
+    if (input.last_block_frames > 0)
+        last_frames = std::min(last_frames, input.last_block_frames);
+    const uint64_t frames = uint64_t(blocks - 1) * uint64_t(per_block) + uint64_t(last_frames);
+    const uint64_t out_bytes = frames * uint64_t(channels) * 2;
+    if (out_bytes > UINT32_MAX)
         return Chunk();
 
     Chunk output = Chunk::sized(static_cast<uint32_t>(out_bytes));
     auto* samples = reinterpret_cast<int16_t*>(output.writable());
     std::memset(samples, 0, output.length());
-    for (uint32_t i = 0; i < blocks; ++i) {
+    for (uint32_t i = 0; i + 1 < blocks; ++i) {
         std::span<const uint8_t> block(input.data() + size_t(i) * align, static_cast<size_t>(align));
         decode_block(block, channels, per_block, samples + size_t(i) * per_block * channels);
+    }
+    // The last block goes through a block-sized buffer when only part of
+    // it is delivered.
+    const size_t last_at = size_t(blocks - 1) * align;
+    std::span<const uint8_t> last(input.data() + last_at, std::min<size_t>(align, input.length() - last_at));
+    int16_t* last_out = samples + size_t(blocks - 1) * per_block * channels;
+    if (last_frames == per_block) {
+        decode_block(last, channels, per_block, last_out);
+    } else {
+        std::vector<int16_t> whole_block(size_t(per_block) * channels, 0);
+        decode_block(last, channels, per_block, whole_block.data());
+        std::copy_n(whole_block.begin(), size_t(last_frames) * channels, last_out);
     }
     output.set_format(channels, 16, input.rate);
     return output;

@@ -2,7 +2,9 @@
 // GSM 6.10 to 16-bit PCM through libgsm, in the Microsoft (WAV) packing:
 // each 65-byte block is two frames, a 33-byte one and a 32-byte one, of 160
 // samples each. libgsm alternates between the two halves by itself, so
-// blocks must reach it whole and in order. Output is mono 8000 Hz.
+// blocks must reach it whole and in order. Output is mono 8000 Hz. When
+// the stream ends inside a chunk's last block (last_block_frames), only
+// that block's counted samples are delivered.
 
 #include "audio/Converter.h"
 

@@ -12,6 +12,8 @@
 #include "audio/readers/FileReaderPCM.h"
 #include "audio/readers/FileReaderVorbis.h"
 
+#include <algorithm>
+
 namespace tonaro {
 
 MediaFile::MediaFile(std::u16string type_name, std::unique_ptr<FileReader> reader, std::unique_ptr<Converter> decoder)
@@ -54,6 +56,34 @@ void MediaFile::reset()
         m_mp3->reset();
 }
 
+Handover MediaFile::handover()
+{
+    if (m_type_name == u"PCM" || m_type_name == u"ADPCM")
+        return { true, 0, 0 };
+    if (m_mp3) {
+        // Layer III reaches back at most 511 bytes for its main data, and
+        // the overlap and the synthesis filter hold one granule: after two
+        // frames decoded whole the state is the file's own. A few frames
+        // more than that, and at least 4 KiB, cover any frame size.
+        auto* reader = dynamic_cast<FileReaderMP3*>(m_reader.get());
+        const int32_t frame_length = reader ? reader->first_header().frame_length : 0;
+        return { true, std::max(4096, 8 * frame_length), 2 };
+    }
+    return {};
+}
+
+std::unique_ptr<MediaFile> MediaFile::open_again()
+{
+    if (!m_opener)
+        return nullptr;
+    std::unique_ptr<MediaFile> again = m_opener(m_type_name, m_path);
+    if (again) {
+        again->m_path = m_path;
+        again->m_opener = m_opener;
+    }
+    return again;
+}
+
 namespace {
 
 template<typename Reader, typename Decoder = void>
@@ -88,8 +118,11 @@ std::unique_ptr<MediaFile> open_media(std::u16string_view path)
         { u"mp3", &try_format<FileReaderMP3, DecoderMP3> },
     };
     for (const Format& format : formats) {
-        if (std::unique_ptr<MediaFile> media = format.attempt(format.type_name, path))
+        if (std::unique_ptr<MediaFile> media = format.attempt(format.type_name, path)) {
+            media->m_path = path;
+            media->m_opener = format.attempt;
             return media;
+        }
     }
     return nullptr;
 }

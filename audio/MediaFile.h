@@ -18,6 +18,19 @@ class FileReader;
 class Converter;
 class DecoderMP3;
 
+// How a second MediaFile of the same file can take over decoding at a
+// unit and deliver from there the very PCM this one would deliver.
+struct Handover {
+    bool possible { false };
+    // Units to start decoding ahead of that unit, their PCM discarded
+    // (MP3: the bit reservoir, the overlap and the synthesis filter fill).
+    int32_t lead_in { 0 };
+    // Frames right before the unit that must have decoded whole, in both
+    // MediaFiles, for the decoders to be in the same state there (0: the
+    // decoder keeps no state from one unit to the next).
+    int32_t whole_frames { 0 };
+};
+
 class MediaFile {
 public:
     // The reader, and the decoder that is connected behind it (or none).
@@ -38,11 +51,27 @@ public:
     // no state across a jump and do nothing.
     virtual void reset();
 
+    // Another MediaFile of the same file and format with a reader and a
+    // decoder of its own, for work alongside this one; none when the file
+    // no longer opens so, or when this one was not made by open_media.
+    std::unique_ptr<MediaFile> open_again();
+    // Whether (and how) another MediaFile can take over at a unit. PCM and
+    // ADPCM decode every unit on its own; an MP3 decoder needs a lead-in
+    // of frames; GSM, Vorbis and Musepack carry their decoders' state
+    // further than a lead-in can rebuild exactly, so they cannot.
+    Handover handover();
+
 private:
+    friend std::unique_ptr<MediaFile> open_media(std::u16string_view path);
+    using Opener = std::unique_ptr<MediaFile> (*)(std::u16string_view type_name, std::u16string_view path);
+
     std::u16string m_type_name;
     std::unique_ptr<FileReader> m_reader;
     std::unique_ptr<Converter> m_decoder;
     DecoderMP3* m_mp3 { nullptr };
+    // Set by open_media: how this one was opened.
+    std::u16string m_path;
+    Opener m_opener { nullptr };
 };
 
 // The first format, in the order PCM, ADPCM, GSM, Vorbis, MPC, FLAC, Opus,

@@ -22,7 +22,9 @@ int command_info(int argc, char** argv)
     MediaControl& control = media.control();
     const char* unit = unit_name(media);
     const double per_second = control.units_per_second();
-    const double duration = per_second > 0 ? control.size() / per_second : 0.0;
+    // A freshly opened file stands at its first unit of audio: for MP3 the
+    // first frame behind any ID3v2 tag and encoder tag frame.
+    const double duration = per_second > 0 ? (control.size() - control.position()) / per_second : 0.0;
     std::printf("type: %s\n", pelmo::to_utf8(media.type_name()).c_str());
     std::printf("channels: %d\n", control.channels());
     std::printf("bits: %d\n", control.bits());

@@ -1,5 +1,5 @@
 // tonaro-cli make FILE --start T [--end T] [-o OUT] [--bitrate auto|32|64]
-// [--force]: the ring tone of a stretch of an audio file, made by the same
+// [--parts auto|N] [--force]: the ring tone of a stretch of an audio file, made by the same
 // two-pass conversion job the program's conversion form runs, on a worker
 // thread of its own while this thread draws the progress and watches for
 // Ctrl+C, SIGTERM and SIGHUP. A file that is not complete is never left
@@ -78,6 +78,7 @@ struct MakeArguments {
     std::optional<double> start;
     std::optional<double> end;
     int bitrate { 0 }; // 0: decided by the source
+    int parts { 0 };   // of the first pass; 0: decided by the range and the cores
     bool force { false };
 };
 
@@ -104,6 +105,17 @@ bool parse_arguments(int argc, char** argv, MakeArguments& args)
                 args.bitrate = 64000;
             else
                 return false;
+        } else if (std::strcmp(a, "--parts") == 0 && value) {
+            ++i;
+            if (std::strcmp(value, "auto") == 0) {
+                args.parts = 0;
+            } else {
+                char* end = nullptr;
+                const long parts = std::strtol(value, &end, 10);
+                if (end == value || *end != 0 || parts < 1 || parts > 64)
+                    return false;
+                args.parts = int(parts);
+            }
         } else if (std::strcmp(a, "--force") == 0) {
             args.force = true;
         } else if (a[0] == '-' && a[1] != 0) {
@@ -246,7 +258,10 @@ int command_make(int argc, char** argv)
     MakeArguments args;
     if (!parse_arguments(argc, argv, args)) {
         std::fprintf(stderr,
-            "usage: tonaro-cli make FILE --start T [--end T] [-o OUT.mp3] [--bitrate auto|32|64] [--force]\n");
+            "usage: tonaro-cli make FILE --start T [--end T] [-o OUT.mp3] [--bitrate auto|32|64] [--parts auto|N] "
+            "[--force]\n"
+            "  --parts: the level is measured in N parts side by side (default: one per usable core,\n"
+            "           for ranges of 20 s and more); the ring tone is the same whatever N\n");
         return ExitBadArguments;
     }
     OpenedMedia opened = open_media_argument(args.input);
@@ -300,6 +315,7 @@ int command_make(int argc, char** argv)
         partial_path = *created;
     }
     ConversionJob job(&media, partial_path, start, finish, bitrate);
+    job.set_first_pass_parts(args.parts);
     MakeThread thread(job);
     ProgressBar bar;
     thread.start();
@@ -356,7 +372,7 @@ int command_make(int argc, char** argv)
 }
 
 static const CommandRegistration make_registration {
-    { "make", "make FILE --start T [--end T] [-o OUT] [--bitrate auto|32|64] [--force]",
+    { "make", "make FILE --start T [--end T] [-o OUT] [--bitrate auto|32|64] [--parts auto|N] [--force]",
         "make a levelled mono MP3 ring tone of a stretch", &command_make }
 };
 

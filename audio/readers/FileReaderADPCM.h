@@ -38,6 +38,8 @@ protected:
     uint32_t fact_sample_count() const override { return adpcm_format().fact_sample_count; }
     uint32_t samples_per_block() const override { return adpcm_format().samples_per_block; }
     void label(Chunk& blocks) override;
+    // A block decodes from its header on: 7 bytes per channel.
+    int32_t least_partial_block() const override { return 7 * format().channels; }
 };
 
 }

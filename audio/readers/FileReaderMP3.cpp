@@ -3,77 +3,10 @@
 #include "pelmo/system/Log.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace tonaro {
-
-namespace {
-
-// ISO/IEC 11172-3 (MPEG-1) and 13818-3 (MPEG-2 low sampling frequencies,
-// shared by MPEG-2.5) bitrates in kbit/s, by bitrate index. Index 0 (free
-// format) and 15 (forbidden) are never looked up.
-constexpr int32_t mpeg1_kbps[3][16] = {
-    { 0, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448, 0 }, // Layer I
-    { 0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384, 0 },    // Layer II
-    { 0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 0 },     // Layer III
-};
-constexpr int32_t lsf_kbps[2][16] = {
-    { 0, 32, 48, 56, 64, 80, 96, 112, 128, 144, 160, 176, 192, 224, 256, 0 }, // Layer I
-    { 0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160, 0 },      // Layers II, III
-};
-// Sample rates by version (1, 2, 2.5) and sample-rate index.
-constexpr int32_t sample_rates[3][4] = {
-    { 44100, 48000, 32000, 0 },
-    { 22050, 24000, 16000, 0 },
-    { 11025, 12000, 8000, 0 },
-};
-
-}
-
-std::optional<FrameHeader> parse_header(std::span<const uint8_t> bytes)
-{
-    if (bytes.size() < 4)
-        return std::nullopt;
-    const uint32_t h = uint32_t(bytes[0]) << 24 | uint32_t(bytes[1]) << 16 | uint32_t(bytes[2]) << 8 | bytes[3];
-    const uint32_t layer_bits = (h >> 17) & 3;
-    const uint32_t bitrate_index = (h >> 12) & 15;
-    const uint32_t rate_index = (h >> 10) & 3;
-    if ((h & 0xFFE00000u) != 0xFFE00000u || layer_bits == 0 || bitrate_index == 0 || bitrate_index == 15
-        || rate_index == 3)
-        return std::nullopt;
-
-    FrameHeader header;
-    header.version = !(h & (1u << 20)) ? 3 : (h & (1u << 19)) ? 1 : 2;
-    header.layer = 4 - int32_t(layer_bits);
-    header.channels = ((h >> 6) & 3) == 3 ? 1 : 2;
-    header.sample_rate = sample_rates[header.version - 1][rate_index];
-    header.kbps = header.version == 1 ? mpeg1_kbps[header.layer - 1][bitrate_index]
-                                      : lsf_kbps[header.layer == 1 ? 0 : 1][bitrate_index];
-    if (header.sample_rate == 0 || header.kbps == 0)
-        return std::nullopt;
-
-    // Frame lengths in bytes: Layer I counts 4-byte slots of 384 samples;
-    // Layer II (and Layer III of MPEG-1) has 1152 samples; Layer III at the
-    // low sampling frequencies has 576.
-    const int32_t padding = (h >> 9) & 1;
-    if (header.layer == 1) {
-        header.samples = 384;
-        header.frame_length = (12000 * header.kbps / header.sample_rate + padding) * 4;
-    } else if (header.layer == 2 || header.version == 1) {
-        header.samples = 1152;
-        header.frame_length = 144000 * header.kbps / header.sample_rate + padding;
-    } else {
-        header.samples = 576;
-        header.frame_length = 72000 * header.kbps / header.sample_rate + padding;
-    }
-    return header;
-}
-
-bool same_stream(const FrameHeader& a, const FrameHeader& b)
-{
-    return a.version == b.version && a.layer == b.layer && a.sample_rate == b.sample_rate && a.samples == b.samples
-        && a.channels == b.channels;
-}
 
 FileReaderMP3::FileReaderMP3(std::u16string_view path)
     : FileReader(path)
@@ -90,7 +23,9 @@ FileReaderMP3::FileReaderMP3(std::u16string_view path)
         m_valid = false;
         return;
     }
-    average_bitrate();
+    take_tag_frame();
+    if (!bitrate_from_tag())
+        average_bitrate();
     seek_unlocked(0);
     m_valid = true;
 }
@@ -130,6 +65,48 @@ bool FileReaderMP3::confirm_first_frame()
     }
 }
 
+void FileReaderMP3::take_tag_frame()
+{
+    // The confirmed frame lies right before the parse position, the header
+    // that confirmed it at the parse position.
+    const int32_t start = m_parse - m_first.frame_length;
+    std::optional<Mp3TagFrame> tag
+        = parse_tag_frame(m_first, std::span<const uint8_t>(m_window + start, size_t(m_window_end - start)));
+    if (!tag)
+        return;
+    std::optional<FrameHeader> audio
+        = parse_header(std::span<const uint8_t>(m_window + m_parse, size_t(m_window_end - m_parse)));
+    if (!audio)
+        return;
+    m_tag = tag;
+    m_tag_length = m_first.frame_length;
+    m_first = *audio;
+    m_first_offset = parse_offset();
+}
+
+bool FileReaderMP3::bitrate_from_tag()
+{
+    if (!m_tag || !m_tag->variable_bitrate() || !m_tag->frames || *m_tag->frames == 0)
+        return false;
+    // The audio's bytes: the tag's count less the tag frame, where that
+    // fits the file; else everything behind the tag frame.
+    const int64_t behind_tag = int64_t(m_file_size) - m_first_offset;
+    int64_t bytes = behind_tag;
+    if (m_tag->bytes && int64_t(*m_tag->bytes) > m_tag_length && int64_t(*m_tag->bytes) - m_tag_length <= behind_tag)
+        bytes = int64_t(*m_tag->bytes) - m_tag_length;
+    const double seconds = double(*m_tag->frames) * m_first.samples / m_first.sample_rate;
+    const double bits_per_second = double(bytes) * 8 / seconds;
+    // A count that makes the mean leave the bitrates the stream can have
+    // is no count of this stream's frames.
+    const BitrateRange range = bitrate_range(m_first);
+    if (!(bits_per_second >= range.lowest * 1000.0 && bits_per_second <= range.highest * 1000.0))
+        return false;
+    m_bytes_per_second = double(bytes) / seconds;
+    m_bitrate = int32_t(std::lround(bits_per_second));
+    m_first.kbps = int32_t(std::lround(bits_per_second / 1000));
+    return true;
+}
+
 void FileReaderMP3::average_bitrate()
 {
     // Up to 20 points of the file, one per 100000 bytes: a variable-bitrate
@@ -146,6 +123,8 @@ void FileReaderMP3::average_bitrate()
         }
     }
     m_first.kbps = (sum + count / 2) / count;
+    m_bitrate = m_first.kbps * 1000;
+    m_bytes_per_second = m_bitrate / 8.0;
 }
 
 bool FileReaderMP3::at_end() const
@@ -271,7 +250,7 @@ int FileReaderMP3::rate()
 int FileReaderMP3::bitrate()
 {
     pelmo::ScopedLock guard(lock());
-    return m_first.kbps * 1000;
+    return m_bitrate;
 }
 
 int32_t FileReaderMP3::size()
@@ -294,13 +273,20 @@ void FileReaderMP3::seek(int32_t units)
 
 double FileReaderMP3::units_per_second()
 {
-    return bitrate() / 8.0;
+    pelmo::ScopedLock guard(lock());
+    return m_bytes_per_second;
 }
 
 FrameHeader FileReaderMP3::first_header()
 {
     pelmo::ScopedLock guard(lock());
     return m_first;
+}
+
+std::optional<Mp3TagFrame> FileReaderMP3::tag_frame()
+{
+    pelmo::ScopedLock guard(lock());
+    return m_tag;
 }
 
 }

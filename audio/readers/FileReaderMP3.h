@@ -7,10 +7,16 @@
 // version, layer, sample rate, samples per frame and channels; the first
 // frame is confirmed by a consistent second header exactly one frame
 // length behind it, so leading junk (an ID3v2 tag, say) is skipped.
+// When that first frame is an encoder's tag frame (Xing, Info or VBRI; see
+// Mp3TagFrame.h) it is kept for what it tells and never handed out: the
+// audio starts at the frame behind it, and for a variable-bitrate stream
+// its frame count gives the exact mean bitrate.
 // The file is read through a window of 10000 bytes, refilled when fewer
 // than 2000 unparsed bytes remain.
 
 #include "audio/readers/FileReader.h"
+#include "audio/readers/Mp3FrameHeader.h"
+#include "audio/readers/Mp3TagFrame.h"
 
 #include <cstdint>
 #include <optional>
@@ -18,24 +24,6 @@
 #include <string_view>
 
 namespace tonaro {
-
-struct FrameHeader {
-    int32_t version { 0 }; // 1 = MPEG-1, 2 = MPEG-2, 3 = MPEG-2.5
-    int32_t layer { 0 };   // 1, 2 or 3
-    int32_t channels { 0 };
-    int32_t sample_rate { 0 };
-    int32_t kbps { 0 };
-    int32_t frame_length { 0 }; // bytes, header included
-    int32_t samples { 0 };      // per channel
-};
-static_assert(sizeof(FrameHeader) == 7 * sizeof(int32_t));
-
-// The frame header in the first four bytes, or nothing when they are not a
-// header this program decodes (free format included). Needs 4 bytes.
-std::optional<FrameHeader> parse_header(std::span<const uint8_t> bytes);
-// Whether two headers can belong to one stream: same version, layer,
-// sample rate, samples per frame and channels (bitrates may differ).
-bool same_stream(const FrameHeader& a, const FrameHeader& b);
 
 class FileReaderMP3 : public FileReader {
 public:
@@ -62,17 +50,25 @@ public:
     int32_t size() override;
     int32_t position() override;
     void seek(int32_t units) override;
+    // Bytes per second of the audio: bitrate / 8, except for a VBR stream
+    // whose tag frame counts its frames: then the audio's bytes over its
+    // exact duration (frames × samples per frame / rate), unrounded.
     double units_per_second() override;
 
-    // The first confirmed frame; kbps holds the averaged bitrate. Seeks to
-    // a byte before this frame start at it.
+    // The first frame of audio (behind the tag frame, if there is one);
+    // kbps holds the mean bitrate, rounded. Seeks to a byte before this
+    // frame start at it.
     FrameHeader first_header();
+    // The tag frame at the start of the stream, if there is one.
+    std::optional<Mp3TagFrame> tag_frame();
 
 protected:
     int32_t pump_request(int32_t units_left) override;
 
 private:
     bool confirm_first_frame();
+    void take_tag_frame();
+    bool bitrate_from_tag();
     void average_bitrate();
     void seek_unlocked(int32_t offset);
     bool at_end() const;
@@ -83,8 +79,13 @@ private:
 
     int32_t m_file_size { 0 };
     FrameHeader m_first;
-    // File offset of the first confirmed frame: seeks before it start there,
-    // so junk before the audio is never handed out as frames.
+    std::optional<Mp3TagFrame> m_tag;
+    int32_t m_tag_length { 0 };
+    // Bits per second as bitrate() reports it, and bytes per second.
+    int32_t m_bitrate { 0 };
+    double m_bytes_per_second { 0 };
+    // File offset of the first frame of audio: seeks before it start there,
+    // so junk and the tag frame before the audio are never handed out.
     int32_t m_first_offset { 0 };
     int32_t m_consumed { 0 };
     bool m_valid { false };

@@ -17,17 +17,40 @@ bool FileReaderWaveBlocks::is_end()
     return !is_open() || position() >= size();
 }
 
-int32_t FileReaderWaveBlocks::size()
+FileReaderWaveBlocks::Extent FileReaderWaveBlocks::extent()
 {
-    pelmo::ScopedLock guard(lock());
     const int64_t align = format().block_align;
     const int64_t per_block = samples_per_block();
     if (align == 0 || per_block == 0)
-        return 0;
+        return {};
+    // The data chunk's bytes that the file holds (its stated size may be 0
+    // or too large when a recording was cut short).
+    const int64_t in_file = bytes_after_data_start();
+    const int64_t stated = format().data_size;
+    const int64_t data = stated > 0 ? std::min(stated, in_file) : in_file;
+    const int64_t whole = data / align;
+    const int64_t rest = data % align;
+    const int64_t partial = least_partial_block();
+    const int64_t present = whole + (partial > 0 && rest >= partial ? 1 : 0);
     // A fact count that promises more blocks than the data holds would keep
     // is_end false forever while reads come back empty.
-    const int64_t blocks = std::min<int64_t>(fact_sample_count() / per_block, bytes_after_data_start() / align);
-    return static_cast<int32_t>(std::min<int64_t>(blocks, INT32_MAX));
+    const int64_t counted = fact_sample_count();
+    const int64_t by_fact = (counted + per_block - 1) / per_block;
+    Extent extent;
+    extent.blocks = std::min({ by_fact, present, int64_t(INT32_MAX) });
+    if (extent.blocks == 0)
+        return extent;
+    const int64_t last = extent.blocks - 1;
+    extent.last_bytes = last < whole ? align : rest;
+    const int64_t frames = counted - last * per_block;
+    extent.last_frames = frames < per_block ? static_cast<int32_t>(frames) : 0;
+    return extent;
+}
+
+int32_t FileReaderWaveBlocks::size()
+{
+    pelmo::ScopedLock guard(lock());
+    return static_cast<int32_t>(extent().blocks);
 }
 
 int32_t FileReaderWaveBlocks::position()
@@ -60,20 +83,29 @@ Chunk FileReaderWaveBlocks::read(int32_t blocks)
     if (!is_open())
         return Chunk();
     const int64_t align = format().block_align;
-    int64_t count = std::min<int64_t>(blocks, int64_t(size()) - m_next_block);
+    const Extent stream = extent();
+    int64_t count = std::min<int64_t>(blocks, stream.blocks - m_next_block);
     if (align > 0)
         count = std::min(count, max_read_bytes / align);
     if (count <= 0 || align == 0)
         return Chunk();
 
-    Chunk chunk = Chunk::sized(static_cast<uint32_t>(count * align));
+    // The stream's last block may be shorter in the file than a block.
+    const bool reaches_last = m_next_block + count == stream.blocks;
+    const int64_t bytes = count * align - (reaches_last ? align - stream.last_bytes : 0);
+    Chunk chunk = Chunk::sized(static_cast<uint32_t>(bytes));
     const size_t received = file().read(chunk.writable(), chunk.length());
+    if (int64_t(received) == bytes) {
+        m_next_block += static_cast<int32_t>(count);
+        label(chunk);
+        chunk.last_block_frames = reaches_last ? stream.last_frames : 0;
+        return chunk;
+    }
+    // A short read (the file shrank): whole blocks only, and the next read
+    // starts on a block boundary.
     const int64_t full = int64_t(received) / align;
     m_next_block += static_cast<int32_t>(full);
-    if (int64_t(received) != full * align) {
-        // Start the next read on a block boundary.
-        file().seek(static_cast<uint32_t>(format().data_start + int64_t(m_next_block) * align));
-    }
+    file().seek(static_cast<uint32_t>(format().data_start + int64_t(m_next_block) * align));
     chunk = Chunk::slice(chunk, 0, static_cast<uint32_t>(full * align));
     label(chunk);
     return chunk;

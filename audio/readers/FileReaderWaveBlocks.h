@@ -1,7 +1,14 @@
 #pragma once
 // The WAV readers of coded formats (Microsoft ADPCM, GSM 6.10): they hand
-// out whole coded blocks, and their unit is one block. next_block counts
-// the blocks handed out since the start (or the last seek).
+// out coded blocks, and their unit is one block. next_block counts the
+// blocks handed out since the start (or the last seek).
+//
+// The "fact" chunk counts the samples of the stream; when the count ends
+// inside a block, that last block is still read, and its chunk says how
+// many of its sample frames belong to the stream (last_block_frames), so
+// the decoder delivers exactly the counted samples. Where a coding can
+// decode a block cut short (ADPCM, from its header on), a last block that
+// the data chunk ends inside is read with the bytes it has.
 
 #include "audio/readers/FileReaderWave.h"
 
@@ -14,8 +21,8 @@ public:
 
     bool is_end() override;
     int bits() override { return 16; }
-    // Fact sample count / samples per block, but no more blocks than the
-    // file holds after the data start.
+    // The blocks the fact sample count reaches into (rounded up), but no
+    // more than the data holds.
     int32_t size() override;
     int32_t position() override;
     void seek(int32_t block) override;
@@ -29,10 +36,21 @@ protected:
     virtual uint32_t samples_per_block() const = 0;
     // Sets the format the blocks of this coding carry downstream.
     virtual void label(Chunk& blocks) = 0;
+    // The fewest bytes of a block cut short by the end of the data that
+    // still decode to samples; 0 when only whole blocks do.
+    virtual int32_t least_partial_block() const { return 0; }
 
     int32_t pump_request(int32_t units_left) override;
 
 private:
+    // The blocks of the stream and the shape of its last one.
+    struct Extent {
+        int64_t blocks { 0 };
+        int64_t last_bytes { 0 };  // bytes of the last block in the file
+        int32_t last_frames { 0 }; // frames of the stream in it; 0: all
+    };
+    Extent extent();
+
     int32_t m_next_block { 0 };
     int32_t m_pump_batch;
 };

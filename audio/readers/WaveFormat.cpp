@@ -3,6 +3,7 @@
 #include "audio/readers/ByteSpanReader.h"
 #include "pelmo/system/File.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace tonaro {
@@ -47,6 +48,44 @@ bool read_exact(pelmo::File& file, uint8_t* out, uint32_t n)
     return file.read(out, n) == n;
 }
 
+namespace {
+
+bool is_tag_character(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == ' ';
+}
+
+// Whether a chunk header can start at `at`: a four-character code of
+// letters, digits and blanks (not starting with a blank), and a payload that
+// fits the file; a "data" chunk's size is not held to that, as recorders
+// cut short leave it wrong.
+bool plausible_chunk_at(pelmo::File& file, uint64_t at, uint64_t file_size)
+{
+    ChunkHeaderLayout header;
+    if (at + sizeof header > file_size || !file.seek(static_cast<uint32_t>(at)) || !read_layout(file, header))
+        return false;
+    if (header.tag[0] == ' ' || !std::all_of(std::begin(header.tag), std::end(header.tag), is_tag_character))
+        return false;
+    return tag_is(header.tag, "data") || at + sizeof header + header.size <= file_size;
+}
+
+}
+
+uint64_t next_chunk_start(pelmo::File& file, uint64_t payload_end, uint32_t size)
+{
+    // RIFF: a chunk of odd size is followed by a pad byte, so every chunk
+    // starts on an even offset. Some writers leave the pad byte out; their
+    // next chunk starts right at the payload's end, which shows as a
+    // plausible header there and none one byte further.
+    if (size % 2 == 0)
+        return payload_end;
+    const uint64_t file_size = file.size();
+    const uint64_t padded = payload_end + 1;
+    if (!plausible_chunk_at(file, padded, file_size) && plausible_chunk_at(file, payload_end, file_size))
+        return payload_end;
+    return padded;
+}
+
 bool find_chunk(pelmo::File& file, const char (&tag)[5], uint32_t& size)
 {
     const uint64_t file_size = file.size();
@@ -59,7 +98,10 @@ bool find_chunk(pelmo::File& file, const char (&tag)[5], uint32_t& size)
             return true;
         }
         // Positions only grow and never pass the end, so the search ends.
-        const uint64_t next = uint64_t(file.tell()) + header.size;
+        const uint64_t payload_end = uint64_t(file.tell()) + header.size;
+        if (payload_end > file_size)
+            return false;
+        const uint64_t next = next_chunk_start(file, payload_end, header.size);
         if (next > file_size || !file.seek(static_cast<uint32_t>(next)))
             return false;
     }
@@ -77,10 +119,22 @@ bool WaveFormat::read_fact(pelmo::File& file, uint32_t& sample_count)
 {
     uint32_t size = 0;
     uint8_t bytes[4];
-    if (!find_chunk(file, "fact", size) || !read_exact(file, bytes, sizeof bytes))
+    if (!find_chunk(file, "fact", size))
+        return false;
+    const uint64_t payload = file.tell();
+    if (!read_exact(file, bytes, sizeof bytes))
         return false;
     ByteSpanReader in(bytes);
-    return in.u32(sample_count);
+    if (!in.u32(sample_count))
+        return false;
+    // The search for "data" goes on behind the whole chunk, however long
+    // its writer made it.
+    if (size > sizeof bytes) {
+        const uint64_t next = next_chunk_start(file, payload + size, size);
+        if (next > file.size() || !file.seek(static_cast<uint32_t>(next)))
+            return false;
+    }
+    return true;
 }
 
 bool WaveFormat::parse(pelmo::File& file)
@@ -115,6 +169,8 @@ bool WaveFormat::parse(pelmo::File& file)
     if (m_fmt_left > 0 && file.skip(m_fmt_left) != m_fmt_left)
         return false;
     m_fmt_left = 0;
+    if (fmt_size % 2 != 0 && !file.seek(static_cast<uint32_t>(next_chunk_start(file, file.tell(), fmt_size))))
+        return false;
 
     if (!read_extra(file))
         return false;

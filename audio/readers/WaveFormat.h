@@ -6,8 +6,9 @@
 // part of the header that is its own.
 //
 // RIFF rule followed here: a chunk is a four-character tag, a 32-bit
-// little-endian payload size, then the payload. Sizes are used as stored
-// (no pad byte after odd-sized chunks), and "fmt " must come first.
+// little-endian payload size, then the payload, and one pad byte when the
+// size is odd (writers that leave the pad byte out are recognised too).
+// "fmt " must come first.
 
 #include <cstdint>
 
@@ -83,6 +84,11 @@ private:
 // file is at the chunk's payload and size holds its stored size. Fails
 // when a header cannot be read in full or a chunk reaches past the file.
 bool find_chunk(pelmo::File& file, const char (&tag)[5], uint32_t& size);
+
+// Where the chunk after one of `size` bytes whose payload ends at
+// `payload_end` starts: behind the pad byte when the size is odd, unless
+// the writer evidently left the pad byte out. Moves the file's position.
+uint64_t next_chunk_start(pelmo::File& file, uint64_t payload_end, uint32_t size);
 
 // Reads exactly n bytes; false on a short read.
 bool read_exact(pelmo::File& file, uint8_t* out, uint32_t n);

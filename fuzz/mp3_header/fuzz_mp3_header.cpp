@@ -1,8 +1,10 @@
-// MPEG frame headers at every offset of the input, and the input handed to
-// the MP3 decoder as one frame chunk (as the reader hands frames out).
+// MPEG frame headers at every offset of the input, each read as an
+// encoder's tag frame too, and the input handed to the MP3 decoder as one
+// frame chunk (as the reader hands frames out).
 
 #include "audio/DecoderMP3.h"
 #include "audio/readers/FileReaderMP3.h"
+#include "audio/readers/Mp3TagFrame.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -37,6 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::optional<tonaro::FrameHeader> header = tonaro::parse_header(bytes.subspan(at));
         if (header && (header->frame_length <= 0 || header->frame_length > 2881 || header->samples <= 0))
             __builtin_trap(); // the standard's frames are 1 to 2881 bytes
+        if (header)
+            tonaro::parse_tag_frame(*header, bytes.subspan(at));
     }
     if (size == 0)
         return 0;

@@ -1,6 +1,8 @@
 // Any bytes as an audio file: probing must give none or a media whose PCM
-// ends, and seeking around in it must stay safe.
+// ends, seeking around in it must stay safe, and so must measuring its
+// level in two parts side by side (a second media taking over half-way).
 
+#include "audio/LevelScan.h"
 #include "audio/MediaFile.h"
 #include "pelmo/system/File.h"
 #include "pelmo/system/Folders.h"
@@ -49,5 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (int i = 0; i < 4; ++i)
             media->source().read(700);
     }
+    tonaro::LevelScan scan(*media, 0, control.size());
+    scan.set_parts(2);
+    scan.run({});
     return 0;
 }

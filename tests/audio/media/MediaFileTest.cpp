@@ -2,6 +2,8 @@
 // its own type, whatever its name, and reset() does what each type needs.
 
 #include "audio/MediaFile.h"
+#include "audio/Converter.h"
+#include "audio/readers/FileReaderPCM.h"
 #include "audio/media/DecoderCheck.h"
 #include "audio/support/AudioTestSupport.h"
 
@@ -89,6 +91,33 @@ TEST(OpenMedia, ProbesEachFormatByContentInOrder)
         const double seconds = units_to_seconds(control, control.size());
         EXPECT_NEAR(seconds, 1.5, 0.25);
     }
+}
+
+// Another MediaFile of the same file, for measuring alongside: the same
+// type and PCM from its own reader; take-over only where the decoder's
+// state can be rebuilt exactly.
+TEST(MediaFile, OpensAgainWithAReaderOfItsOwn)
+{
+    for (const ProbeCase& c : probe_cases) {
+        SCOPED_TRACE(c.type);
+        std::unique_ptr<MediaFile> media = open_media(u16(make_probe_fixture(c)));
+        ASSERT_TRUE(media);
+        std::unique_ptr<MediaFile> again = media->open_again();
+        ASSERT_TRUE(again);
+        EXPECT_EQ(again->type_name(), media->type_name());
+        EXPECT_NE(&again->control(), &media->control());
+        media->control().seek(media->control().size() / 2);
+        EXPECT_EQ(decode_all(*again).samples.size(), decode_all(*open_media(u16(make_probe_fixture(c)))).samples.size());
+
+        const Handover handover = media->handover();
+        const std::string type = c.type;
+        EXPECT_EQ(handover.possible, type == "PCM" || type == "ADPCM" || type == "mp3");
+        EXPECT_EQ(handover.lead_in > 0, type == "mp3");
+        EXPECT_EQ(handover.whole_frames, type == "mp3" ? 2 : 0);
+    }
+    // A MediaFile that open_media did not make cannot open again.
+    MediaFile bare(u"PCM", std::make_unique<FileReaderPCM>(u16(make_probe_fixture(probe_cases[0]))), nullptr);
+    EXPECT_FALSE(bare.open_again());
 }
 
 TEST(OpenMedia, AcceptsNothingElse)

@@ -1,8 +1,8 @@
-// MP3 files made by real encoders (lame, ffmpeg's mp2), read by our frame
-// reader, decoded by libmad and compared with mpg123. With --no-gapless and
-// --no-infoframe mpg123 decodes every frame as libmad does (the LAME info
-// frame included, as a frame of silence), so both start at the same sample
-// and deliver the same number of frames.
+// MP3 files made by real encoders (lame, ffmpeg's libmp3lame and mp2), read
+// by our frame reader, decoded by libmad and compared with mpg123. With
+// --no-gapless mpg123 decodes every frame of audio as libmad does and, like
+// our reader, leaves out the encoder's Xing/Info tag frame, so both start
+// at the same sample and deliver the same number of frames.
 // Tolerance: a signal-to-difference ratio of at least 60 dB after aligning
 // (both decoders are exact to within rounding; a lost or wrong frame costs
 // far more).
@@ -10,17 +10,22 @@
 #include "audio/DecoderMP3.h"
 #include "audio/MediaFile.h"
 #include "audio/readers/FileReaderMP3.h"
+#include "audio/readers/Mp3TagFrame.h"
 #include "audio/media/DecoderCheck.h"
 #include "audio/support/AudioTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 
 namespace tonaro {
 namespace {
 
 using namespace tonaro::test;
+
+// What the first frame of a fixture is.
+enum class Tag { None, Xing, Info };
 
 struct Mp3Fixture {
     const char* name;
@@ -30,19 +35,41 @@ struct Mp3Fixture {
     std::vector<std::string> encoder; // lame or ffmpeg arguments; IN and OUT are filled in
     int expected_version;
     int expected_layer;
+    Tag expected_tag;
 };
 
 const Mp3Fixture fixtures[] = {
-    { "cbr128_joint", 44100, 2, 3.0, { "lame", "--quiet", "-b", "128", "-m", "j" }, 1, 3 },
-    { "vbr_v2", 44100, 2, 3.0, { "lame", "--quiet", "-V", "2" }, 1, 3 },
-    { "cbr64_mono48", 48000, 1, 2.0, { "lame", "--quiet", "-b", "64", "-m", "m" }, 1, 3 },
-    { "mpeg2_22050_mono", 22050, 1, 2.0, { "lame", "--quiet", "-b", "48", "-m", "m" }, 2, 3 },
-    { "mpeg2_24000_joint", 24000, 2, 2.0, { "lame", "--quiet", "-b", "64", "-m", "j" }, 2, 3 },
-    { "mpeg25_11025", 11025, 2, 2.0, { "lame", "--quiet", "-b", "32" }, 3, 3 },
-    { "mpeg25_8000_mono", 8000, 1, 2.0, { "lame", "--quiet", "-b", "16", "-m", "m" }, 3, 3 },
-    { "layer2_44100", 44100, 2, 2.0, { "ffmpeg", "-v", "error", "-y", "-i", "IN", "-c:a", "mp2", "-b:a", "192k", "-f", "mp2", "OUT" }, 1, 2 },
-    { "layer2_mpeg2_22050", 22050, 1, 2.0, { "ffmpeg", "-v", "error", "-y", "-i", "IN", "-c:a", "mp2", "-b:a", "64k", "-f", "mp2", "OUT" }, 2, 2 },
+    { "cbr128_joint", 44100, 2, 3.0, { "lame", "--quiet", "-b", "128", "-m", "j" }, 1, 3, Tag::Info },
+    { "vbr_v2", 44100, 2, 3.0, { "lame", "--quiet", "-V", "2" }, 1, 3, Tag::Xing },
+    { "cbr64_mono48", 48000, 1, 2.0, { "lame", "--quiet", "-b", "64", "-m", "m" }, 1, 3, Tag::Info },
+    { "no_tag_frame", 44100, 2, 2.0, { "lame", "--quiet", "-t", "-b", "160" }, 1, 3, Tag::None },
+    { "crc_protected_vbr", 44100, 2, 2.0, { "lame", "--quiet", "-p", "-V", "4" }, 1, 3, Tag::Xing },
+    { "crc_protected_mono", 32000, 1, 2.0, { "lame", "--quiet", "-p", "-V", "6", "-m", "m" }, 1, 3, Tag::Xing },
+    { "ffmpeg_cbr", 44100, 2, 2.0,
+        { "ffmpeg", "-v", "error", "-y", "-i", "IN", "-c:a", "libmp3lame", "-b:a", "128k", "OUT" }, 1, 3, Tag::Info },
+    { "ffmpeg_vbr", 48000, 2, 2.0,
+        { "ffmpeg", "-v", "error", "-y", "-i", "IN", "-c:a", "libmp3lame", "-q:a", "3", "OUT" }, 1, 3, Tag::Xing },
+    // LAME writes no tag frame where the frame is too small to hold it.
+    { "mpeg2_22050_mono", 22050, 1, 2.0, { "lame", "--quiet", "-b", "48", "-m", "m" }, 2, 3, Tag::None },
+    { "mpeg2_24000_joint", 24000, 2, 2.0, { "lame", "--quiet", "-b", "64", "-m", "j" }, 2, 3, Tag::Info },
+    { "mpeg2_16000_vbr_mono", 16000, 1, 2.0, { "lame", "--quiet", "-V", "3", "-m", "m" }, 2, 3, Tag::Xing },
+    { "mpeg2_ffmpeg_vbr", 22050, 2, 2.0,
+        { "ffmpeg", "-v", "error", "-y", "-i", "IN", "-c:a", "libmp3lame", "-q:a", "5", "OUT" }, 2, 3, Tag::Xing },
+    { "mpeg25_11025", 11025, 2, 2.0, { "lame", "--quiet", "-b", "32" }, 3, 3, Tag::Info },
+    { "mpeg25_11025_vbr", 11025, 2, 2.0, { "lame", "--quiet", "-V", "5" }, 3, 3, Tag::Xing },
+    { "mpeg25_8000_mono", 8000, 1, 2.0, { "lame", "--quiet", "-b", "16", "-m", "m" }, 3, 3, Tag::None },
+    { "mpeg25_8000_vbr_mono", 8000, 1, 2.0, { "lame", "--quiet", "-V", "7", "-m", "m" }, 3, 3, Tag::Xing },
+    { "layer2_44100", 44100, 2, 2.0, { "ffmpeg", "-v", "error", "-y", "-i", "IN", "-c:a", "mp2", "-b:a", "192k", "-f", "mp2", "OUT" }, 1, 2, Tag::None },
+    { "layer2_mpeg2_22050", 22050, 1, 2.0, { "ffmpeg", "-v", "error", "-y", "-i", "IN", "-c:a", "mp2", "-b:a", "64k", "-f", "mp2", "OUT" }, 2, 2, Tag::None },
 };
+
+Tag tag_of(FileReaderMP3& reader)
+{
+    const std::optional<Mp3TagFrame> tag = reader.tag_frame();
+    if (!tag)
+        return Tag::None;
+    return tag->kind == Mp3TagFrame::Kind::Info ? Tag::Info : Tag::Xing;
+}
 
 std::string make_mp3(const Mp3Fixture& f)
 {
@@ -68,7 +95,7 @@ std::string make_mp3(const Mp3Fixture& f)
 Pcm mpg123_decode(const std::string& mp3, int channels, int rate)
 {
     std::string raw;
-    EXPECT_TRUE(run_tool({ "mpg123", "-q", "--no-gapless", "--no-infoframe", "-s", mp3 }, &raw));
+    EXPECT_TRUE(run_tool({ "mpg123", "-q", "--no-gapless", "-s", mp3 }, &raw));
     return make_pcm(channels, rate, as_s16(std::vector<uint8_t>(raw.begin(), raw.end())));
 }
 
@@ -88,6 +115,7 @@ TEST(Mp3Decode, MatchesMpg123ForEveryVersionAndLayer)
         ASSERT_NE(reader, nullptr);
         EXPECT_EQ(reader->first_header().version, f.expected_version);
         EXPECT_EQ(reader->first_header().layer, f.expected_layer);
+        EXPECT_EQ(tag_of(*reader), f.expected_tag);
 
         const Pcm ours = decode_all(*media);
         EXPECT_TRUE(control.is_end());
@@ -96,11 +124,45 @@ TEST(Mp3Decode, MatchesMpg123ForEveryVersionAndLayer)
         const Pcm reference = mpg123_decode(path, f.channels, f.rate);
         ASSERT_GT(reference.frames(), size_t(f.rate)); // at least a second
 
+        // The same first sample (no frame of silence in front), every frame
+        // there, the last one included.
         const Comparison c = compare_aligned(ours, reference, 2400);
         EXPECT_EQ(c.lag, 0);
-        // Every frame is there, the last one included.
         EXPECT_EQ(ours.frames(), reference.frames());
         EXPECT_GE(c.sdr_db, 60.0) << "max difference " << c.max_difference;
+
+        // A tag frame's count is the count of frames decoded.
+        const std::optional<Mp3TagFrame> tag = reader->tag_frame();
+        if (tag && tag->frames) {
+            EXPECT_EQ(ours.frames(), size_t(*tag->frames) * size_t(reader->first_header().samples));
+        }
+    }
+}
+
+// A VBR file's tag frame gives its exact duration: from the first frame of
+// audio to the end of the file is the decoded length in seconds, and the
+// bitrate is the stream's true mean, not a sampled estimate.
+TEST(Mp3Decode, VbrTagFrameGivesTheExactDurationAndMeanBitrate)
+{
+    for (const Mp3Fixture& f : fixtures) {
+        if (f.expected_tag != Tag::Xing)
+            continue;
+        SCOPED_TRACE(f.name);
+        const std::string path = make_mp3(f);
+        std::unique_ptr<MediaFile> media = open_media(u16(path));
+        ASSERT_TRUE(media);
+        MediaControl& control = media->control();
+        auto& reader = dynamic_cast<FileReaderMP3&>(control);
+        const std::optional<Mp3TagFrame> tag = reader.tag_frame();
+        ASSERT_TRUE(tag && tag->frames);
+        const int32_t audio_start = control.position();
+        const double seconds = units_to_seconds(control, control.size() - audio_start);
+        const double decoded_seconds = double(decode_all(*media).frames()) / f.rate;
+        EXPECT_NEAR(seconds, decoded_seconds, 1e-9);
+        // Bytes of audio (the file has no trailing tag) over that duration.
+        const double mean = (control.size() - audio_start) * 8.0 / decoded_seconds;
+        EXPECT_EQ(control.bitrate(), int(std::lround(mean)));
+        EXPECT_DOUBLE_EQ(control.units_per_second(), mean / 8);
     }
 }
 
@@ -177,6 +239,8 @@ TEST(Mp3Reader, HandsOutOneFramePerReadWithItsLength)
     const std::string path = make_mp3(fixtures[0]);
     FileReaderMP3 reader(u16(path));
     ASSERT_TRUE(reader.is_open());
+    // The audio starts behind LAME's tag frame, one 417-byte frame in.
+    EXPECT_EQ(reader.position(), 417);
     int32_t frames = 0;
     int32_t last_position = reader.position();
     for (;;) {
@@ -192,9 +256,13 @@ TEST(Mp3Reader, HandsOutOneFramePerReadWithItsLength)
         last_position = reader.position();
     }
     EXPECT_TRUE(reader.is_end());
-    // 3 s at 44100 Hz: 115 frames of audio plus lame's padding and info frame.
-    EXPECT_GE(frames, 116);
-    EXPECT_LE(frames, 120);
+    // 3 s at 44100 Hz: 115 frames of audio plus lame's padding, as many as
+    // its tag frame counts; the tag frame itself is not handed out.
+    const std::optional<Mp3TagFrame> tag = reader.tag_frame();
+    ASSERT_TRUE(tag && tag->frames);
+    EXPECT_EQ(frames, int32_t(*tag->frames));
+    EXPECT_GE(frames, 115);
+    EXPECT_LE(frames, 119);
 }
 
 TEST(Mp3Reader, PumpConsumesAtLeastTheUnitsAsked)
@@ -203,11 +271,13 @@ TEST(Mp3Reader, PumpConsumesAtLeastTheUnitsAsked)
     FileReaderMP3 reader(u16(path));
     CollectingSink sink;
     connect(reader, &sink);
+    const int32_t start = reader.position();
     ASSERT_TRUE(reader.pump(5000));
-    EXPECT_GE(reader.position(), 5000);
-    EXPECT_LT(reader.position(), 5000 + 418);
+    const int32_t moved = reader.position() - start;
+    EXPECT_GE(moved, 5000);
+    EXPECT_LT(moved, 5000 + 418);
     const size_t frames = sink.chunks.size();
-    EXPECT_EQ(frames, size_t(reader.position() / 417)); // 417- and 418-byte frames
+    EXPECT_EQ(frames, size_t(moved / 417)); // 417- and 418-byte frames
     // To the end: false once the reader ran dry.
     EXPECT_FALSE(reader.pump(100000000));
     EXPECT_TRUE(reader.is_end());
@@ -236,17 +306,20 @@ TEST(Mp3Reader, EmptyFileIsOpenAndAtItsEnd)
     EXPECT_TRUE(reader.read(1).empty());
 }
 
-TEST(Mp3Reader, BitrateIsTheMeanOverThePointsOfALongVbrFile)
+TEST(Mp3Reader, WithoutATagFrameTheBitrateIsTheMeanOverSampledPoints)
 {
-    // 30 s of VBR (over 200000 bytes): the reader samples up to 20 points;
-    // the mean must be near the file's real average and no longer the
-    // first (info) frame's rate.
+    // 30 s of VBR (over 200000 bytes) without a tag frame: the reader
+    // samples up to 20 points; the mean must be near the file's real
+    // average and not the first frame's rate. Steady noise, so that 20
+    // frames are a fair sample of the whole.
     const std::string wav = work_path("long.wav");
-    const std::string mp3 = work_path("long_vbr.mp3");
-    ASSERT_TRUE(sox_make_wav(wav, 44100, 2, 16, 30.0));
-    ASSERT_TRUE(run_tool({ "lame", "--quiet", "-V", "0", wav, mp3 }));
+    const std::string mp3 = work_path("long_vbr_untagged.mp3");
+    ASSERT_TRUE(run_tool({ "sox", "-R", "-q", "-D", "-n", "-r", "44100", "-c", "2", "-b", "16", wav, "synth", "30", "pinknoise",
+        "vol", "0.3" }));
+    ASSERT_TRUE(run_tool({ "lame", "--quiet", "-t", "-V", "0", wav, mp3 }));
     FileReaderMP3 reader(u16(mp3));
     ASSERT_TRUE(reader.is_open());
+    EXPECT_FALSE(reader.tag_frame());
     const std::vector<uint8_t> bytes = read_bytes(mp3);
     ASSERT_GT(bytes.size(), 200000u);
     const double real_average = bytes.size() * 8.0 / 30.0;
@@ -255,9 +328,22 @@ TEST(Mp3Reader, BitrateIsTheMeanOverThePointsOfALongVbrFile)
     ASSERT_TRUE(first.has_value());
     EXPECT_NE(reader.bitrate(), first->kbps * 1000);
 
-    // A short file reports its first frame's rate.
-    FileReaderMP3 short_reader(u16(make_mp3(fixtures[1])));
-    const std::optional<FrameHeader> short_first = parse_header(read_bytes(make_mp3(fixtures[1])));
+    // The same audio with LAME's tag frame: the exact mean, from its count.
+    const std::string tagged = work_path("long_vbr_tagged.mp3");
+    ASSERT_TRUE(run_tool({ "lame", "--quiet", "-V", "0", wav, tagged }));
+    FileReaderMP3 tagged_reader(u16(tagged));
+    const std::optional<Mp3TagFrame> tag = tagged_reader.tag_frame();
+    ASSERT_TRUE(tag && tag->frames);
+    const double seconds = *tag->frames * 1152.0 / 44100;
+    const double audio_bytes = double(tagged_reader.size() - tagged_reader.position());
+    EXPECT_EQ(tagged_reader.bitrate(), int(std::lround(audio_bytes * 8 / seconds)));
+
+    // A short file without a tag frame reports its first frame's rate.
+    const std::string short_mp3 = work_path("short_vbr_untagged.mp3");
+    ASSERT_TRUE(sox_make_wav(wav, 44100, 2, 16, 3.0));
+    ASSERT_TRUE(run_tool({ "lame", "--quiet", "-t", "-V", "2", wav, short_mp3 }));
+    FileReaderMP3 short_reader(u16(short_mp3));
+    const std::optional<FrameHeader> short_first = parse_header(read_bytes(short_mp3));
     ASSERT_TRUE(short_first.has_value());
     EXPECT_EQ(short_reader.bitrate(), short_first->kbps * 1000);
     EXPECT_DOUBLE_EQ(short_reader.units_per_second(), short_first->kbps * 1000 / 8.0);

@@ -110,6 +110,24 @@ TEST(MalformedWav, PcmHeaderVariants)
             test::riff_wave({ { "fmt ", pcm_core() }, { "LIST", test::ramp(26) }, { "data", data } }), true, 40 },
         { "odd chunk without pad byte",
             test::riff_wave({ { "fmt ", pcm_core() }, { "junk", test::ramp(3) }, { "data", data } }), true, 40 },
+        { "odd chunk with its pad byte",
+            test::riff_wave({ { "fmt ", pcm_core() }, { "LIST", test::ramp(3), {}, true }, { "data", data } }), true, 40 },
+        { "two odd chunks, pad bytes written",
+            test::riff_wave({ { "fmt ", pcm_core() }, { "LIST", test::ramp(5), {}, true }, { "junk", test::ramp(1), {}, true },
+                { "data", data } }),
+            true, 40 },
+        { "two odd chunks, pad bytes left out",
+            test::riff_wave({ { "fmt ", pcm_core() }, { "LIST", test::ramp(5) }, { "junk", test::ramp(1) }, { "data", data } }),
+            true, 40 },
+        // A pad byte 'Z' before an empty chunk "abc ": read from the pad
+        // byte on, "Zabc" with the size 32 fits the file as well. Both
+        // places read as chunk headers; the RIFF rule (skip the pad) decides.
+        { "pad byte that starts a plausible header too",
+            test::riff_wave({ { "fmt ", pcm_core() }, { "LIST", with(test::ramp(3), { 'Z' }), 3u }, { "abc ", {} },
+                { "data", data } }),
+            true, 40 },
+        { "odd fmt chunk with its pad byte",
+            test::riff_wave({ { "fmt ", with(pcm_core(), { 0 }), {}, true }, { "data", data } }), true, 40 },
         { "LIST before fmt",
             test::riff_wave({ { "LIST", test::ramp(26) }, { "fmt ", pcm_core() }, { "data", data } }), false, 0 },
         { "data size 0 means up to the end of the file",
@@ -195,13 +213,37 @@ TEST(MalformedWav, AdpcmHeaderVariants)
         std::vector<uint8_t> bytes;
         bool opens;
         int32_t size;
+        int32_t samples { -1 }; // decoded; -1: size × 20
     } cases[] = {
         { "standard: fmt 50, fact, data",
             test::riff_wave({ { "fmt ", adpcm_fmt(1, 16, 20, 7) }, { "fact", test::u32_bytes(80) }, { "data", blocks } }),
             true, 4 },
-        { "fact count not a multiple of the block leaves out the partial block",
+        { "fact count ending inside the last block counts that block",
             test::riff_wave({ { "fmt ", adpcm_fmt(1, 16, 20, 7) }, { "fact", test::u32_bytes(79) }, { "data", blocks } }),
+            true, 4, 79 },
+        { "fact count ending inside a block before the last",
+            test::riff_wave({ { "fmt ", adpcm_fmt(1, 16, 20, 7) }, { "fact", test::u32_bytes(45) }, { "data", blocks } }),
+            true, 3, 45 },
+        { "data ending inside the last block's header drops that block",
+            test::riff_wave({ { "fmt ", adpcm_fmt(1, 16, 20, 7) }, { "fact", test::u32_bytes(80) },
+                { "data", std::vector<uint8_t>(blocks.begin(), blocks.begin() + 3 * 16 + 6) } }),
             true, 3 },
+        { "data ending inside the last block's nibbles keeps what it holds",
+            test::riff_wave({ { "fmt ", adpcm_fmt(1, 16, 20, 7) }, { "fact", test::u32_bytes(80) },
+                { "data", std::vector<uint8_t>(blocks.begin(), blocks.begin() + 3 * 16 + 10) } }),
+            true, 4, 3 * 20 + 8 },
+        { "fact chunk longer than its count",
+            test::riff_wave({ { "fmt ", adpcm_fmt(1, 16, 20, 7) }, { "fact", with(test::u32_bytes(80), test::ramp(6)) },
+                { "data", blocks } }),
+            true, 4 },
+        { "odd chunk with its pad byte between fact and data",
+            test::riff_wave({ { "fmt ", adpcm_fmt(1, 16, 20, 7) }, { "fact", test::u32_bytes(80) },
+                { "LIST", test::ramp(9), {}, true }, { "data", blocks } }),
+            true, 4 },
+        { "odd chunk with its pad byte between fmt and fact",
+            test::riff_wave({ { "fmt ", adpcm_fmt(1, 16, 20, 7) }, { "LIST", test::ramp(9), {}, true },
+                { "fact", test::u32_bytes(80) }, { "data", blocks } }),
+            true, 4 },
         { "fact count beyond the data is cut to the blocks present",
             test::riff_wave({ { "fmt ", adpcm_fmt(1, 16, 20, 7) }, { "fact", test::u32_bytes(0xFFFFFFFFu) },
                 { "data", blocks } }),
@@ -247,7 +289,7 @@ TEST(MalformedWav, AdpcmHeaderVariants)
             DecoderADPCM decoder;
             connect(reader, &decoder);
             std::vector<int16_t> pcm = test::as_s16(test::drain(decoder, 7));
-            ASSERT_EQ(pcm.size(), size_t(c.size) * 20);
+            ASSERT_EQ(pcm.size(), size_t(c.samples >= 0 ? c.samples : c.size * 20));
             for (int32_t block = 0; block < c.size; ++block)
                 EXPECT_EQ(pcm[size_t(block) * 20 + 1], block) << "each block's first header sample";
             EXPECT_TRUE(reader.is_end());
@@ -302,7 +344,8 @@ TEST(MalformedWav, GsmHeaderVariants)
 }
 
 // Every prefix of a real file: refused while the header is incomplete, and
-// opened with no more than the bytes present once it is complete.
+// opened with no more than the bytes present once it is complete (for
+// ADPCM, a last block counts once its header is there).
 template<typename Reader>
 void check_truncations(const std::string& name, const std::string& full_path)
 {
@@ -317,7 +360,11 @@ void check_truncations(const std::string& name, const std::string& full_path)
         ASSERT_EQ(reader.is_open(), length >= data_start) << name << " cut at " << length;
         if (reader.is_open()) {
             const int64_t data_bytes = int64_t(length) - data_start;
-            EXPECT_LE(int64_t(reader.size()) * unit_bytes(reader), data_bytes) << name << " cut at " << length;
+            const int64_t unit = unit_bytes(reader);
+            const int64_t last_unit_bytes
+                = std::is_same_v<Reader, FileReaderADPCM> ? 7 * reader.format().channels : unit;
+            const int64_t needed = reader.size() > 0 ? (reader.size() - 1) * unit + last_unit_bytes : 0;
+            EXPECT_LE(needed, data_bytes) << name << " cut at " << length;
         }
         exercise(reader);
     }

@@ -13,6 +13,8 @@ struct RawChunk {
     std::string tag;
     std::vector<uint8_t> payload;
     std::optional<uint32_t> stated_size {};
+    // RIFF's pad byte behind an odd payload (writers that leave it out exist).
+    bool pad { false };
 };
 
 inline void put16(std::vector<uint8_t>& out, uint32_t v)
@@ -48,6 +50,8 @@ inline std::vector<uint8_t> riff_wave(const std::vector<RawChunk>& chunks)
         body.insert(body.end(), chunk.tag.begin(), chunk.tag.end());
         put32(body, chunk.stated_size.value_or(static_cast<uint32_t>(chunk.payload.size())));
         body.insert(body.end(), chunk.payload.begin(), chunk.payload.end());
+        if (chunk.pad && chunk.payload.size() % 2 != 0)
+            body.push_back(0);
     }
     std::vector<uint8_t> out { 'R', 'I', 'F', 'F' };
     put32(out, static_cast<uint32_t>(body.size()));

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace tonaro {
 namespace {
 
@@ -51,12 +53,12 @@ TEST(WavReaderAdpcm, DecodesBitExactlyLikeSox)
         EXPECT_EQ(reader.bits(), 16);
         const int32_t per_block = format.samples_per_block;
         EXPECT_EQ(per_block, DecoderADPCM::samples_per_block(c.channels, 4, format.block_align));
-        // The last, partial block (the fact count is not a multiple of a
-        // block here) is left out of the size and never read.
+        // The fact count ends inside the last block here: that block counts
+        // and is read, and only its counted samples come out.
         const int32_t seconds_samples = static_cast<int32_t>(0.6 * c.rate);
         EXPECT_EQ(static_cast<int32_t>(format.fact_sample_count), seconds_samples);
         ASSERT_NE(seconds_samples % per_block, 0) << "the fixture should end in a partial block";
-        EXPECT_EQ(reader.size(), seconds_samples / per_block);
+        EXPECT_EQ(reader.size(), seconds_samples / per_block + 1);
         EXPECT_DOUBLE_EQ(reader.units_per_second(), double(c.rate) / per_block);
 
         DecoderADPCM decoder;
@@ -66,12 +68,61 @@ TEST(WavReaderAdpcm, DecodesBitExactlyLikeSox)
         EXPECT_EQ(format_of.channels, c.channels);
         EXPECT_EQ(format_of.bits, 16);
         EXPECT_EQ(format_of.rate, c.rate);
-        const size_t expected_samples = size_t(reader.size()) * per_block * c.channels;
+        // sox decodes the whole last block, the encoder's padding behind
+        // the counted samples included; up to the count, bit for bit.
+        const size_t expected_samples = size_t(seconds_samples) * c.channels;
         ASSERT_EQ(ours.size(), expected_samples);
-        ASSERT_GE(reference.size(), expected_samples);
+        ASSERT_EQ(reference.size(), size_t(reader.size()) * per_block * c.channels);
         reference.resize(expected_samples);
         EXPECT_EQ(ours, reference);
         EXPECT_TRUE(reader.is_end());
+    }
+}
+
+// A last block that ends in the file where the stream does (its writer
+// stored only the bytes the counted samples need): it decodes from the
+// bytes it has, exactly as long as sox's decoding, and bit for bit.
+TEST(WavReaderAdpcm, ALastBlockCutShortInTheFileDecodesLikeSox)
+{
+    for (const int channels : { 1, 2 }) {
+        SCOPED_TRACE(channels);
+        const std::string name = "adpcm_cut_" + std::to_string(channels);
+        const std::string full = make_coded(name, 8000, channels, "ms-adpcm");
+        FileReaderADPCM whole(test::u16(full));
+        ASSERT_TRUE(whole.is_open());
+        const WaveFormatADPCM& format = whole.adpcm_format();
+        const int32_t per_block = format.samples_per_block;
+        const uint32_t align = format.block_align;
+        // Keep 3 whole blocks and, of the fourth, the header and 40 bytes:
+        // 2 + 80 frames mono, 2 + 40 stereo.
+        const uint32_t tail_bytes = 7 * channels + 40;
+        const int32_t tail_frames = channels == 1 ? 82 : 42;
+        const uint32_t data_bytes = 3 * align + tail_bytes;
+        const int32_t counted = 3 * per_block + tail_frames;
+        std::vector<uint8_t> bytes = test::read_bytes(full);
+        ASSERT_GT(bytes.size(), format.data_start + data_bytes);
+        bytes.resize(format.data_start + data_bytes);
+        auto put32_at = [&](size_t at, uint32_t v) {
+            for (int i = 0; i < 4; ++i)
+                bytes[at + i] = uint8_t(v >> (8 * i));
+        };
+        put32_at(4, uint32_t(bytes.size() - 8));
+        put32_at(format.data_start - 4, data_bytes);
+        const std::string fact = "fact";
+        const auto fact_at = std::search(bytes.begin(), bytes.end(), fact.begin(), fact.end()) - bytes.begin();
+        put32_at(size_t(fact_at) + 8, uint32_t(counted));
+        const std::string path = test::work_path(name + "_short.wav");
+        ASSERT_TRUE(test::write_bytes(path, bytes));
+
+        FileReaderADPCM reader(test::u16(path));
+        ASSERT_TRUE(reader.is_open());
+        EXPECT_EQ(reader.size(), 4);
+        DecoderADPCM decoder;
+        connect(reader, &decoder);
+        const std::vector<int16_t> ours = test::as_s16(test::drain(decoder, 1000));
+        const std::vector<int16_t> reference = test::sox_decode_s16(path);
+        EXPECT_EQ(ours.size(), size_t(counted) * channels);
+        EXPECT_EQ(ours, reference);
     }
 }
 
@@ -112,14 +163,17 @@ TEST(WavReaderAdpcm, SeeksByBlock)
     ASSERT_TRUE(reader.is_open());
     ASSERT_GE(reader.size(), 4);
     const int32_t per_block = reader.adpcm_format().samples_per_block;
+    const int32_t counted = int32_t(reader.adpcm_format().fact_sample_count);
     DecoderADPCM decoder;
     connect(reader, &decoder);
 
+    // Every block starts where it always did; the last one, where the
+    // count ends, gives only its counted samples.
     for (int32_t block : { 3, 1, 0, reader.size() - 1 }) {
         reader.seek(block);
         EXPECT_EQ(reader.position(), block);
         Chunk pcm = decoder.read(per_block);
-        ASSERT_EQ(pcm.frames(), per_block) << "block " << block;
+        ASSERT_EQ(pcm.frames(), std::min(per_block, counted - block * per_block)) << "block " << block;
         std::vector<int16_t> got = test::as_s16(std::vector<uint8_t>(pcm.data(), pcm.data() + pcm.length()));
         const auto from = reference.begin() + size_t(block) * per_block * 2;
         EXPECT_TRUE(std::equal(got.begin(), got.end(), from)) << "block " << block;
@@ -204,6 +258,27 @@ TEST(WavReaderGsm, DecodesLikeSox)
     ASSERT_GE(reference.size(), ours.size());
     // libgsm decodes exactly as sox's own GSM 06.10 code does.
     EXPECT_TRUE(std::equal(ours.begin(), ours.end(), reference.begin()));
+}
+
+TEST(WavReaderGsm, TheLastPartialBlockGivesItsCountedSamples)
+{
+    // 0.61 s: 4880 samples, 15 blocks and 80 samples into the 16th.
+    const std::string pcm = test::work_path("gsm_tail_source.wav");
+    const std::string path = test::work_path("gsm_tail.wav");
+    ASSERT_TRUE(test::sox_make_wav(pcm, 8000, 1, 16, 0.61, "signed-integer"));
+    ASSERT_TRUE(test::sox_convert(pcm, path, { "-e", "gsm-full-rate" }));
+    FileReaderGSM reader(test::u16(path));
+    ASSERT_TRUE(reader.is_open());
+    ASSERT_EQ(reader.gsm_format().fact_sample_count, 4880u);
+    EXPECT_EQ(reader.size(), 16);
+    DecoderGSM decoder;
+    connect(reader, &decoder);
+    const std::vector<int16_t> ours = test::as_s16(test::drain(decoder, 100));
+    ASSERT_EQ(ours.size(), 4880u);
+    std::vector<int16_t> reference = test::sox_decode_s16(path);
+    ASSERT_EQ(reference.size(), 16u * 320) << "sox decodes the whole padded block";
+    reference.resize(4880);
+    EXPECT_EQ(ours, reference);
 }
 
 TEST(WavReaderGsm, SeeksAndPumpsByBlock)

@@ -92,12 +92,14 @@ TEST(CliInfo, DescribesEachKindOfFile)
         std::string path;
         const char* type;
         const char* unit;
+        const char* position; // a file opens at its first unit of audio
     } cases[] = {
-        { files().wav, "PCM", "bytes" },
-        { files().adpcm, "ADPCM", "blocks" },
-        { files().mp3, "mp3", "bytes" },
-        { files().ogg, "Vorbis", "frames" },
-        { files().mpc, "MPC", "frames" },
+        { files().wav, "PCM", "bytes", "0" },
+        { files().adpcm, "ADPCM", "blocks", "0" },
+        // Behind LAME's tag frame, one 417-byte frame at 128 kbit/s.
+        { files().mp3, "mp3", "bytes", "417" },
+        { files().ogg, "Vorbis", "frames", "0" },
+        { files().mpc, "MPC", "frames", "0" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.type);
@@ -108,10 +110,10 @@ TEST(CliInfo, DescribesEachKindOfFile)
         EXPECT_EQ(field(run.out, "rate"), ffprobe(c.path, "stream=sample_rate"));
         EXPECT_EQ(field(run.out, "bits"), "16");
         EXPECT_NE(field(run.out, "size").find(c.unit), std::string::npos);
-        EXPECT_EQ(field(run.out, "position"), std::string("0 ") + c.unit);
+        EXPECT_EQ(field(run.out, "position"), std::string(c.position) + " " + c.unit);
         const double duration = std::atof(field(run.out, "duration").c_str());
-        // MP3 durations come from the averaged bitrate and include the
-        // encoder's padding: within a tenth of a second.
+        // MP3 durations come from the bitrate and include the encoder's
+        // padding: within a tenth of a second.
         EXPECT_NEAR(duration, 2.0, 0.1);
     }
 }
@@ -119,12 +121,13 @@ TEST(CliInfo, DescribesEachKindOfFile)
 TEST(CliDecode, WholeFilesMatchIndependentDecoders)
 {
     const std::string out = work_path("out.wav");
-    // PCM and Microsoft ADPCM: sox decodes exactly as we must. The ADPCM
-    // reader leaves out the last, partial block (its size counts whole
-    // blocks of the fact chunk's samples); sox decodes it.
+    // PCM and Microsoft ADPCM: sox decodes exactly as we must, 2 s of
+    // stereo each. The ADPCM file's last block holds fewer samples than a
+    // block: we stop at the fact chunk's count, sox decodes the encoder's
+    // padding behind it too.
     const struct {
         std::string path;
-        size_t may_lack;
+        size_t sox_padding;
     } wav_cases[] = { { files().wav, 0 }, { files().adpcm, 2036 * 2 } };
     for (const auto& c : wav_cases) {
         SCOPED_TRACE(c.path);
@@ -132,16 +135,17 @@ TEST(CliDecode, WholeFilesMatchIndependentDecoders)
         ASSERT_EQ(run.exit_code, 0) << run.err;
         const std::vector<int16_t> ours = sox_decode_s16(out);
         const std::vector<int16_t> reference = sox_decode_s16(c.path);
+        EXPECT_EQ(ours.size(), size_t(2 * 44100 * 2));
         ASSERT_LE(ours.size(), reference.size());
-        EXPECT_LE(reference.size() - ours.size(), c.may_lack);
+        EXPECT_LT(reference.size() - ours.size(), c.sox_padding + 1);
         EXPECT_TRUE(std::equal(ours.begin(), ours.end(), reference.begin()));
         EXPECT_EQ(ffprobe(out, "stream=codec_name"), "pcm_s16le");
     }
-    // MP3: mpg123 decoding every frame (the info frame included).
+    // MP3: mpg123 decoding every frame but LAME's tag frame, as we do.
     const CliRun run = cli({ "decode", files().mp3, out });
     ASSERT_EQ(run.exit_code, 0) << run.err;
     std::string raw;
-    ASSERT_TRUE(run_tool({ "mpg123", "-q", "--no-gapless", "--no-infoframe", "-s", files().mp3 }, &raw));
+    ASSERT_TRUE(run_tool({ "mpg123", "-q", "--no-gapless", "-s", files().mp3 }, &raw));
     const Pcm reference = make_pcm(2, 44100, as_s16(std::vector<uint8_t>(raw.begin(), raw.end())));
     const Pcm ours = read_wav(out);
     EXPECT_EQ(ours.rate, 44100);

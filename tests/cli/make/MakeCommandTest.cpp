@@ -167,6 +167,19 @@ TEST(MakeCommand, EndDefaultsToTheEndAndBitrateCanBeChosen)
     EXPECT_NE(probe(folder + "/b.mp3").find("bit_rate=32000"), std::string::npos);
 }
 
+// The level measured in parts side by side or in one pass: the same file.
+TEST(MakeCommand, PartsMakeNoDifferenceToTheFile)
+{
+    std::string folder = work_folder("parts");
+    for (const char* parts : { "1", "2", "3", "auto" })
+        ASSERT_EQ(make(folder, quote(tone_wav()) + " --start 0.3 --parts " + parts + " -o " + parts + ".mp3").status, 0)
+            << parts;
+    const std::string one = contents(folder + "/1.mp3");
+    EXPECT_GT(one.size(), 10000u);
+    for (const char* parts : { "2", "3", "auto" })
+        EXPECT_TRUE(contents(folder + "/" + parts + ".mp3") == one) << parts;
+}
+
 TEST(MakeCommand, ProposesTheNextFreeNumberedName)
 {
     std::string folder = work_folder("numbered");
@@ -206,6 +219,8 @@ TEST(MakeCommand, RefusesBadArgumentsAndUnreadableFilesWithTwo)
         { "bad time", "src.wav --start 1:x -o out.mp3" },
         { "negative time", "src.wav --start -1 -o out.mp3" },
         { "bad bitrate", "src.wav --start 1 --bitrate 48 -o out.mp3" },
+        { "no parts", "src.wav --start 1 --parts 0 -o out.mp3" },
+        { "parts not a number", "src.wav --start 1 --parts two -o out.mp3" },
         { "unknown option", "src.wav --start 1 --loud -o out.mp3" },
         { "empty range", "src.wav --start 3 --end 3 -o out.mp3" },
         { "reversed range", "src.wav --start 4 --end 3 -o out.mp3" },
