@@ -58,7 +58,9 @@ void MediaFile::reset()
 
 Handover MediaFile::handover()
 {
-    if (m_type_name == u"PCM" || m_type_name == u"ADPCM")
+    // FLAC frames decode on their own too, and its reader seeks to the
+    // very sample.
+    if (m_type_name == u"PCM" || m_type_name == u"ADPCM" || m_type_name == u"FLAC")
         return { true, 0, 0 };
     if (m_mp3) {
         // Layer III reaches back at most 511 bytes for its main data, and

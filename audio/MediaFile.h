@@ -55,10 +55,11 @@ public:
     // decoder of its own, for work alongside this one; none when the file
     // no longer opens so, or when this one was not made by open_media.
     std::unique_ptr<MediaFile> open_again();
-    // Whether (and how) another MediaFile can take over at a unit. PCM and
-    // ADPCM decode every unit on its own; an MP3 decoder needs a lead-in
-    // of frames; GSM, Vorbis and Musepack carry their decoders' state
-    // further than a lead-in can rebuild exactly, so they cannot.
+    // Whether (and how) another MediaFile can take over at a unit. PCM,
+    // ADPCM and FLAC decode every unit on its own; an MP3 decoder needs a
+    // lead-in of frames; GSM, Vorbis, Musepack and Opus carry their
+    // decoders' state further than a lead-in can rebuild exactly (Opus
+    // also dithers), so they cannot.
     Handover handover();
 
 private:

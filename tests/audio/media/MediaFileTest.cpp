@@ -111,7 +111,7 @@ TEST(MediaFile, OpensAgainWithAReaderOfItsOwn)
 
         const Handover handover = media->handover();
         const std::string type = c.type;
-        EXPECT_EQ(handover.possible, type == "PCM" || type == "ADPCM" || type == "mp3");
+        EXPECT_EQ(handover.possible, type == "PCM" || type == "ADPCM" || type == "FLAC" || type == "mp3");
         EXPECT_EQ(handover.lead_in > 0, type == "mp3");
         EXPECT_EQ(handover.whole_frames, type == "mp3" ? 2 : 0);
     }
