@@ -65,24 +65,26 @@ bool is_supported_rate(int32_t rate)
 // off one sample are added to the next of its channel, so the rounding
 // error does not pile up as a tone. Only the rounding error carries: a
 // clipped sample's excess is dropped, else it would pin the samples after
-// a clipped stretch to full scale (and overflow on a long one).
+// a clipped stretch to full scale (and overflow on a long one). The
+// channels are walked side by side, each with its own error: two chains
+// that the processor runs in parallel.
+template<int channels>
 void to_16_bits(const mad_pcm& pcm, uint8_t* out)
 {
     constexpr mad_fixed_t low = -(mad_fixed_t(1) << 28);
     constexpr mad_fixed_t high = (mad_fixed_t(1) << 28) - 1;
-    const int channels = pcm.channels;
-    for (int ch = 0; ch < channels; ++ch) {
-        mad_fixed_t error = 0;
-        uint8_t* p = out + ch * 2;
-        for (unsigned i = 0; i < pcm.length; ++i, p += channels * 2) {
+    mad_fixed_t error[channels] = {};
+    for (unsigned i = 0; i < pcm.length; ++i) {
+        for (int ch = 0; ch < channels; ++ch) {
             // Damaged frames synthesise samples near the type's limits.
-            const int64_t x = int64_t(pcm.samples[ch][i]) + error;
+            const int64_t x = int64_t(pcm.samples[ch][i]) + error[ch];
             const mad_fixed_t y = mad_fixed_t(x < low ? low : x > high ? high : x);
             const mad_fixed_t q = y & ~mad_fixed_t(0x1FFF);
-            error = y - q;
+            error[ch] = y - q;
             const int16_t sample = int16_t(q >> 13);
-            p[0] = uint8_t(sample & 0xFF);
-            p[1] = uint8_t((uint16_t(sample) >> 8) & 0xFF);
+            out[0] = uint8_t(sample & 0xFF);
+            out[1] = uint8_t((uint16_t(sample) >> 8) & 0xFF);
+            out += 2;
         }
     }
 }
@@ -102,7 +104,10 @@ DecodeResult decode_frame(MadContext& context, const uint8_t* bytes, uint32_t le
     // else would leave bytes of it unwritten.
     if (out.length() != uint32_t(pcm.channels) * pcm.length * 2)
         return OutputTooShort;
-    to_16_bits(pcm, out.writable());
+    if (pcm.channels == 2)
+        to_16_bits<2>(pcm, out.writable());
+    else
+        to_16_bits<1>(pcm, out.writable());
     return Decoded;
 }
 

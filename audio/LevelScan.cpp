@@ -21,9 +21,10 @@ bool stop_wanted(const ConversionHooks& hooks)
     return hooks.stop_requested && hooks.stop_requested();
 }
 
-// Sits between a part's decoder and its level filter (none while warming
-// up): counts the frames in a row that decoded whole. In push mode each
-// coded frame arrives as one chunk, empty when it did not decode.
+// The end of a measuring chain: offers the PCM to a level filter's peak
+// (none while warming up) and counts the frames in a row that decoded
+// whole. In push mode each coded frame arrives as one chunk, empty when it
+// did not decode.
 class FrameTap : public DataSink {
 public:
     explicit FrameTap(MonoLevelFilter* filter)
@@ -34,7 +35,7 @@ public:
     {
         m_whole_in_a_row = chunk.empty() ? 0 : m_whole_in_a_row + 1;
         if (m_filter)
-            m_filter->on_data(chunk);
+            m_filter->measure(chunk);
     }
     int whole_in_a_row() const { return m_whole_in_a_row; }
 
@@ -185,7 +186,8 @@ std::optional<LevelFraction> LevelScan::one_pass(const ConversionHooks& hooks)
     control.seek(m_start);
     m_media.reset();
     MonoLevelFilter filter;
-    connect(source, &filter);
+    FrameTap tap(&filter);
+    connect(source, &tap);
     const bool covered = run_pass(&control, m_start, m_finish, hooks);
     connect(source, nullptr);
     if (!covered)

@@ -2,8 +2,9 @@
 // What every file reader offers besides its DataSource: its format, its
 // length and position in its own unit, seeking and pumping. The unit is the
 // format's own: MP3 file bytes; PCM WAV data bytes; ADPCM and GSM WAV
-// blocks; Vorbis and Musepack sample frames. Positions compare only within
-// one file; seconds convert to units only through units_per_second().
+// blocks; Vorbis, Musepack, FLAC and Opus sample frames. Positions compare
+// only within one file; seconds convert to units only through
+// units_per_second().
 
 #include <cstdint>
 
@@ -30,7 +31,8 @@ public:
     // when the reader ran dry first.
     virtual bool pump(int32_t n) = 0;
     // Units in one second of audio: bitrate / 8 for PCM WAV and MP3 (bytes),
-    // rate / samples per block for ADPCM and GSM, rate for Vorbis and Musepack.
+    // rate / samples per block for ADPCM and GSM, rate for Vorbis, Musepack,
+    // FLAC and Opus.
     virtual double units_per_second() = 0;
 };
 

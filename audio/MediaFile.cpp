@@ -4,9 +4,11 @@
 #include "audio/DecoderGSM.h"
 #include "audio/DecoderMP3.h"
 #include "audio/readers/FileReaderADPCM.h"
+#include "audio/readers/FileReaderFLAC.h"
 #include "audio/readers/FileReaderGSM.h"
 #include "audio/readers/FileReaderMP3.h"
 #include "audio/readers/FileReaderMPC.h"
+#include "audio/readers/FileReaderOpus.h"
 #include "audio/readers/FileReaderPCM.h"
 #include "audio/readers/FileReaderVorbis.h"
 
@@ -56,7 +58,9 @@ void MediaFile::reset()
 
 Handover MediaFile::handover()
 {
-    if (m_type_name == u"PCM" || m_type_name == u"ADPCM")
+    // FLAC frames decode on their own too, and its reader seeks to the
+    // very sample.
+    if (m_type_name == u"PCM" || m_type_name == u"ADPCM" || m_type_name == u"FLAC")
         return { true, 0, 0 };
     if (m_mp3) {
         // Layer III reaches back at most 511 bytes for its main data, and
@@ -111,6 +115,8 @@ std::unique_ptr<MediaFile> open_media(std::u16string_view path)
         { u"GSM", &try_format<FileReaderGSM, DecoderGSM> },
         { u"Vorbis", &try_format<FileReaderVorbis> },
         { u"MPC", &try_format<FileReaderMPC> },
+        { u"FLAC", &try_format<FileReaderFLAC> },
+        { u"Opus", &try_format<FileReaderOpus> },
         { u"mp3", &try_format<FileReaderMP3, DecoderMP3> },
     };
     for (const Format& format : formats) {

@@ -1,7 +1,8 @@
 #pragma once
 // An opened audio file ready to deliver PCM: the format's reader, the
 // decoder behind it for formats whose reader hands out coded data, and the
-// format's type name ("PCM", "ADPCM", "GSM", "Vorbis", "MPC", "mp3").
+// format's type name ("PCM", "ADPCM", "GSM", "Vorbis", "MPC", "FLAC", "Opus",
+// "mp3").
 // open_media() finds the format by content, trying each reader in turn.
 
 #include "audio/DataNode.h"
@@ -54,10 +55,11 @@ public:
     // decoder of its own, for work alongside this one; none when the file
     // no longer opens so, or when this one was not made by open_media.
     std::unique_ptr<MediaFile> open_again();
-    // Whether (and how) another MediaFile can take over at a unit. PCM and
-    // ADPCM decode every unit on its own; an MP3 decoder needs a lead-in
-    // of frames; GSM, Vorbis and Musepack carry their decoders' state
-    // further than a lead-in can rebuild exactly, so they cannot.
+    // Whether (and how) another MediaFile can take over at a unit. PCM,
+    // ADPCM and FLAC decode every unit on its own; an MP3 decoder needs a
+    // lead-in of frames; GSM, Vorbis, Musepack and Opus carry their
+    // decoders' state further than a lead-in can rebuild exactly (Opus
+    // also dithers), so they cannot.
     Handover handover();
 
 private:
@@ -73,9 +75,9 @@ private:
     Opener m_opener { nullptr };
 };
 
-// The first format, in the order PCM, ADPCM, GSM, Vorbis, MPC, mp3, whose
-// reader accepts the file; none when no reader does. Each attempt opens the
-// file anew. The MP3 reader comes last: two consistent frame headers
+// The first format, in the order PCM, ADPCM, GSM, Vorbis, MPC, FLAC, Opus,
+// mp3, whose reader accepts the file; none when no reader does. Each attempt
+// opens the file anew. The MP3 reader comes last: two consistent frame headers
 // anywhere are enough for it, and it accepts an empty file.
 std::unique_ptr<MediaFile> open_media(std::u16string_view path);
 

@@ -57,6 +57,27 @@ struct ChunkExtremes {
     }
 };
 
+// A 16-bit little-endian sample.
+inline int16_t sample_16(const uint8_t* p)
+{
+    return static_cast<int16_t>(p[0] | (p[1] << 8));
+}
+
+// The mono sums of 16-bit PCM only, for measuring.
+template<int fixed_channels>
+void sums_16(const uint8_t* in, int32_t frames, int channels_, ChunkExtremes& extremes)
+{
+    const int channels = fixed_channels ? fixed_channels : channels_;
+    for (int32_t f = 0; f < frames; ++f) {
+        int64_t v = 0;
+        for (int c = 0; c < channels; ++c) {
+            v += sample_16(in);
+            in += 2;
+        }
+        extremes.add(v, f);
+    }
+}
+
 // v * numerator / denominator, truncated toward zero exactly like the
 // integer expression, without a 64-bit division per sample. Exact in double:
 // |v * numerator| stays far below 2^53, so the product is exact, and the
@@ -84,7 +105,7 @@ void mix_16(const uint8_t* in, uint8_t* out, int32_t frames, int channels_, Leve
     for (int32_t f = 0; f < frames; ++f) {
         int64_t v = 0;
         for (int c = 0; c < channels; ++c) {
-            v += static_cast<int16_t>(in[0] | (in[1] << 8));
+            v += sample_16(in);
             in += 2;
         }
         extremes.add(v, f);
@@ -93,6 +114,28 @@ void mix_16(const uint8_t* in, uint8_t* out, int32_t frames, int channels_, Leve
         int16_t sample = clamp_to_16(v / channels);
         out[2 * f] = static_cast<uint8_t>(sample & 0xff);
         out[2 * f + 1] = static_cast<uint8_t>((sample >> 8) & 0xff);
+    }
+}
+
+// Offers the chunk's loudest frames to the peak in the order they came;
+// the first non-zero level always replaces the initial 0/0.
+void offer(const ChunkExtremes& extremes, int channels, LevelFraction& peak)
+{
+    const int32_t positive_scale = channels * 32767;
+    const int32_t negative_scale = channels * -32768;
+    auto offer_one = [&](int64_t v) {
+        LevelFraction level { static_cast<int32_t>(v), v >= 0 ? positive_scale : negative_scale };
+        if (peak.denominator == 0 || MonoLevelFilter::greater(level, peak))
+            peak = level;
+    };
+    if (extremes.highest_at >= 0 && extremes.lowest_at >= 0) {
+        bool highest_first = extremes.highest_at < extremes.lowest_at;
+        offer_one(highest_first ? extremes.highest : extremes.lowest);
+        offer_one(highest_first ? extremes.lowest : extremes.highest);
+    } else if (extremes.highest_at >= 0) {
+        offer_one(extremes.highest);
+    } else if (extremes.lowest_at >= 0) {
+        offer_one(extremes.lowest);
     }
 }
 
@@ -133,25 +176,34 @@ Chunk MonoLevelFilter::transform(const Chunk& input)
         }
     }
 
-    // Offer the chunk's loudest frames to the peak in the order they came;
-    // the first non-zero level always replaces the initial 0/0.
-    const int32_t positive_scale = channels * 32767;
-    const int32_t negative_scale = channels * -32768;
-    auto offer = [&](int64_t v) {
-        LevelFraction level { static_cast<int32_t>(v), v >= 0 ? positive_scale : negative_scale };
-        if (m_peak.denominator == 0 || greater(level, m_peak))
-            m_peak = level;
-    };
-    if (extremes.highest_at >= 0 && extremes.lowest_at >= 0) {
-        bool highest_first = extremes.highest_at < extremes.lowest_at;
-        offer(highest_first ? extremes.highest : extremes.lowest);
-        offer(highest_first ? extremes.lowest : extremes.highest);
-    } else if (extremes.highest_at >= 0) {
-        offer(extremes.highest);
-    } else if (extremes.lowest_at >= 0) {
-        offer(extremes.lowest);
-    }
+    offer(extremes, channels, m_peak);
     return output;
+}
+
+void MonoLevelFilter::measure(const Chunk& input)
+{
+    const int channels = input.channels;
+    const int bits = input.bits;
+    if (input.empty() || channels <= 0 || (bits != 8 && bits != 16))
+        return;
+    const int32_t frames = input.frames();
+    const uint8_t* in = input.data();
+    ChunkExtremes extremes;
+    if (bits == 16 && channels == 1) {
+        sums_16<1>(in, frames, channels, extremes);
+    } else if (bits == 16 && channels == 2) {
+        sums_16<2>(in, frames, channels, extremes);
+    } else if (bits == 16) {
+        sums_16<0>(in, frames, channels, extremes);
+    } else {
+        for (int32_t f = 0; f < frames; ++f) {
+            int64_t v = 0;
+            for (int c = 0; c < channels; ++c)
+                v += *in++ * 256 - 32768;
+            extremes.add(v, f);
+        }
+    }
+    offer(extremes, channels, m_peak);
 }
 
 }

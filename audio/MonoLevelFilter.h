@@ -25,6 +25,9 @@ public:
     LevelFraction gain() const { return m_gain; }
     // A denominator of 0 switches the gain off.
     void set_gain(LevelFraction gain) { m_gain = gain; }
+    // Offers the chunk's frames to the peak, exactly as transform() does,
+    // without making the mono output (the first pass needs only the peak).
+    void measure(const Chunk& input);
 
     // The gain that lifts `peak` to three quarters of full scale, or none
     // (0/0) when the peak is already there or above, or when nothing but

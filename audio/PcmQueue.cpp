@@ -10,11 +10,15 @@ PcmQueue::PcmQueue(size_t capacity)
 void PcmQueue::on_data(const Chunk& chunk)
 {
     std::unique_lock guard(m_mutex);
-    m_changed.wait(guard, [this] { return m_abandoned || m_chunks.size() < m_capacity; });
+    // A full queue is refilled only once half of it has been taken, so the
+    // two threads wake each other once per half queue, not per chunk.
+    if (m_chunks.size() >= m_capacity)
+        m_changed.wait(guard, [this] { return m_abandoned || m_chunks.size() <= m_capacity / 2; });
     if (m_abandoned)
         return;
     m_chunks.push_back(chunk);
-    m_changed.notify_all();
+    if (m_chunks.size() == 1)
+        m_changed.notify_all();
 }
 
 void PcmQueue::finish(bool covered)
@@ -35,7 +39,8 @@ bool PcmQueue::take(Chunk* out)
         return false;
     *out = std::move(m_chunks.front());
     m_chunks.pop_front();
-    m_changed.notify_all();
+    if (m_chunks.size() == m_capacity / 2)
+        m_changed.notify_all();
     return true;
 }
 

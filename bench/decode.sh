@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # tonaro-cli decode against the peer decoder of each format, in one run, on
 # 5-minute 44.1 kHz stereo files made here: PCM and Microsoft ADPCM WAV (sox),
-# MP3 (ffmpeg), Ogg Vorbis (oggdec), Musepack (ffmpeg). Both write a 16-bit
-# WAV file. Prints the ratio of CPU time (user + system, best of RUNS runs;
+# MP3 (ffmpeg), Ogg Vorbis (oggdec), Musepack (ffmpeg), FLAC (flac -d), Opus
+# (opusdec at 48 kHz, the rate both decode at). Both write a 16-bit WAV file. Prints the ratio of CPU time (user + system, best of RUNS runs;
 # steadier than wall time on a shared machine, which is shown too), the peak
 # memory of both, and tonaro's peak memory on a 1-minute file of the same
 # kind (it must not grow with the length).
 # Targets: PCM and ADPCM <= 1.0 x sox; MP3 <= 2.0 x ffmpeg; Vorbis <= 1.5 x
-# oggdec; Musepack <= 1.5 x ffmpeg; peak memory independent of the length.
+# oggdec; Musepack <= 1.5 x ffmpeg; FLAC <= 1.5 x flac -d; Opus <= 1.5 x
+# opusdec; peak memory independent of the length.
 set -euo pipefail
 build="${BUILD:-build}"
 cli="$(cd "$build" && pwd)/dist/tonaro-cli"
@@ -29,6 +30,8 @@ make_sources() { # SECONDS NAME
   lame --quiet -b 192 "$work/$n.wav" "$work/$n.mp3"
   oggenc -Q -q 5 -o "$work/$n.ogg" "$work/$n.wav"
   mpcenc --silent --overwrite "$work/$n.wav" "$work/$n.mpc" 2>/dev/null
+  flac --silent -o "$work/$n.flac" "$work/$n.wav"
+  opusenc --quiet "$work/$n.wav" "$work/$n.opus"
 }
 echo "decode.sh: making 5- and 1-minute sources in $work ..."
 make_sources 300 five
@@ -71,4 +74,6 @@ row ADPCM .adpcm.wav "sox -q '$work/five.adpcm.wav' -b 16 '$work/out_peer.wav'" 
 row MP3 .mp3 "ffmpeg -v error -y -threads 1 -i '$work/five.mp3' '$work/out_peer.wav'" 2.0
 row Vorbis .ogg "oggdec -Q -o '$work/out_peer.wav' '$work/five.ogg'" 1.5
 row Musepack .mpc "ffmpeg -v error -y -threads 1 -i '$work/five.mpc' '$work/out_peer.wav'" 1.5
+row FLAC .flac "flac --silent --force -d -o '$work/out_peer.wav' '$work/five.flac'" 1.5
+row Opus .opus "opusdec --quiet --rate 48000 '$work/five.opus' '$work/out_peer.wav'" 1.5
 exit $status

@@ -22,7 +22,7 @@ OpenedMedia open_media_argument(const char* host_path)
     }
     opened.media = open_media(path);
     if (!opened.media) {
-        std::fprintf(stderr, "tonaro-cli: Invalid media type: \"%s\" is not a WAV, MP3, Ogg Vorbis or Musepack file\n",
+        std::fprintf(stderr, "tonaro-cli: Invalid media type: \"%s\" is not a WAV, MP3, Ogg Vorbis, Musepack, FLAC or Opus file\n",
             host_path);
         opened.exit_code = ExitInvalidMedia;
     }
@@ -34,7 +34,7 @@ const char* unit_name(MediaFile& media)
     const std::u16string type = media.type_name();
     if (type == u"ADPCM" || type == u"GSM")
         return "block";
-    if (type == u"Vorbis" || type == u"MPC")
+    if (type == u"Vorbis" || type == u"MPC" || type == u"FLAC" || type == u"Opus")
         return "frame";
     return "byte";
 }

@@ -49,6 +49,14 @@ std::string mp3_source(const std::string& name, const std::string& format, const
     return source(name, "lame --quiet " + lame + " '" + wav + "' OUT");
 }
 
+std::string encoded_source(const std::string& name, const std::string& format, const std::string& encode)
+{
+    const std::string wav = wav_source(name + ".wav", format);
+    std::string command = encode;
+    command.replace(command.find("IN"), 2, "'" + wav + "'");
+    return source(name, command);
+}
+
 std::unique_ptr<MediaFile> open(const std::string& path)
 {
     std::unique_ptr<MediaFile> media = open_media(pelmo::device_path(path));
@@ -96,6 +104,9 @@ std::vector<Source> sources()
         { "pcm 8-bit mono", wav_source("u8.wav", "-r 11025 -c 1 -b 8"), true },
         { "adpcm stereo", wav_source("adpcm.wav", "-r 22050 -c 2 -e ms-adpcm"), true },
         { "gsm", wav_source("gsm.wav", "-r 8000 -c 1 -e gsm-full-rate"), false },
+        { "flac 24-bit stereo",
+            encoded_source("s24.flac", "-r 48000 -c 2 -b 24", "flac --silent --force -o OUT IN"), true },
+        { "opus stereo", encoded_source("stereo.opus", "-r 48000 -c 2 -b 16", "opusenc --quiet IN OUT"), false },
     };
 }
 

@@ -218,6 +218,57 @@ TEST(MonoLevelFilter, PeakSpansChunks)
     EXPECT_EQ(peak_of(out), 24576);
 }
 
+// Pseudo-random samples in which the highest and the lowest sums occur
+// several times, the lowest first.
+Chunk noise_with_repeated_extremes(int frames, int channels)
+{
+    std::vector<int16_t> samples(size_t(frames) * channels);
+    uint32_t state = 12345;
+    for (int16_t& s : samples) {
+        state = state * 1664525u + 1013904223u;
+        s = int16_t((state >> 16) % 20001) - 10000;
+    }
+    for (int at : { frames / 5, frames / 2, frames - 1 })
+        for (int c = 0; c < channels; ++c)
+            samples[size_t(at) * channels + c] = 20000;
+    for (int at : { frames / 7, frames / 3 })
+        for (int c = 0; c < channels; ++c)
+            samples[size_t(at) * channels + c] = -20000;
+    return test::pcm16(samples, channels, 44100);
+}
+
+// measure() finds the very peak transform() finds, the form of its
+// fraction included, for every layout (ties between a positive and a
+// negative frame of equal level keep the first).
+TEST(MonoLevelFilter, MeasuringAloneFindsThePeakTransformingFinds)
+{
+    const struct {
+        const char* name;
+        std::vector<Chunk> chunks;
+    } cases[] = {
+        { "mono", { test::pcm16({ 100, -8192, 8192, 50 }, 1, 44100) } },
+        { "stereo, tie negative first", { test::pcm16({ -32768, -32768, 32767, 32767, 5, 5 }, 2, 44100) } },
+        { "stereo, tie positive first", { test::pcm16({ 32767, 32767, -32768, -32768 }, 2, 44100) } },
+        { "three channels", { test::pcm16({ 1, 2, 3, -900, -900, -900, 800, 800, 800 }, 3, 44100) } },
+        { "8-bit stereo", { test::pcm_bytes({ 192, 192, 0, 0, 255, 255 }, 2, 8, 8000) } },
+        { "across chunks", { test::pcm16({ 7, 300 }, 1, 8000), test::pcm16({ -300, 12 }, 1, 8000), Chunk() } },
+        { "silence", { test::pcm16({ 0, 0, 0, 0 }, 2, 8000) } },
+        { "24-bit is not measured", { test::pcm_bytes(std::vector<uint8_t>(12, 200), 1, 24, 44100) } },
+        { "long noisy stereo with repeated extremes", { noise_with_repeated_extremes(4096, 2) } },
+        { "long noisy mono with repeated extremes", { noise_with_repeated_extremes(3001, 1) } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MonoLevelFilter transforming, measuring;
+        for (const Chunk& chunk : c.chunks) {
+            transforming.on_data(chunk);
+            measuring.measure(chunk);
+        }
+        EXPECT_EQ(measuring.peak().numerator, transforming.peak().numerator);
+        EXPECT_EQ(measuring.peak().denominator, transforming.peak().denominator);
+    }
+}
+
 TEST(MonoLevelFilter, OtherFormatsPassUnchanged)
 {
     MonoLevelFilter filter;

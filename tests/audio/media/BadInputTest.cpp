@@ -31,6 +31,8 @@ const std::vector<std::pair<std::string, std::vector<uint8_t>>>& good_files()
         { "gsm.wav", { "sox", "-q", "-D", wav, "-r", "8000", "-c", "1", "-e", "gsm-full-rate", "OUT" } },
         { "a.ogg", { "oggenc", "-Q", "-o", "OUT", wav } },
         { "a.mpc", { "mpcenc", "--silent", "--overwrite", wav, "OUT" } },
+        { "a.flac", { "flac", "--silent", "--force", "-o", "OUT", wav } },
+        { "a.opus", { "opusenc", "--quiet", wav, "OUT" } },
         { "a.mp3", { "lame", "--quiet", "-b", "64", wav, "OUT" } },
     };
     files.push_back({ "pcm.wav", read_bytes(wav) });

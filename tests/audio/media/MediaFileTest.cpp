@@ -30,6 +30,9 @@ const ProbeCase probe_cases[] = {
     { "GSM", false, { "sox", "-q", "-D", "IN", "-r", "8000", "-c", "1", "-e", "gsm-full-rate", "OUT" }, 8000, 1 },
     { "Vorbis", true, { "oggenc", "-Q", "-o", "OUT", "IN" }, 44100, 2 },
     { "MPC", true, { "mpcenc", "--silent", "--overwrite", "IN", "OUT" }, 44100, 2 },
+    { "FLAC", true, { "flac", "--silent", "--force", "-o", "OUT", "IN" }, 44100, 2 },
+    // Opus always decodes at 48 kHz, whatever the original's rate.
+    { "Opus", true, { "opusenc", "--quiet", "IN", "OUT" }, 48000, 2 },
     { "mp3", false, { "lame", "--quiet", "-b", "128", "IN", "OUT" }, 44100, 2 },
 };
 
@@ -52,6 +55,8 @@ std::string make_probe_fixture(const ProbeCase& c)
     // properly named file first.
     const std::string named = out + (c.type == std::string("Vorbis") ? ".ogg"
             : c.type == std::string("MPC")                           ? ".mpc"
+            : c.type == std::string("FLAC")                          ? ".flac"
+            : c.type == std::string("Opus")                          ? ".opus"
             : c.type == std::string("mp3")                           ? ".mp3"
                                                                      : ".wav");
     for (std::string& a : argv)
@@ -106,7 +111,7 @@ TEST(MediaFile, OpensAgainWithAReaderOfItsOwn)
 
         const Handover handover = media->handover();
         const std::string type = c.type;
-        EXPECT_EQ(handover.possible, type == "PCM" || type == "ADPCM" || type == "mp3");
+        EXPECT_EQ(handover.possible, type == "PCM" || type == "ADPCM" || type == "FLAC" || type == "mp3");
         EXPECT_EQ(handover.lead_in > 0, type == "mp3");
         EXPECT_EQ(handover.whole_frames, type == "mp3" ? 2 : 0);
     }
@@ -159,7 +164,7 @@ TEST(MediaFile, ResetOnPcmChangesNothing)
 
 TEST(MediaFile, ResetOnMp3KeepsPendingPcmAndStartsAFreshDecoder)
 {
-    const std::string path = make_probe_fixture(probe_cases[5]);
+    const std::string path = make_probe_fixture(probe_cases[std::size(probe_cases) - 1]);
     std::unique_ptr<MediaFile> media = open_media(u16(path));
     ASSERT_TRUE(media);
     const Pcm whole = decode_all(*media, 100000);

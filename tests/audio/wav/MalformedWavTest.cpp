@@ -360,7 +360,7 @@ void check_truncations(const std::string& name, const std::string& full_path)
         ASSERT_EQ(reader.is_open(), length >= data_start) << name << " cut at " << length;
         if (reader.is_open()) {
             const int64_t data_bytes = int64_t(length) - data_start;
-            const int64_t unit = std::is_same_v<Reader, FileReaderPCM> ? 1 : reader.format().block_align;
+            const int64_t unit = unit_bytes(reader);
             const int64_t last_unit_bytes
                 = std::is_same_v<Reader, FileReaderADPCM> ? 7 * reader.format().channels : unit;
             const int64_t needed = reader.size() > 0 ? (reader.size() - 1) * unit + last_unit_bytes : 0;
