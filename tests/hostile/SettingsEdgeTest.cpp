@@ -5,6 +5,7 @@
 // well formed again.
 
 #include "tests/app/e2e/E2eSupport.h"
+#include "tests/support/Utf16Bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -20,16 +21,6 @@ using namespace tonaro;
 using namespace tonaro::testing;
 
 namespace {
-
-std::string utf16le(const std::u16string& text, bool mark = true)
-{
-    std::string bytes = mark ? "\xFF\xFE" : "";
-    for (char16_t c : text) {
-        bytes.push_back(char(c & 0xFF));
-        bytes.push_back(char(c >> 8));
-    }
-    return bytes;
-}
 
 struct Case {
     const char* name;

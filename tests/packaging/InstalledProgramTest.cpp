@@ -13,6 +13,7 @@
 #include "pelmo/system/Text.h"
 #include "tests/app/support/AudioFixtures.h"
 #include "tests/app/support/ProgramDriver.h"
+#include "tests/support/Utf16Bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -43,16 +44,6 @@ std::string read_file(const fs::path& path)
 {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-std::string utf16le(const std::u16string& text)
-{
-    std::string bytes = "\xFF\xFE";
-    for (char16_t c : text) {
-        bytes.push_back(char(c & 0xFF));
-        bytes.push_back(char(c >> 8));
-    }
-    return bytes;
 }
 
 std::u16string device(const fs::path& host)

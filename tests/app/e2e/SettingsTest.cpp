@@ -4,6 +4,7 @@
 // start-up timing lines of the debug log.
 
 #include "tests/app/e2e/E2eSupport.h"
+#include "tests/support/Utf16Bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -20,16 +21,6 @@ using namespace tonaro::testing;
 using namespace pelmo::platform;
 
 namespace {
-
-std::string utf16le(const std::u16string& text)
-{
-    std::string bytes = "\xFF\xFE";
-    for (char16_t c : text) {
-        bytes.push_back(char(c & 0xFF));
-        bytes.push_back(char(c >> 8));
-    }
-    return bytes;
-}
 
 std::filesystem::path settings_file()
 {

@@ -1,6 +1,7 @@
 #include "app/Languages.h"
 
 #include "tests/app/support/ProgramFolder.h"
+#include "tests/support/Utf16Bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -10,18 +11,9 @@
 using namespace tonaro;
 using tonaro::testing::ProgramFolder;
 using tonaro::testing::run_in_program_folder;
+using tonaro::testing::utf16le;
 
 namespace {
-
-std::string utf16le(const std::u16string& text)
-{
-    std::string bytes = "\xFF\xFE";
-    for (char16_t c : text) {
-        bytes.push_back(char(c & 0xFF));
-        bytes.push_back(char(c >> 8));
-    }
-    return bytes;
-}
 
 void three_languages(const ProgramFolder& folder)
 {

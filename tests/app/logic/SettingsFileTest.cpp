@@ -1,6 +1,7 @@
 #include "app/SettingsFile.h"
 
 #include "support/TestFolder.h"
+#include "tests/support/Utf16Bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include "pelmo/system/Paths.h"
 
 using tonaro::SettingsFile;
+using tonaro::testing::utf16le;
 
 namespace {
 
@@ -23,16 +25,6 @@ std::string read_file(const std::string& path)
 }
 
 // UTF-16LE bytes with the byte-order mark, written out by hand.
-std::string utf16le(const std::u16string& text)
-{
-    std::string bytes = "\xFF\xFE";
-    for (char16_t c : text) {
-        bytes.push_back(char(c & 0xFF));
-        bytes.push_back(char(c >> 8));
-    }
-    return bytes;
-}
-
 std::u16string device(const std::string& host)
 {
     return pelmo::device_path(host);

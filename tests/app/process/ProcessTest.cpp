@@ -4,6 +4,7 @@
 
 #include "tests/app/support/AudioFixtures.h"
 #include "tests/app/support/ProgramFolder.h"
+#include "tests/support/Utf16Bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -35,16 +36,6 @@ std::string read_file(const fs::path& path)
 {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::string utf16le(const std::u16string& text)
-{
-    std::string bytes;
-    for (char16_t c : text) {
-        bytes.push_back(char(c & 0xFF));
-        bytes.push_back(char(c >> 8));
-    }
-    return bytes;
 }
 
 // A program folder of the built program: the executable linked in, the
@@ -213,7 +204,7 @@ TEST(Process, ASecondStartHandsItsFileToTheFirstAndSigtermEndsLikeExit)
     kill(first, SIGTERM);
     EXPECT_EQ(InstalledProgram::wait_exit(first), 0);
     const std::string settings = read_file(program.folder() / "Settings.ini");
-    EXPECT_NE(settings.find(utf16le(u"SelectedPath " + pelmo::from_utf8(song) + u"\n")), std::string::npos);
+    EXPECT_NE(settings.find(utf16le(u"SelectedPath " + pelmo::from_utf8(song) + u"\n", false)), std::string::npos);
 }
 
 TEST(Process, SigintEndsLikeExitAndAFileArgumentOpensAtOnce)
@@ -225,5 +216,5 @@ TEST(Process, SigintEndsLikeExitAndAFileArgumentOpensAtOnce)
     ASSERT_TRUE(program.wait_log("Marking::begin_marking " + tune));
     kill(pid, SIGINT);
     EXPECT_EQ(InstalledProgram::wait_exit(pid), 0);
-    EXPECT_NE(read_file(program.folder() / "Settings.ini").find(utf16le(u"Language English\n")), std::string::npos);
+    EXPECT_NE(read_file(program.folder() / "Settings.ini").find(utf16le(u"Language English\n", false)), std::string::npos);
 }
