@@ -18,6 +18,14 @@ std::u16string lowered(std::u16string_view text)
     return result;
 }
 
+// A name starting with a dot is hidden on Linux, as file managers and
+// shells treat it: a home folder would otherwise open on a screenful of
+// configuration folders.
+bool is_hidden(std::u16string_view name)
+{
+    return !name.empty() && name.front() == u'.';
+}
+
 class ListingVisitor final : public pelmo::EntryVisitor {
 public:
     explicit ListingVisitor(std::vector<FileEntry>& entries)
@@ -26,13 +34,16 @@ public:
     }
     bool on_file(const std::u16string& path) override
     {
-        if (is_audio_file(path))
-            m_entries.push_back({ path, pelmo::file_name(path), EntryKind::AudioFile });
+        std::u16string name = pelmo::file_name(path);
+        if (!is_hidden(name) && is_audio_file(path))
+            m_entries.push_back({ path, std::move(name), EntryKind::AudioFile });
         return true;
     }
     bool on_folder(const std::u16string& path) override
     {
-        m_entries.push_back({ path, pelmo::file_name(path), EntryKind::Folder });
+        std::u16string name = pelmo::file_name(path);
+        if (!is_hidden(name))
+            m_entries.push_back({ path, std::move(name), EntryKind::Folder });
         return true;
     }
 
@@ -69,7 +80,7 @@ void sort_entries(std::vector<FileEntry>& entries)
 bool is_audio_file(std::u16string_view path)
 {
     const std::u16string ext = lowered(pelmo::extension(path));
-    return ext == u"mp3" || ext == u"wav" || ext == u"ogg" || ext == u"mpc";
+    return ext == u"mp3" || ext == u"wav" || ext == u"ogg" || ext == u"mpc" || ext == u"flac" || ext == u"opus";
 }
 
 bool is_root_folder(std::u16string_view folder)

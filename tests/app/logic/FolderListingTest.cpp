@@ -28,13 +28,15 @@ std::vector<std::u16string> names(const std::vector<FileEntry>& entries)
 
 }
 
+// Names starting with a dot are hidden, as on any Linux desktop.
 TEST(FolderListing, TheWayUpThenFoldersThenAudioFilesByNameIgnoringCase)
 {
     tonaro::testing::TestFolder folder;
     const auto dir = folder.path() / "music";
     std::filesystem::create_directories(dir / "Zeta");
     std::filesystem::create_directories(dir / "alpha");
-    for (const char* name : { "song.MP3", "b.wav", "A.ogg", "notes.txt", "c.mpc", "noext", "d.Wav.bak" })
+    std::filesystem::create_directories(dir / ".config");
+    for (const char* name : { "song.MP3", "b.wav", "A.ogg", "notes.txt", "c.mpc", "noext", "d.Wav.bak", ".hidden.mp3" })
         std::ofstream(dir / name) << "x";
 
     const std::u16string d = device(dir);
@@ -67,9 +69,9 @@ TEST(FolderListing, TheRootHasNoWayUp)
 
 TEST(FolderListing, AudioFilesAreKnownByTheirExtensionInAnyCase)
 {
-    for (const char16_t* yes : { u"a.mp3", u"\\x\\b.WAV", u"c.Ogg", u"d.mpc" })
+    for (const char16_t* yes : { u"a.mp3", u"\\x\\b.WAV", u"c.Ogg", u"d.mpc", u"e.FLAC", u"f.opus" })
         EXPECT_TRUE(is_audio_file(yes));
-    for (const char16_t* no : { u"a.mp4", u"mp3", u"\\x.mp3\\y", u"b.wav.txt", u"c.flac" })
+    for (const char16_t* no : { u"a.mp4", u"mp3", u"\\x.mp3\\y", u"b.wav.txt", u"c.flac.part", u"d.aac" })
         EXPECT_FALSE(is_audio_file(no));
 }
 

@@ -15,6 +15,8 @@ const std::vector<FormatInfo>& all_formats()
         { Format::Mp3, "mp3", "mp3" },
         { Format::Vorbis, "Vorbis", "ogg" },
         { Format::Musepack, "MPC", "mpc" },
+        { Format::Flac, "FLAC", "flac" },
+        { Format::Opus, "Opus", "opus" },
     };
     return formats;
 }
@@ -52,6 +54,12 @@ std::string make_audio(Format format, double seconds, const std::string& name, b
         break;
     case Format::Musepack:
         made = test::run_tool({ "mpcenc", "--silent", "--overwrite", wav, path });
+        break;
+    case Format::Flac:
+        made = test::run_tool({ "flac", "--silent", "--force", "-o", path, wav });
+        break;
+    case Format::Opus:
+        made = test::run_tool({ "opusenc", "--quiet", wav, path });
         break;
     }
     std::filesystem::remove(wav);

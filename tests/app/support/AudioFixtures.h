@@ -8,7 +8,7 @@
 
 namespace tonaro::testing {
 
-enum class Format { Pcm, Adpcm, Gsm, Mp3, Vorbis, Musepack };
+enum class Format { Pcm, Adpcm, Gsm, Mp3, Vorbis, Musepack, Flac, Opus };
 
 struct FormatInfo {
     Format format;
