@@ -511,6 +511,10 @@ void FormMain::exit_now()
         return;
     m_exit_requested = true;
     pelmo::log() << u"FormMain::exit_now\n";
+    // A platform message box runs a loop of its own until it is answered:
+    // it is closed first, or the program would wait for someone to answer.
+    if (const pelmo::platform::WindowHandle box = pelmo::platform::find_window(pelmo::platform::dialog_class_name))
+        pelmo::platform::post_message(box, pelmo::platform::WM_CLOSE, 0, 0);
     // The innermost running form first; each loop then ends in turn.
     const std::vector<pelmo::Form*> forms = pelmo::Form::all();
     for (auto it = forms.rbegin(); it != forms.rend(); ++it) {

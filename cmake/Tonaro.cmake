@@ -57,12 +57,18 @@ function(tonaro_test name)
   set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${CMAKE_COMMAND};-E;env;${env}")
   # Tests of one program share its work folder and the fixtures made there,
   # so they run one after another; different programs run side by side.
+  # The fatal error report ends a process with exit code 0: its line must
+  # fail the test, or a test cut short would count as passed.
+  set(properties RESOURCE_LOCK ${name} FAIL_REGULAR_EXPRESSION "Gluck: ")
+  # The properties travel as one flat list: an empty label list would drop
+  # out of it and shift every name and value after it.
+  if(ARG_LABELS)
+    list(APPEND properties LABELS "${ARG_LABELS}")
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    # The fatal error report ends a process with exit code 0: its line
-    # must fail the test, or a test cut short would count as passed.
-    PROPERTIES LABELS "${ARG_LABELS}" RESOURCE_LOCK ${name} FAIL_REGULAR_EXPRESSION "Gluck: ")
+    PROPERTIES ${properties})
 endfunction()
 
 # tonaro_fuzz(NAME SOURCES... LIBS ...): a libFuzzer target, built only with TONARO_FUZZ.

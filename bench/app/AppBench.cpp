@@ -71,6 +71,14 @@ double cpu_seconds()
     return usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec + usage.ru_stime.tv_usec / 1e6;
 }
 
+// CPU time of the children waited for so far.
+double children_cpu_seconds()
+{
+    rusage usage {};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec + usage.ru_stime.tv_usec / 1e6;
+}
+
 fs::path bench_folder()
 {
     return fs::temp_directory_path() / "tonaro-bench-app";
@@ -243,7 +251,7 @@ void mark_all(Session& s, const std::u16string& path, double until, double& star
 int child_convert()
 {
     const std::u16string song = pelmo::device_path((bench_folder() / "music" / "five.mp3").string());
-    std::vector<double> runs;
+    std::vector<double> runs, cpu;
     double start = 0, finish = 0;
     run_program({}, [&](Session& s) {
         mark_all(s, song, 296, start, finish);
@@ -253,12 +261,15 @@ int child_convert()
             s.wait([] { return pelmo::Form::current() && pelmo::Form::current()->name() == u"FormSave"; });
             const pelmo::Control* ok = s.ui([] { return pelmo::Form::current()->find_child(u"btnOk"); });
             const auto begun = Clock::now();
+            const double cpu_before = cpu_seconds();
             s.tap(*ok);
             s.wait([] { return pelmo::Form::current() && pelmo::Form::current()->name() == u"FormMain"; }, 120);
             runs.push_back(std::chrono::duration<double>(Clock::now() - begun).count());
+            cpu.push_back(cpu_seconds() - cpu_before);
         }
     });
-    std::printf("%.4f %.6f %.6f\n", runs.empty() ? 0.0 : *std::min_element(runs.begin(), runs.end()), start, finish);
+    const auto least = [](const std::vector<double>& v) { return v.empty() ? 0.0 : *std::min_element(v.begin(), v.end()); };
+    std::printf("%.4f %.6f %.6f %.4f\n", least(runs), start, finish, least(cpu));
     return 0;
 }
 
@@ -353,23 +364,30 @@ void bench_convert()
         }
         fs::copy_file(made, mp3, fs::copy_options::overwrite_existing);
     }
-    double form = 0, start = 0, finish = 0;
-    std::sscanf(run_child({ "child-convert" }).c_str(), "%lf %lf %lf", &form, &start, &finish);
+    double form = 0, start = 0, finish = 0, form_cpu = 0;
+    std::sscanf(run_child({ "child-convert" }).c_str(), "%lf %lf %lf %lf", &form, &start, &finish, &form_cpu);
     // tonaro-cli make on the same range, as a person runs it.
-    std::vector<double> cli;
+    std::vector<double> cli, cli_cpu;
     for (int run = 0; run < 3; ++run) {
         const fs::path out = bench_folder() / ("cli" + std::to_string(run) + ".mp3");
         char from[32], to[32];
         std::snprintf(from, sizeof from, "%.6f", start);
         std::snprintf(to, sizeof to, "%.6f", finish);
         const auto begun = Clock::now();
+        const double cpu_before = children_cpu_seconds();
         test::run_tool({ BENCH_CLI, "make", mp3.string(), "--start", from, "--end", to, "-o", out.string(), "--force" });
         cli.push_back(std::chrono::duration<double>(Clock::now() - begun).count());
+        cli_cpu.push_back(children_cpu_seconds() - cpu_before);
     }
     const double best_cli = *std::min_element(cli.begin(), cli.end());
+    const double best_cli_cpu = *std::min_element(cli_cpu.begin(), cli_cpu.end());
     std::printf("convert: %.1f s of a 192 kbit/s stereo MP3 through the conversion form %.3f s, tonaro-cli make "
                 "%.3f s (each best of 3): ratio %.3f (target within 5 %%)\n",
         finish - start, form, best_cli, form / best_cli);
+    // CPU time is what a busy machine disturbs least: the program's whole
+    // process (its threads and the test driver's polling) against the cli's.
+    std::printf("convert: CPU time through the form %.3f s, tonaro-cli make %.3f s: ratio %.3f\n", form_cpu,
+        best_cli_cpu, form_cpu / best_cli_cpu);
 }
 
 void bench_idle()

@@ -1,5 +1,6 @@
 // How the program ends and what it survives: the window closed while a
-// dialog runs, a skin that does not load, the screen turned round.
+// dialog runs, an exit requested while a message box waits, a skin that
+// does not load, the screen turned round.
 
 #include "tests/app/e2e/E2eSupport.h"
 
@@ -11,6 +12,7 @@
 #include "app/ProgramEntry.h"
 #include "pelmo/platform/window/DisplaySettings.h"
 #include "pelmo/platform/window/Input.h"
+#include "pelmo/platform/window/MessageBox.h"
 #include "pelmo/platform/window/Screen.h"
 #include "pelmo/platform/window/Window.h"
 
@@ -44,6 +46,25 @@ TEST(Ending, ClosingTheMainWindowIsExit)
         return;
     const int code = run_program({}, [](Session& s) {
         s.ui([] { post_message(get_active_window(), WM_CLOSE, 0, 0); });
+        EXPECT_TRUE(s.wait_ended());
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(std::filesystem::exists(program_folder() / "Settings.ini"));
+}
+
+// A request to end from outside (a signal, the session ending) while a
+// platform message box waits for its answer: the box is closed and the
+// program ends as "Exit" does, without anyone answering it.
+TEST(Ending, AnExitRequestWhileAMessageBoxWaitsEndsTheProgram)
+{
+    if (!run_in_e2e_folder({}, [](const ProgramFolder& folder) { folder.write("music/fake.mp3", "no audio in here"); }))
+        return;
+    CommandLine line;
+    line.file = device(music_folder() / "fake.mp3");
+    const int code = run_program(line, [](Session& s) {
+        ASSERT_TRUE(s.wait([] { return find_window(dialog_class_name) != nullptr; }));
+        // What the signal handler does: a request posted from another thread.
+        FormMain::request_exit(s.ui([&] { return s.form().window(); }));
         EXPECT_TRUE(s.wait_ended());
     });
     EXPECT_EQ(code, 0);

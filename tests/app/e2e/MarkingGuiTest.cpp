@@ -1,5 +1,6 @@
-// Marking through the program: nudges in every format, the start loop,
-// leaving with Cancel or Esc, a file handed over on the command line.
+// Marking through the program: nudges in every format, the start and
+// finish loops, leaving with Cancel or Esc, a file handed over on the
+// command line, the device kept awake while playing.
 
 #include "tests/app/e2e/E2eSupport.h"
 
@@ -8,8 +9,15 @@
 #include "pelmo/platform/window/Input.h"
 #include "pelmo/platform/window/MessageBox.h"
 #include "pelmo/platform/window/Window.h"
+#include "pelmo/system/Log.h"
 #include "pelmo/system/Registry.h"
 #include "pelmo/system/Text.h"
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <iterator>
+#include <thread>
 
 using namespace tonaro;
 using namespace tonaro::testing;
@@ -206,5 +214,116 @@ TEST(MarkingGui, ThePositionBarJumpsButNeverBeforeTheStartMark)
         s.key(VK_ESCAPE);
         ASSERT_TRUE(s.wait_stage(Stage::File));
         EXPECT_FALSE(s.ui([&] { return bar->is_visible(); }));
+    });
+}
+
+// Fine-tuning the finish: the four seconds before the finish mark play
+// again and again, each turn from one loop window before the mark once
+// playback has passed it; with the start mark nearer than that, from the
+// start mark. An Ogg file counts in sample frames, where four seconds
+// reckoned from the bitrate would be far off. The reader runs ahead of
+// what is heard by the chunks it reads and the loop is checked every 0.1 s.
+TEST(MarkingGui, TheFinishLoopEndsAtTheFinishMarkAndComesBack)
+{
+    if (!run_in_e2e_folder({ { Format::Vorbis, 12.0, "long.ogg" } }))
+        return;
+    run_program({}, [](Session& s) {
+        for (const double finish_at : { 6.5, 2.5 }) {
+            SCOPED_TRACE(::testing::Message() << "finish at " << finish_at << " s");
+            choose_file(s, u"long.ogg");
+            ASSERT_TRUE(s.wait_stage(Stage::Start));
+            ASSERT_TRUE(wait_playing(s));
+            const auto played_at_least = [&](double seconds) {
+                Marking& m = s.form().marking();
+                return m.has_media() && units_to_seconds(m.media(), m.played_position()) >= seconds;
+            };
+            ASSERT_TRUE(s.wait([&] { return played_at_least(0.5); }));
+            s.tap(*s.ui([&] { return &s.form().start_panel().big; }));
+            ASSERT_TRUE(s.wait_stage(Stage::ExactStart));
+            s.key(VK_RETURN);
+            ASSERT_TRUE(s.wait_stage(Stage::Finish));
+            ASSERT_TRUE(s.wait([&] { return played_at_least(finish_at); }, 15));
+            s.soft_left(); // "Finish"
+            ASSERT_TRUE(s.wait_stage(Stage::ExactFinish));
+            double start = 0, finish = 0;
+            s.ui([&] {
+                Marking& m = s.form().marking();
+                start = units_to_seconds(m.media(), m.start_mark());
+                finish = units_to_seconds(m.media(), m.finish_mark());
+            });
+            ASSERT_GT(finish - start, 1.0);
+            const double loop_start = std::max(start, finish - 4.0);
+
+            // The reader goes past the finish mark, then back to the loop's start.
+            double furthest = 0, back_at = 0, faded = 0;
+            ASSERT_TRUE(s.wait([&] {
+                Marking& m = s.form().marking();
+                if (!m.has_media())
+                    return false;
+                const double position = units_to_seconds(m.media(), m.media().position());
+                if (position >= furthest) {
+                    furthest = position;
+                    return false;
+                }
+                back_at = position;
+                faded = m.fade().elapsed();
+                return true;
+            }, 10));
+            EXPECT_GT(furthest, finish);
+            EXPECT_LT(furthest, finish + 0.6);
+            EXPECT_GE(back_at, loop_start - 1e-6);
+            EXPECT_LT(back_at, loop_start + 1.0);
+            // The fade-in begins anew with each turn.
+            EXPECT_LT(faded, 1.0);
+            EXPECT_EQ(s.ui([&] { return s.form().stage(); }), Stage::ExactFinish);
+            s.key(VK_ESCAPE);
+            ASSERT_TRUE(s.wait_stage(Stage::File));
+        }
+    });
+}
+
+// The device is kept awake on every tick while a file plays, and only
+// then (the desktop has no idle timer: the reset is a logged no-op).
+TEST(MarkingGui, PlayingKeepsTheDeviceAwakeOnEveryTick)
+{
+    if (!run_in_e2e_folder({ { Format::Pcm, 8.0, "song.wav" } }, [](const ProgramFolder& folder) {
+            folder.write("registry.ini", "[HKEY_CURRENT_USER\\Software\\ZEMA]\nLog=dword:1\n");
+        }))
+        return;
+    const auto resets = [] {
+        pelmo::flush_log();
+        std::ifstream in(pelmo::log_file_path(), std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::u16string text;
+        for (size_t i = 2; i + 1 < bytes.size(); i += 2)
+            text.push_back(char16_t(uint8_t(bytes[i]) | (uint8_t(bytes[i + 1]) << 8)));
+        size_t count = 0;
+        for (size_t at = text.find(u"SystemIdleTimerReset\n"); at != std::u16string::npos;
+             at = text.find(u"SystemIdleTimerReset\n", at + 1))
+            ++count;
+        return count;
+    };
+    const auto wait_resets = [&](size_t count) {
+        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (resets() < count) {
+            if (std::chrono::steady_clock::now() > give_up)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return true;
+    };
+    run_program({}, [&](Session& s) {
+        s.settle();
+        EXPECT_EQ(resets(), 0u);
+        choose_file(s, u"song.wav");
+        ASSERT_TRUE(wait_playing(s));
+        EXPECT_TRUE(wait_resets(resets() + 5));
+        s.key(VK_ESCAPE);
+        ASSERT_TRUE(s.wait_stage(Stage::File));
+        s.settle();
+        // Three ticks of the file stage add none.
+        const size_t stopped = resets();
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EXPECT_EQ(resets(), stopped);
     });
 }
