@@ -191,9 +191,10 @@ void Session::paint_now()
 {
     settle();
     // Painting waits until nothing else is queued; a screenshot wants it now.
+    // Every window: the forms, and a menu that is open over them.
     ui([] {
-        for (pelmo::Form* form : pelmo::Form::all())
-            pelmo::platform::update_window(form->window());
+        for (pelmo::platform::WindowHandle window : pelmo::platform::top_level_windows())
+            pelmo::platform::update_window(window);
     });
 }
 
