@@ -155,7 +155,8 @@ void panel_file(SkinBuilder& b, const Variant& v, const Styles& s)
     w.integer("ScrollHeight", v.scroll_width);
     w.integer("ItemHeight", v.row_height);
     // Rows: a divider under each; the selected row one step lighter with
-    // its name in the accent.
+    // its name in the accent. (No accent bar at its left: the grid draws
+    // the item look once per cell, so a bar would show at every column.)
     b.look("ItemNormal", { b.art.underlined(p::background, p::divider), v.text_font, p::text });
     b.look("ItemHighlight", { b.art.underlined(mix(p::surface, p::background, 0.5), p::divider), v.text_font, p::text });
     b.look("ItemSelection", { b.art.underlined(p::raised, p::raised), v.text_font, p::accent });

@@ -21,7 +21,9 @@ namespace pelmo::platform {
 namespace {
 
     constexpr Color desktop_color = rgb(0, 0, 0);
-    constexpr Color top_bar_color = rgb(0, 36, 104);
+    // The default skin's palette: a shade darker than its background, so
+    // the title bar frames the forms without competing with them.
+    constexpr Color top_bar_color = rgb(0x0A, 0x0D, 0x10);
     constexpr Color top_bar_text = rgb(255, 255, 255);
 
     // The user-interface thread's queue hook: input from SDL, paint messages

@@ -152,8 +152,13 @@ void tour_steps(Session& s, Camera& camera, Tour tour)
     else
         s.tap(*s.ui([&] { return &s.form().start_panel().big; }));
     ASSERT_TRUE(s.wait_stage(Stage::ExactStart));
-    s.key(VK_RIGHT);
-    s.key(VK_RIGHT);
+    // Two nudges: the pen on the arrow, which must not look held after.
+    for (int i = 0; i < 2; ++i) {
+        if (phone)
+            s.key(VK_RIGHT);
+        else
+            s.tap(*s.ui([&] { return &s.form().exact_start_panel().right; }));
+    }
     camera.shoot("3-exact-start");
     s.key(VK_RETURN);
     ASSERT_TRUE(s.wait_stage(Stage::Finish));
