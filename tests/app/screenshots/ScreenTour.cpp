@@ -266,7 +266,10 @@ std::filesystem::path shots_folder()
 
 std::vector<std::filesystem::path> run_screen_tour(const ScreenVariant& variant, Tour tour)
 {
-    const std::vector<MusicFile> files = tour == Tour::Everything ? music() : std::vector<MusicFile>(music().begin() + 1, music().end());
+    // The main form alone needs no long song.
+    std::vector<MusicFile> files = music();
+    if (tour == Tour::MainFormOnly)
+        files.erase(files.begin());
     const auto prepare = [&](const ProgramFolder& folder) {
         // A ring tone the question asks about, where each edition saves.
         for (const char* rings : { "music/Rings/kept.mp3", "docs/kept.mp3" })
