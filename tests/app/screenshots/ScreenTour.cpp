@@ -229,12 +229,15 @@ void tour_steps(Session& s, Camera& camera, Tour tour)
     s.key(VK_RETURN);
     ASSERT_TRUE(wait_form(s, u"FormAbout"));
     camera.shoot("11-about");
-    // Its close button. A smartphone shows no soft key for it: the form
-    // stays open, and the program ends from it as the tour ends.
-    if (!phone) {
+    // Its close button; on a smartphone the only entry of its menu key.
+    if (phone) {
+        s.soft_right();
+        s.key(VK_DOWN);
+        s.key(VK_RETURN);
+    } else {
         tap_button(s, u"btnClose");
-        ASSERT_TRUE(wait_form(s, u"FormMain"));
     }
+    ASSERT_TRUE(wait_form(s, u"FormMain"));
 }
 
 }
