@@ -197,7 +197,9 @@ namespace {
         if (s.title_font)
             return;
         LogFont title;
-        title.height = -std::max(8, s.work.y * 11 / 26);
+        // At least 12 pixels where the bar has room (a 20-pixel bar, as on
+        // the small smartphone, has): smaller is hard to read.
+        title.height = -std::max(s.work.y * 11 / 26, std::min(12, s.work.y * 3 / 5));
         title.weight = 700;
         title.face = u"Tahoma";
         s.title_font = create_font(title);

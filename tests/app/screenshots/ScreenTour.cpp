@@ -1,6 +1,7 @@
 #include "tests/app/screenshots/ScreenTour.h"
 
 #include "pelmo/platform/window/Input.h"
+#include "pelmo/platform/window/Window.h"
 #include "pelmo/system/Text.h"
 #include "pelmo/ui/ControlProgress.h"
 #include "pelmo/ui/MenuItem.h"
@@ -141,6 +142,17 @@ void tour_steps(Session& s, Camera& camera, Tour tour)
     s.key(VK_ESCAPE);
     ASSERT_TRUE(wait_form(s, u"FormMain"));
 
+    // A file that is no audio: the message box.
+    choose_file(s, u"Broken.mp3");
+    s.wait([] {
+        const auto windows = top_level_windows();
+        return std::any_of(windows.begin(), windows.end(), [](WindowHandle w) { return get_window_text(w) == u"Tonaro"
+            && pelmo::Form::current() && w != pelmo::Form::current()->window() && is_window_visible(w); });
+    }, 5);
+    camera.shoot("13-not-audio");
+    s.key(VK_RETURN);
+    ASSERT_TRUE(s.wait_stage(Stage::File));
+
     // Listening, and the start by ear.
     choose_file(s, song);
     ASSERT_TRUE(s.wait_stage(Stage::Start));
@@ -277,6 +289,8 @@ std::vector<std::filesystem::path> run_screen_tour(const ScreenVariant& variant,
         // A ring tone the question asks about, where each edition saves.
         for (const char* rings : { "music/Rings/kept.mp3", "docs/kept.mp3" })
             folder.write(rings, "an older ring tone");
+        // Not audio at all: the program says so in a message box.
+        folder.write("music/Broken.mp3", std::string(4096, 'x'));
         std::filesystem::create_directories(folder.path() / "music" / "Podcasts");
         std::filesystem::create_directories(folder.path() / "music" / "Recordings");
         folder.write("Settings.ini",
