@@ -265,10 +265,11 @@ void panel_exact(SkinBuilder& b, const Variant& v, const Styles& s)
 // ---- The save stage ----
 
 void icon_button(SkinBuilder& b, const Variant& v, const std::string& name, const Rect& r, Icon icon, bool accent,
-    const std::string& text_key)
+    const std::string& text_key, int tab_order)
 {
     SkinSourceWriter& w = b.w;
     w.begin_control(name);
+    w.integer("TabOrder", tab_order);
     if (v.phone()) {
         // The soft keys carry the command; nothing on the screen.
         w.point("Size", 0, 0);
@@ -337,11 +338,15 @@ void panel_save(SkinBuilder& b, const Variant& v, const Styles& s)
     w.point("BorderMax", 6, 0);
     w.string("Text", "skin_Play");
     w.string("CheckedText", "skin_Stop");
+    // The keys go down the buttons as they stand, from the play button
+    // (without tab orders the focus began on Exit, where Enter ends the
+    // program).
+    w.integer("TabOrder", 1);
     drawn_everywhere(w, v);
     w.end();
-    icon_button(b, v, "btnSave", save, Icon::Save, true, "skin_Save");
-    icon_button(b, v, "btnAssign", assign, Icon::Assign, false, "skin_Assign");
-    icon_button(b, v, "btnExit", exit, Icon::Exit, false, "skin_Exit");
+    icon_button(b, v, "btnSave", save, Icon::Save, true, "skin_Save", 2);
+    icon_button(b, v, "btnAssign", assign, Icon::Assign, false, "skin_Assign", 3);
+    icon_button(b, v, "btnExit", exit, Icon::Exit, false, "skin_Exit", 4);
     w.end();
 }
 
