@@ -182,6 +182,8 @@ void tour_steps(Session& s, Camera& camera, Tour tour)
     const pelmo::Rect bar = s.screen_rect(*s.ui([&] { return &s.form().position_bar(); }));
     s.tap({ bar.left + bar.width() * 62 / 100, bar.top + bar.height() / 2 });
     wait_seconds_played(s, 85);
+    // Until the bar shows it (it follows playback on a timer).
+    s.wait([&] { return s.form().position_bar().to() > 0.5; }, 5);
     camera.shoot("4-finish");
     s.soft_left(); // "Finish"
     ASSERT_TRUE(s.wait_stage(Stage::ExactFinish));
