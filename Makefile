@@ -46,11 +46,13 @@ test-asan: deps
 bench: build
 	@scripts/bench "$(BUILD)"
 
-# Every stage and dialog at every screen, edition and language, as PNG files
-# with an index page. Until the program draws its own forms, the skins'
-# forms are painted with stand-in content (build/screenshots/stand-in/).
-screenshots: build
-	@cmake --build $(BUILD) --target skin_previews
+# Every stage and dialog at every screen, edition and language: the real
+# program headless, driven by injected input, as PNG files with an index
+# page in $(BUILD)/screenshots/; the help pages' screenshots come from it.
+screenshots: deps
+	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS) --target app_screenshots help_pages
+	@scripts/screenshots "$(BUILD)"
 
 fuzz: deps
 	@CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) $(CMAKE_FLAGS) -DTONARO_FUZZ=ON \

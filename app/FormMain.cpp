@@ -435,6 +435,9 @@ void FormMain::show_about()
     choose_language(*m_dialogs_skin, m_language);
     {
         pelmo::Form about(this, *m_dialogs_skin, u"FormAbout");
+        // Its soft keys: on a smartphone the close button is one of them,
+        // and without the bar the form could not be left.
+        pelmo::ControlMenuMainImpl menu(about, u"MenuMain");
         about.set_title(u"ZEMA Tonaro v1.2");
         about.do_modal();
     }

@@ -370,14 +370,15 @@ Piece Art::position_played(int inner_height, int groove)
 
 Piece Art::position_selection(int inner_height, int groove, int mark_width)
 {
-    // Start mark | selection | play position, the marks standing out of
-    // the groove over the whole inner height.
+    // Start mark | selection | play position (where the finish goes, so
+    // in the finish mark's colour), the marks standing out of the groove
+    // over the whole inner height.
     const double top = (inner_height - groove) / 2.0, m = mark_width;
     int i = flat_sprite("position_selection_" + std::to_string(inner_height), 2 * mark_width + 1, inner_height,
         [=](Raster& r) {
             r.fill(rounded_box(m - 0.5, top, 2, groove, 0), p::accent);
             r.fill(rounded_box(0, 0, m, inner_height, m / 2), p::start_mark);
-            r.fill(rounded_box(m + 1, 0, m, inner_height, m / 2), p::text);
+            r.fill(rounded_box(m + 1, 0, m, inner_height, m / 2), p::finish_mark);
         },
         p::background);
     return m_flat.piece(i, mark_width, 0, mark_width, 0);

@@ -155,7 +155,8 @@ void panel_file(SkinBuilder& b, const Variant& v, const Styles& s)
     w.integer("ScrollHeight", v.scroll_width);
     w.integer("ItemHeight", v.row_height);
     // Rows: a divider under each; the selected row one step lighter with
-    // its name in the accent.
+    // its name in the accent. (No accent bar at its left: the grid draws
+    // the item look once per cell, so a bar would show at every column.)
     b.look("ItemNormal", { b.art.underlined(p::background, p::divider), v.text_font, p::text });
     b.look("ItemHighlight", { b.art.underlined(mix(p::surface, p::background, 0.5), p::divider), v.text_font, p::text });
     b.look("ItemSelection", { b.art.underlined(p::raised, p::raised), v.text_font, p::accent });
@@ -264,10 +265,11 @@ void panel_exact(SkinBuilder& b, const Variant& v, const Styles& s)
 // ---- The save stage ----
 
 void icon_button(SkinBuilder& b, const Variant& v, const std::string& name, const Rect& r, Icon icon, bool accent,
-    const std::string& text_key)
+    const std::string& text_key, int tab_order)
 {
     SkinSourceWriter& w = b.w;
     w.begin_control(name);
+    w.integer("TabOrder", tab_order);
     if (v.phone()) {
         // The soft keys carry the command; nothing on the screen.
         w.point("Size", 0, 0);
@@ -336,11 +338,15 @@ void panel_save(SkinBuilder& b, const Variant& v, const Styles& s)
     w.point("BorderMax", 6, 0);
     w.string("Text", "skin_Play");
     w.string("CheckedText", "skin_Stop");
+    // The keys go down the buttons as they stand, from the play button
+    // (without tab orders the focus began on Exit, where Enter ends the
+    // program).
+    w.integer("TabOrder", 1);
     drawn_everywhere(w, v);
     w.end();
-    icon_button(b, v, "btnSave", save, Icon::Save, true, "skin_Save");
-    icon_button(b, v, "btnAssign", assign, Icon::Assign, false, "skin_Assign");
-    icon_button(b, v, "btnExit", exit, Icon::Exit, false, "skin_Exit");
+    icon_button(b, v, "btnSave", save, Icon::Save, true, "skin_Save", 2);
+    icon_button(b, v, "btnAssign", assign, Icon::Assign, false, "skin_Assign", 3);
+    icon_button(b, v, "btnExit", exit, Icon::Exit, false, "skin_Exit", 4);
     w.end();
 }
 

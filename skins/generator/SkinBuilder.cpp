@@ -15,8 +15,11 @@ const char* anchor_name(Anchor a)
 
 ButtonLooks button_looks(const ButtonPieces& p, const std::string& font, Rgb text, Rgb pressed_text)
 {
+    // A pen does not hover: the control a tap leaves "highlighted" is only
+    // the last one touched, so the highlighted looks are the normal ones
+    // (a lighter button after the tap read as still pressed or selected).
     return { { p.normal, font, text }, { p.focus, font, text }, { p.pressed, font, pressed_text },
-        { p.highlighted, font, text }, { p.highlighted_focus, font, text },
+        { p.normal, font, text }, { p.focus, font, text },
         { p.disabled, font, palette::disabled_text } };
 }
 

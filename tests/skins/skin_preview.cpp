@@ -164,7 +164,7 @@ void draw_bars(platform::Bitmap& screen, const pelmo::WorkArea& work, const std:
     platform::FontHandle plain = platform::create_font(font);
     dc.set_background_mode(platform::TRANSPARENT);
     platform::Rect top { 0, 0, screen.width(), work.y };
-    platform::fill_rect(dc, top, platform::rgb(0, 36, 104));
+    platform::fill_rect(dc, top, platform::rgb(0x0A, 0x0D, 0x10));
     dc.select_font(bold);
     dc.set_text_color(platform::rgb(255, 255, 255));
     platform::Rect title_rect { 6, 0, screen.width(), work.y };

@@ -71,35 +71,44 @@ namespace {
         return lines;
     }
 
+    // The default skin's palette, as the menus and the edit field use it.
+    constexpr Color surface_color = rgb(0x1C, 0x23, 0x2B);
+    constexpr Color caption_color = rgb(0x0A, 0x0D, 0x10);
+    constexpr Color raised_color = rgb(0x26, 0x30, 0x3A);
+    constexpr Color edge_color = rgb(0x3A, 0x46, 0x52);
+    constexpr Color text_color = rgb(0xF2, 0xF5, 0xF7);
+    constexpr Color accent_color = rgb(0xFF, 0x7A, 0x1A);
+    constexpr Color on_accent_color = rgb(0x10, 0x14, 0x18);
+
     void paint(WindowHandle window, BoxState& box)
     {
         PaintStruct ps;
         begin_paint(window, ps);
         DeviceContext& dc = ps.dc;
         Rect client = get_client_rect(window);
-        fill_rect(dc, client, rgb(255, 255, 255));
+        fill_rect(dc, client, surface_color);
         Rect caption { 0, 0, client.right, box.caption_height };
-        fill_rect(dc, caption, rgb(0, 36, 104));
+        fill_rect(dc, caption, caption_color);
         dc.select_font(box.font);
         dc.set_background_mode(TRANSPARENT);
-        dc.set_text_color(rgb(255, 255, 255));
+        dc.set_text_color(text_color);
         Rect caption_text = caption;
         caption_text.left += 6;
         draw_text(dc, box.caption, caption_text, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
-        dc.set_text_color(rgb(0, 0, 0));
+        dc.set_text_color(text_color);
         int y = box.caption_height + box.line_height / 2;
         for (const std::u16string& line : box.lines) {
             Rect r { 8, y, client.right - 8, y + box.line_height };
             draw_text(dc, line, r, DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX);
             y += box.line_height;
         }
-        fill_rect(dc, box.ok, box.pressed ? rgb(0, 36, 104) : rgb(212, 208, 200));
-        Color edge = rgb(0, 0, 0);
+        fill_rect(dc, box.ok, box.pressed ? accent_color : raised_color);
+        const Color edge = edge_color;
         draw_line(dc, { box.ok.left, box.ok.top }, { box.ok.right, box.ok.top }, edge);
         draw_line(dc, { box.ok.left, box.ok.bottom - 1 }, { box.ok.right, box.ok.bottom - 1 }, edge);
         draw_line(dc, { box.ok.left, box.ok.top }, { box.ok.left, box.ok.bottom }, edge);
         draw_line(dc, { box.ok.right - 1, box.ok.top }, { box.ok.right - 1, box.ok.bottom }, edge);
-        dc.set_text_color(box.pressed ? rgb(255, 255, 255) : rgb(0, 0, 0));
+        dc.set_text_color(box.pressed ? on_accent_color : text_color);
         Rect ok = box.ok;
         draw_text(dc, u"OK", ok, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
         // Keep the border of the box visible on any background.

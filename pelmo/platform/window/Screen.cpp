@@ -21,7 +21,9 @@ namespace pelmo::platform {
 namespace {
 
     constexpr Color desktop_color = rgb(0, 0, 0);
-    constexpr Color top_bar_color = rgb(0, 36, 104);
+    // The default skin's palette: a shade darker than its background, so
+    // the title bar frames the forms without competing with them.
+    constexpr Color top_bar_color = rgb(0x0A, 0x0D, 0x10);
     constexpr Color top_bar_text = rgb(255, 255, 255);
 
     // The user-interface thread's queue hook: input from SDL, paint messages
@@ -195,7 +197,9 @@ namespace {
         if (s.title_font)
             return;
         LogFont title;
-        title.height = -std::max(8, s.work.y * 11 / 26);
+        // At least 12 pixels where the bar has room (a 20-pixel bar, as on
+        // the small smartphone, has): smaller is hard to read.
+        title.height = -std::max(s.work.y * 11 / 26, std::min(12, s.work.y * 3 / 5));
         title.weight = 700;
         title.face = u"Tahoma";
         s.title_font = create_font(title);

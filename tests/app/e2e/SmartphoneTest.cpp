@@ -81,3 +81,22 @@ TEST(Smartphone, TheWholeWorkflowRunsOnTheSoftKeys)
     // On a smartphone ring tones go to "%my_documents%".
     expect_ring_tone((program_folder() / "docs" / "song_001.mp3").string(), range.seconds());
 }
+
+TEST(Smartphone, TheAboutFormClosesFromItsMenuKey)
+{
+    if (!run_in_e2e_folder({ { Format::Pcm, 1.0, "a.wav" } }, {}, { "TONARO_EDITION=smartphone", "TONARO_SCREEN=176x220" }))
+        return;
+    run_program({}, [](Session& s) {
+        // The menu: languages, Help, About, Exit.
+        s.soft_right();
+        for (int i = 0; i < 3; ++i)
+            s.key(VK_DOWN);
+        s.key(VK_RETURN);
+        ASSERT_TRUE(wait_form(s, u"FormAbout"));
+        // Its close button has no place on the screen: the menu key offers it.
+        s.soft_right();
+        s.key(VK_DOWN);
+        s.key(VK_RETURN);
+        EXPECT_TRUE(wait_form(s, u"FormMain"));
+    });
+}

@@ -92,3 +92,18 @@ TEST(Workflow, SavingMakesALevelledMonoRingToneOfTheMarkedRange)
             mp3 ? mp3_frames_lost_at_jump : 0.0);
     }
 }
+
+// Enter on arriving at the save stage listens; it must not reach Exit.
+TEST(Workflow, TheSaveStageBeginsWithItsFocusOnListening)
+{
+    if (!run_in_e2e_folder({ { Format::Pcm, 4.0, "song.wav" } }))
+        return;
+    run_program({}, [](Session& s) {
+        mark_range(s, u"song.wav", 0.2, 1.0);
+        ASSERT_TRUE(s.ui([&] { return s.form().save_panel().play.is_focused(); }));
+        s.key(VK_RETURN);
+        EXPECT_TRUE(s.ui([&] { return s.form().save_panel().play.is_checked(); }));
+        EXPECT_FALSE(s.ui([&] { return s.form().exit_requested(); }));
+        EXPECT_EQ(s.ui([&] { return s.form().stage(); }), Stage::Save);
+    });
+}

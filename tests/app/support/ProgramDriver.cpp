@@ -4,6 +4,7 @@
 #include "pelmo/platform/window/Input.h"
 #include "pelmo/platform/window/Screen.h"
 #include "pelmo/platform/window/Window.h"
+#include "pelmo/platform/window/WindowState.h"
 #include "pelmo/system/Event.h"
 #include "pelmo/ui/WindowHook.h"
 
@@ -191,9 +192,17 @@ void Session::paint_now()
 {
     settle();
     // Painting waits until nothing else is queued; a screenshot wants it now.
+    // Every window: the forms, a menu that is open over them, and their
+    // child windows (an edit field).
     ui([] {
-        for (pelmo::Form* form : pelmo::Form::all())
-            pelmo::platform::update_window(form->window());
+        std::vector<pelmo::platform::WindowHandle> pending = pelmo::platform::top_level_windows();
+        while (!pending.empty()) {
+            const pelmo::platform::WindowHandle window = pending.back();
+            pending.pop_back();
+            pelmo::platform::update_window(window);
+            if (const auto* state = pelmo::platform::detail::find(window))
+                pending.insert(pending.end(), state->children.begin(), state->children.end());
+        }
     });
 }
 

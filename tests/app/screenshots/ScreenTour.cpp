@@ -1,0 +1,315 @@
+#include "tests/app/screenshots/ScreenTour.h"
+
+#include "pelmo/platform/window/Input.h"
+#include "pelmo/platform/window/Window.h"
+#include "pelmo/system/Text.h"
+#include "pelmo/ui/ControlProgress.h"
+#include "pelmo/ui/MenuItem.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace tonaro::testing {
+
+using namespace pelmo::platform;
+
+namespace {
+
+std::string utf16le(const std::u16string& text)
+{
+    std::string bytes = "\xFF\xFE";
+    for (char16_t c : text) {
+        bytes.push_back(char(c & 0xFF));
+        bytes.push_back(char(c >> 8));
+    }
+    return bytes;
+}
+
+// The song is long enough for the conversion to be seen at work.
+const std::u16string song = u"Morning song.mp3";
+
+std::vector<MusicFile> music()
+{
+    return { { Format::Mp3, 150.0, "Morning song.mp3" }, { Format::Vorbis, 2.0, "Bells at dawn.ogg" },
+        { Format::Pcm, 1.0, "Night drive (live recording at the old harbour).wav" },
+        { Format::Musepack, 1.0, "Ring ring.mpc" }, { Format::Pcm, 1.0, "Sea.wav" } };
+}
+
+class Camera {
+public:
+    Camera(Session& s, const ScreenVariant& v)
+        : m_session(s)
+        , m_prefix(v.screen + "-" + v.edition + "-" + v.language + "-")
+    {
+    }
+    void shoot(const std::string& stage)
+    {
+        const std::filesystem::path path = shots_folder() / (m_prefix + stage + ".png");
+        EXPECT_TRUE(m_session.save_screen(path.string())) << path;
+        m_written.push_back(path);
+    }
+    std::vector<std::filesystem::path> written() const { return m_written; }
+
+private:
+    Session& m_session;
+    std::string m_prefix;
+    std::vector<std::filesystem::path> m_written;
+};
+
+bool smartphone()
+{
+    const char* edition = std::getenv("TONARO_EDITION");
+    return edition && std::string(edition) == "smartphone";
+}
+
+// The right soft key's menu holds, on a smartphone, every entry that is not
+// the action key's, in the providers' order; chooses the one named `name`.
+void choose_from_menu(Session& s, std::u16string_view name)
+{
+    const int index = s.ui([&] {
+        int i = 0;
+        for (pelmo::MenuItemProvider* provider : s.form().menu_providers()) {
+            if (provider->slot_name() == u"#smartphone_ok#")
+                continue;
+            if (provider->menu_item().name == name)
+                return i;
+            ++i;
+        }
+        return -1;
+    });
+    ASSERT_GE(index, 0);
+    s.soft_right();
+    for (int i = 0; i <= index; ++i)
+        s.key(VK_DOWN);
+    s.key(VK_RETURN);
+}
+
+void wait_seconds_played(Session& s, double seconds)
+{
+    s.wait([&] {
+        Marking& m = s.form().marking();
+        return m.has_media() && units_to_seconds(m.media(), m.played_position()) >= seconds;
+    }, 15);
+}
+
+// The save dialog, from the save stage: the pen on a Pocket PC, the menu
+// key on a smartphone.
+void open_save_dialog(Session& s)
+{
+    if (smartphone())
+        choose_from_menu(s, u"btnSave");
+    else
+        s.tap(*s.ui([&] { return &s.form().save_panel().save; }));
+    ASSERT_TRUE(wait_form(s, u"FormSave"));
+}
+
+// Over the proposed name, which a Pocket PC selects and a smartphone does
+// not.
+void type_name(Session& s, std::u16string_view name)
+{
+    s.key(VK_END);
+    for (int i = 0; i < 40; ++i)
+        s.key(VK_BACK);
+    s.type(name);
+}
+
+void back_to_main(Session& s, uint32_t key)
+{
+    s.key(key);
+    ASSERT_TRUE(wait_form(s, u"FormMain", 30));
+}
+
+void tour_steps(Session& s, Camera& camera, Tour tour)
+{
+    const bool phone = smartphone();
+    // The list, a few rows down.
+    s.key(VK_DOWN);
+    s.key(VK_DOWN);
+    camera.shoot("1-file");
+    if (tour == Tour::MainFormOnly)
+        return;
+
+    // The menu, with its languages open.
+    s.soft_right();
+    s.key(VK_DOWN);
+    s.key(VK_RIGHT);
+    camera.shoot("12-menu");
+    // Out of the languages, then out of the menu (one more would go up a
+    // folder).
+    s.key(VK_ESCAPE);
+    s.key(VK_ESCAPE);
+    ASSERT_TRUE(wait_form(s, u"FormMain"));
+
+    // A file that is no audio: the message box.
+    choose_file(s, u"Broken.mp3");
+    s.wait([] {
+        const auto windows = top_level_windows();
+        return std::any_of(windows.begin(), windows.end(), [](WindowHandle w) { return get_window_text(w) == u"Tonaro"
+            && pelmo::Form::current() && w != pelmo::Form::current()->window() && is_window_visible(w); });
+    }, 5);
+    camera.shoot("13-not-audio");
+    s.key(VK_RETURN);
+    ASSERT_TRUE(s.wait_stage(Stage::File));
+
+    // Listening, and the start by ear.
+    choose_file(s, song);
+    ASSERT_TRUE(s.wait_stage(Stage::Start));
+    ASSERT_TRUE(wait_playing(s));
+    wait_seconds_played(s, 1.5);
+    camera.shoot("2-start");
+    if (phone)
+        s.soft_left();
+    else
+        s.tap(*s.ui([&] { return &s.form().start_panel().big; }));
+    ASSERT_TRUE(s.wait_stage(Stage::ExactStart));
+    // Two nudges: the pen on the arrow, which must not look held after.
+    for (int i = 0; i < 2; ++i) {
+        if (phone)
+            s.key(VK_RIGHT);
+        else
+            s.tap(*s.ui([&] { return &s.form().exact_start_panel().right; }));
+    }
+    camera.shoot("3-exact-start");
+    s.key(VK_RETURN);
+    ASSERT_TRUE(s.wait_stage(Stage::Finish));
+
+    // A long stretch, so that the conversion can be seen at work: a jump
+    // on the position bar. (A smartphone has no pen; its emulated screen
+    // takes the tap all the same, which spares the tour a minute of
+    // listening.)
+    const pelmo::Rect bar = s.screen_rect(*s.ui([&] { return &s.form().position_bar(); }));
+    s.tap({ bar.left + bar.width() * 62 / 100, bar.top + bar.height() / 2 });
+    wait_seconds_played(s, 85);
+    // Until the bar shows it (it follows playback on a timer).
+    s.wait([&] { return s.form().position_bar().to() > 0.5; }, 5);
+    camera.shoot("4-finish");
+    s.soft_left(); // "Finish"
+    ASSERT_TRUE(s.wait_stage(Stage::ExactFinish));
+    s.key(VK_LEFT);
+    camera.shoot("5-exact-finish");
+    s.key(VK_RETURN);
+    ASSERT_TRUE(s.wait_stage(Stage::Save));
+    camera.shoot("6-save");
+
+    // The name, then the conversion, cancelled half way.
+    open_save_dialog(s);
+    if (::testing::Test::HasFatalFailure())
+        return;
+    camera.shoot("7-name");
+    type_name(s, u"Morning");
+    s.key(VK_RETURN);
+    ASSERT_TRUE(wait_form(s, u"FormConverting", 30));
+    s.wait([] {
+        pelmo::Form* form = pelmo::Form::current();
+        auto* bar = form ? dynamic_cast<pelmo::ControlProgress*>(form->find_child(u"pbConverting")) : nullptr;
+        return !bar || bar->value() > 0.3;
+    }, 30);
+    if (s.current_form_name() == u"FormConverting") {
+        camera.shoot("8-converting");
+        back_to_main(s, VK_ESCAPE);
+    }
+
+    // A name that already exists: the question.
+    open_save_dialog(s);
+    if (::testing::Test::HasFatalFailure())
+        return;
+    type_name(s, u"kept");
+    s.key(VK_RETURN);
+    ASSERT_TRUE(wait_form(s, u"FormYesNo"));
+    camera.shoot("10-yes-no");
+    back_to_main(s, VK_ESCAPE);
+
+    // A name the device refuses: the report.
+    open_save_dialog(s);
+    if (::testing::Test::HasFatalFailure())
+        return;
+    type_name(s, u"why?");
+    s.key(VK_RETURN);
+    ASSERT_TRUE(wait_form(s, u"FormReport"));
+    camera.shoot("9-report");
+    back_to_main(s, phone ? VK_F1 : VK_RETURN); // its OK: the left soft key on a smartphone
+    // The save stage again, after the pen has been on its button.
+    camera.shoot("6-save-after");
+
+    // About, last, from the file stage's menu (languages, Help, About, Exit).
+    s.key(VK_ESCAPE);
+    ASSERT_TRUE(s.wait_stage(Stage::File));
+    s.soft_right();
+    s.key(VK_DOWN);
+    s.key(VK_DOWN);
+    s.key(VK_DOWN);
+    s.key(VK_RETURN);
+    ASSERT_TRUE(wait_form(s, u"FormAbout"));
+    camera.shoot("11-about");
+    // Its close button; on a smartphone the only entry of its menu key.
+    if (phone) {
+        s.soft_right();
+        s.key(VK_DOWN);
+        s.key(VK_RETURN);
+    } else {
+        tap_button(s, u"btnClose");
+    }
+    ASSERT_TRUE(wait_form(s, u"FormMain"));
+}
+
+}
+
+std::vector<ScreenVariant> all_screen_variants()
+{
+    const std::vector<std::pair<std::string, std::string>> screens = { { "240x320", "pocketpc" },
+        { "480x640", "pocketpc" }, { "320x240", "pocketpc" }, { "640x480", "pocketpc" }, { "240x240", "pocketpc" },
+        { "176x220", "smartphone" }, { "240x320", "smartphone" } };
+    std::vector<std::string> languages;
+    for (const auto& entry : std::filesystem::directory_iterator(dist_folder())) {
+        if (entry.path().extension() == ".lng")
+            languages.push_back(entry.path().stem().string());
+    }
+    std::sort(languages.begin(), languages.end());
+    std::vector<ScreenVariant> all;
+    for (const auto& [screen, edition] : screens)
+        for (const std::string& language : languages)
+            all.push_back({ screen, edition, language });
+    return all;
+}
+
+std::filesystem::path shots_folder()
+{
+    if (const char* folder = std::getenv("TONARO_SHOTS_DIR"); folder && *folder)
+        return folder;
+    return dist_folder().parent_path() / "screenshots";
+}
+
+std::vector<std::filesystem::path> run_screen_tour(const ScreenVariant& variant, Tour tour)
+{
+    // The main form alone needs no long song.
+    std::vector<MusicFile> files = music();
+    if (tour == Tour::MainFormOnly)
+        files.erase(files.begin());
+    const auto prepare = [&](const ProgramFolder& folder) {
+        // A ring tone the question asks about, where each edition saves.
+        for (const char* rings : { "music/Rings/kept.mp3", "docs/kept.mp3" })
+            folder.write(rings, "an older ring tone");
+        // Not audio at all: the program says so in a message box.
+        folder.write("music/Broken.mp3", std::string(4096, 'x'));
+        std::filesystem::create_directories(folder.path() / "music" / "Podcasts");
+        std::filesystem::create_directories(folder.path() / "music" / "Recordings");
+        folder.write("Settings.ini",
+            utf16le(u"Language " + pelmo::from_utf8(variant.language) + u"\nCurrentFolder "
+                + device(folder.path() / "music") + u"\n"));
+    };
+    if (!run_in_e2e_folder(files, prepare,
+            { "TONARO_SCREEN=" + variant.screen, "TONARO_EDITION=" + variant.edition }))
+        return {};
+    std::filesystem::create_directories(shots_folder());
+    std::vector<std::filesystem::path> written;
+    run_program({}, [&](Session& s) {
+        Camera camera(s, variant);
+        tour_steps(s, camera, tour);
+        written = camera.written();
+    }, 300);
+    return written;
+}
+
+}
