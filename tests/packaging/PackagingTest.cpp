@@ -149,7 +149,8 @@ TEST_F(Installed, DesktopEntryValidatesAndOpensTheAudioTypes)
     EXPECT_EQ(desktop_key(entry, "Exec"), "tonaro %f") << "a file opened with Tonaro reaches it as its argument";
     EXPECT_EQ(desktop_key(entry, "Icon"), app_id);
     const std::string types = desktop_key(entry, "MimeType");
-    for (const char* type : { "audio/x-wav", "audio/mpeg", "audio/x-vorbis+ogg", "audio/x-musepack" })
+    for (const char* type :
+        { "audio/x-wav", "audio/mpeg", "audio/x-vorbis+ogg", "audio/x-musepack", "audio/flac", "audio/x-opus+ogg" })
         EXPECT_NE(types.find(std::string(type) + ";"), std::string::npos) << type << " missing from " << types;
     SKIP_WITHOUT("desktop-file-validate");
     CommandResult valid = run_command({ "desktop-file-validate", desktop.string() });

@@ -3,6 +3,7 @@
 #include "tests/audio/support/AudioTestSupport.h"
 
 #include <filesystem>
+#include <unistd.h>
 
 namespace tonaro::testing {
 
@@ -28,8 +29,12 @@ std::string make_audio(Format format, double seconds, const std::string& name, b
     const std::string path = dir + "/" + name;
     if (std::filesystem::exists(path))
         return path;
+    // Tests run as parallel processes sharing the folder: each makes the
+    // file under names of its own and renames it into place whole, so no
+    // test ever opens one half written.
+    const std::string own = dir + "/." + std::to_string(getpid()) + "." + name;
     const bool narrow = format == Format::Gsm;
-    const std::string wav = path + ".source.wav";
+    const std::string wav = own + ".source.wav";
     const std::vector<std::string> synth { "sox", "-q", "-D", "-n", "-r", narrow ? "8000" : "44100", "-c",
         narrow ? "1" : "2", "-b", "16", wav, "synth", std::to_string(seconds), "sine", "300-3000", "sine", "660-1320",
         "gain", loud ? "-1" : "-14" };
@@ -38,22 +43,22 @@ std::string make_audio(Format format, double seconds, const std::string& name, b
     bool made = false;
     switch (format) {
     case Format::Pcm:
-        made = test::run_tool({ "cp", wav, path });
+        made = test::run_tool({ "cp", wav, own });
         break;
     case Format::Adpcm:
-        made = test::sox_convert(wav, path, { "-e", "ms-adpcm" });
+        made = test::sox_convert(wav, own, { "-e", "ms-adpcm" });
         break;
     case Format::Gsm:
-        made = test::sox_convert(wav, path, { "-e", "gsm-full-rate" });
+        made = test::sox_convert(wav, own, { "-e", "gsm-full-rate" });
         break;
     case Format::Mp3:
-        made = test::run_tool({ "lame", "--quiet", "-b", "128", wav, path });
+        made = test::run_tool({ "lame", "--quiet", "-b", "128", wav, own });
         break;
     case Format::Vorbis:
-        made = test::run_tool({ "oggenc", "-Q", "-o", path, wav });
+        made = test::run_tool({ "oggenc", "-Q", "-o", own, wav });
         break;
     case Format::Musepack:
-        made = test::run_tool({ "mpcenc", "--silent", "--overwrite", wav, path });
+        made = test::run_tool({ "mpcenc", "--silent", "--overwrite", wav, own });
         break;
     case Format::Flac:
         made = test::run_tool({ "flac", "--silent", "--force", "-o", path, wav });
@@ -63,7 +68,14 @@ std::string make_audio(Format format, double seconds, const std::string& name, b
         break;
     }
     std::filesystem::remove(wav);
-    return made ? path : std::string();
+    std::error_code error;
+    if (made)
+        std::filesystem::rename(own, path, error);
+    if (!made || error) {
+        std::filesystem::remove(own, error);
+        return {};
+    }
+    return path;
 }
 
 }

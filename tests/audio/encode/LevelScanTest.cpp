@@ -203,13 +203,15 @@ TEST(LevelScan, TheLoudestMp3FrameRightAtAPartBoundary)
     MediaControl& control = media->control();
 
     // Frame by frame, the offset of the first frame holding the loudest level.
-    control.seek(0);
-    media->reset();
+    // Pulled from a media of its own: the scans below push through theirs,
+    // and a chain is driven in one of the two ways only.
+    std::unique_ptr<MediaFile> frames = open(path);
+    ASSERT_TRUE(frames);
     LevelFraction loudest;
     int32_t loudest_at = -1;
     for (;;) {
-        const int32_t at = control.position();
-        Chunk frame = media->source().read(1 << 20);
+        const int32_t at = frames->control().position();
+        Chunk frame = frames->source().read(1 << 20);
         if (frame.empty())
             break;
         MonoLevelFilter level;

@@ -167,17 +167,32 @@ TEST(MakeCommand, EndDefaultsToTheEndAndBitrateCanBeChosen)
     EXPECT_NE(probe(folder + "/b.mp3").find("bit_rate=32000"), std::string::npos);
 }
 
-// The level measured in parts side by side or in one pass: the same file.
+// The level measured in parts side by side or in one pass: the same file,
+// from PCM and from MP3 (whose parts start a few frames early).
 TEST(MakeCommand, PartsMakeNoDifferenceToTheFile)
 {
+    const struct {
+        const char* name;
+        std::string source;
+        const char* range;
+    } cases[] = {
+        { "wav", tone_wav(), "--start 0.3" },
+        { "mp3", mp3_source("long", "-r 44100 -c 2 -b 16", "synth 120 pluck 220 vol 0.3"), "--start 30.3 --end 1:15" },
+    };
     std::string folder = work_folder("parts");
-    for (const char* parts : { "1", "2", "3", "auto" })
-        ASSERT_EQ(make(folder, quote(tone_wav()) + " --start 0.3 --parts " + parts + " -o " + parts + ".mp3").status, 0)
-            << parts;
-    const std::string one = contents(folder + "/1.mp3");
-    EXPECT_GT(one.size(), 10000u);
-    for (const char* parts : { "2", "3", "auto" })
-        EXPECT_TRUE(contents(folder + "/" + parts + ".mp3") == one) << parts;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string prefix = std::string(c.name) + "-";
+        for (const char* parts : { "1", "2", "3", "auto" })
+            ASSERT_EQ(make(folder, quote(c.source) + " " + c.range + " --parts " + parts + " -o " + prefix + parts + ".mp3")
+                          .status,
+                0)
+                << parts;
+        const std::string one = contents(folder + "/" + prefix + "1.mp3");
+        EXPECT_GT(one.size(), 10000u);
+        for (const char* parts : { "2", "3", "auto" })
+            EXPECT_TRUE(contents(folder + "/" + prefix + parts + ".mp3") == one) << parts;
+    }
 }
 
 TEST(MakeCommand, ProposesTheNextFreeNumberedName)
