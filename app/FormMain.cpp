@@ -82,6 +82,7 @@ FormMain::FormMain(pelmo::Properties& properties)
     m_tick = set_timer(Marking::tick_seconds);
     m_call = set_timer(Marking::call_check_seconds);
     m_exit_hook = std::make_unique<ExitHook>(*this);
+    m_waveform = std::make_unique<MarkingWaveform>(window());
     show_stage(Stage::File);
     m_file.list.reread();
     update_folder_title();
@@ -93,6 +94,7 @@ FormMain::~FormMain()
     kill_timer(m_tick);
     kill_timer(m_call);
     m_exit_hook.reset();
+    m_waveform.reset();
 }
 
 // ---- Stages ----
@@ -133,6 +135,31 @@ void FormMain::show_stage(Stage stage)
     set_focus(&shown);
     if (stage == Stage::File && file_was_hidden)
         m_file.list.reread();
+    update_waveform();
+}
+
+void FormMain::update_waveform()
+{
+    pelmo::ControlWaveform* control = nullptr;
+    switch (m_stage) {
+    case Stage::Start:
+        control = &m_start.waveform;
+        break;
+    case Stage::ExactStart:
+        control = &m_exact_start.waveform;
+        break;
+    case Stage::Finish:
+        control = &m_finish.waveform;
+        break;
+    case Stage::ExactFinish:
+        control = &m_exact_finish.waveform;
+        break;
+    case Stage::File:
+    case Stage::Save:
+        break;
+    }
+    if (m_waveform)
+        m_waveform->update(m_stage, control, control ? selected_path() : std::u16string(), m_marking);
 }
 
 // ---- MarkingHost ----
@@ -181,6 +208,7 @@ void FormMain::on_timer(pelmo::TimerId id)
 {
     if (id == m_tick) {
         m_marking.on_tick();
+        update_waveform();
         open_pending_file();
     } else if (id == m_call) {
         m_marking.on_call_check();
@@ -221,6 +249,7 @@ bool FormMain::clicked(pelmo::Control& sender)
     } else {
         return Form::clicked(sender);
     }
+    update_waveform();
     return true;
 }
 

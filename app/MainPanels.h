@@ -9,6 +9,7 @@
 #include "pelmo/ui/ControlCheckBox.h"
 #include "pelmo/ui/ControlLabel.h"
 #include "pelmo/ui/ControlPanel.h"
+#include "pelmo/ui/ControlWaveform.h"
 
 #include <string>
 
@@ -37,6 +38,8 @@ public:
     ControlSoftKey action_key;
     pelmo::ControlButton big { container(), u"btnBig" };
     pelmo::ControlLabel instruction { container(), u"frmTextRingtone" };
+    // The stretch around the played position (size 0 in a skin without it).
+    pelmo::ControlWaveform waveform { container(), u"wavWaveform" };
 
 private:
     std::u16string m_text_key;
@@ -61,6 +64,8 @@ public:
     pelmo::ControlButton confirm { container(), u"btnConfirm" };
     pelmo::ControlButton left { container(), u"btnLeft" };
     pelmo::ControlButton right { container(), u"btnRight" };
+    // The loop and the mark (size 0 in a skin without it).
+    pelmo::ControlWaveform waveform { container(), u"wavWaveform" };
 
 private:
     pelmo::ControlButton* button_for(pelmo::Key key);

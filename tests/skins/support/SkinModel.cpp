@@ -398,6 +398,12 @@ Control ModelReader::read_control(const std::u16string& section, const std::u16s
     case Kind::FileList:
         read_file_list(c);
         break;
+    case Kind::Waveform:
+        if (!c.rect.is_empty())
+            require_picture(c, c.background, "Background");
+        c.border_min = m_properties.get_point(section, name, u"BorderMin", { 0, 0 });
+        c.border_max = m_properties.get_point(section, name, u"BorderMax", c.border_min);
+        break;
     case Kind::PositionBar:
         for (const char16_t* picture : { u"Middle", u"Left", u"Right" }) {
             c.pictures[picture] = m_properties.get_picture(section, name, picture, pelmo::Picture());
