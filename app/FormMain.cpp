@@ -82,7 +82,7 @@ FormMain::FormMain(pelmo::Properties& properties)
     m_tick = set_timer(Marking::tick_seconds);
     m_call = set_timer(Marking::call_check_seconds);
     m_exit_hook = std::make_unique<ExitHook>(*this);
-    m_waveform = std::make_unique<MarkingWaveform>(window());
+    m_waveform = std::make_unique<MarkingWaveform>(window(), [this](Stage stage) { return waveform_of(stage); });
     show_stage(Stage::File);
     m_file.list.reread();
     update_folder_title();
@@ -138,28 +138,28 @@ void FormMain::show_stage(Stage stage)
     update_waveform();
 }
 
-void FormMain::update_waveform()
+pelmo::ControlWaveform* FormMain::waveform_of(Stage stage)
 {
-    pelmo::ControlWaveform* control = nullptr;
-    switch (m_stage) {
+    switch (stage) {
     case Stage::Start:
-        control = &m_start.waveform;
-        break;
+        return m_start.waveform();
     case Stage::ExactStart:
-        control = &m_exact_start.waveform;
-        break;
+        return m_exact_start.waveform();
     case Stage::Finish:
-        control = &m_finish.waveform;
-        break;
+        return m_finish.waveform();
     case Stage::ExactFinish:
-        control = &m_exact_finish.waveform;
-        break;
+        return m_exact_finish.waveform();
     case Stage::File:
     case Stage::Save:
         break;
     }
+    return nullptr;
+}
+
+void FormMain::update_waveform()
+{
     if (m_waveform)
-        m_waveform->update(m_stage, control, control ? selected_path() : std::u16string(), m_marking);
+        m_waveform->update(m_stage, m_stage == Stage::File ? std::u16string() : selected_path(), m_marking);
 }
 
 // ---- MarkingHost ----

@@ -99,6 +99,7 @@ private:
     void exit_now();
     void open_pending_file();
     void update_waveform();
+    pelmo::ControlWaveform* waveform_of(Stage stage);
 
     pelmo::ControlMenuMainImpl m_menu_main { *this, u"MenuMain" };
     PanelFile m_file { *this };

@@ -43,8 +43,8 @@ private:
     MarkingWaveform& m_owner;
 };
 
-MarkingWaveform::MarkingWaveform(pelmo::platform::WindowHandle window)
-    : m_window(window)
+MarkingWaveform::MarkingWaveform(pelmo::platform::WindowHandle window, ControlOf control_of)
+    : m_control_of(std::move(control_of))
     , m_feed([window] { pelmo::platform::post_message(window, WM_TONARO_WAVEFORM, 0, 0); })
     , m_hook(std::make_unique<Hook>(*this, window))
 {
@@ -55,13 +55,12 @@ MarkingWaveform::~MarkingWaveform()
     m_hook.reset();
 }
 
-std::optional<WaveformRange> MarkingWaveform::wanted_range(Stage stage, Marking& marking) const
+std::optional<WaveformRange> MarkingWaveform::wanted_range(int columns, Marking& marking) const
 {
-    const int columns = m_control->columns();
     const double window = loop_seconds;
     const double lead = window * mark_lead_fraction;
     auto seconds = [&marking](int32_t units) { return units_to_seconds(marking.media(), units); };
-    switch (stage) {
+    switch (m_stage) {
     case Stage::Start:
     case Stage::Finish: {
         // Before playback begins the stretch is the file's beginning.
@@ -89,46 +88,44 @@ std::optional<WaveformRange> MarkingWaveform::wanted_range(Stage stage, Marking&
     return std::nullopt;
 }
 
-void MarkingWaveform::update(Stage stage, pelmo::ControlWaveform* control, std::u16string_view path,
-    Marking& marking)
+void MarkingWaveform::update(Stage stage, std::u16string_view path, Marking& marking)
 {
-    if (stage != m_stage || control != m_control || path != m_path) {
+    if (stage != m_stage || path != m_path) {
         // A new stage: whatever was being worked out for the old one goes.
         m_feed.cancel();
-        if (m_control)
-            m_control->clear();
         m_range.reset();
         m_stage = stage;
-        m_control = control;
         m_path = path;
     }
-    if (!m_control || m_control->columns() <= 0 || m_path.empty())
+    pelmo::ControlWaveform* control = m_control_of(m_stage);
+    if (!control || control->columns() <= 0 || m_path.empty())
         return;
-    const std::optional<WaveformRange> wanted = wanted_range(stage, marking);
+    const std::optional<WaveformRange> wanted = wanted_range(control->columns(), marking);
     if (!wanted)
         return;
     if (wanted != m_range) {
         m_range = wanted;
         if (const std::vector<WavePeak>* peaks = m_feed.request(*wanted))
-            show(*peaks);
+            show(*control, *peaks);
         else
-            m_control->clear();
-    } else if (!m_control->has_columns()) {
+            control->clear();
+    } else if (!control->has_columns()) {
+        // Made anew by a skin reload, or the waveform arrived meanwhile.
         if (const std::vector<WavePeak>* peaks = m_feed.cached(*wanted))
-            show(*peaks);
+            show(*control, *peaks);
     }
     // While the stretch shows, the one playback reaches next is worked out.
-    if ((stage == Stage::Start || stage == Stage::Finish) && m_control->has_columns() && !m_feed.busy()) {
+    if ((stage == Stage::Start || stage == Stage::Finish) && control->has_columns() && !m_feed.busy()) {
         WaveformRange next = *m_range;
         next.from = page_from(m_range->from + (loop_seconds + page_step_seconds) / 2);
         next.to = next.from + loop_seconds;
         if (!m_feed.cached(next))
             m_feed.request(next);
     }
-    draw_state(marking);
+    draw_state(*control, marking);
 }
 
-void MarkingWaveform::draw_state(Marking& marking)
+void MarkingWaveform::draw_state(pelmo::ControlWaveform& control, Marking& marking)
 {
     const double from = m_range->from, length = m_range->seconds();
     auto fraction = [&](int32_t units) {
@@ -139,23 +136,25 @@ void MarkingWaveform::draw_state(Marking& marking)
     const bool exact_finish = m_stage == Stage::ExactFinish;
     const double start = marking.start_mark() >= 0 ? fraction(marking.start_mark()) : pelmo::ControlWaveform::none;
     const double finish = exact_finish ? fraction(marking.finish_mark()) : pelmo::ControlWaveform::none;
-    m_control->set_marks(start, finish);
-    m_control->set_position(marking.has_media() ? fraction(marking.played_position()) : pelmo::ControlWaveform::none);
+    control.set_marks(start, finish);
+    control.set_position(fraction(marking.played_position()));
 }
 
-void MarkingWaveform::show(const std::vector<WavePeak>& peaks)
+void MarkingWaveform::show(pelmo::ControlWaveform& control, const std::vector<WavePeak>& peaks)
 {
     std::vector<pelmo::ControlWaveform::Column> columns(peaks.size());
     for (size_t i = 0; i < peaks.size(); ++i)
         columns[i] = { peaks[i].low, peaks[i].high };
-    m_control->set_columns(std::move(columns));
+    control.set_columns(std::move(columns));
 }
 
 void MarkingWaveform::on_ready()
 {
     const std::optional<WaveformRange> ready = m_feed.collect();
-    if (ready && m_control && ready == m_range)
-        show(*m_feed.cached(*ready));
+    if (!ready || ready != m_range)
+        return;
+    if (pelmo::ControlWaveform* control = m_control_of(m_stage))
+        show(*control, *m_feed.cached(*ready));
 }
 
 }

@@ -17,7 +17,9 @@
 #include "pelmo/ui/ControlWaveform.h"
 #include "pelmo/ui/WindowHook.h"
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace tonaro {
@@ -26,16 +28,20 @@ class Marking;
 
 class MarkingWaveform {
 public:
-    // Message posted to `window` when a waveform is ready.
-    explicit MarkingWaveform(pelmo::platform::WindowHandle window);
+    // The waveform control of a stage, or null (no such stage, or a skin
+    // without one). Asked each time: a skin reload replaces the controls.
+    using ControlOf = std::function<pelmo::ControlWaveform*(Stage)>;
+
+    // Ready waveforms are announced by a message posted to `window`.
+    MarkingWaveform(pelmo::platform::WindowHandle window, ControlOf control_of);
     ~MarkingWaveform();
     MarkingWaveform(const MarkingWaveform&) = delete;
     MarkingWaveform& operator=(const MarkingWaveform&) = delete;
 
-    // The stage now shown, its waveform control (null when the stage has
-    // none), the file marked and the marking state. Called when the stage
-    // changes and on each tick; cheap when nothing moved.
-    void update(Stage stage, pelmo::ControlWaveform* control, std::u16string_view path, Marking& marking);
+    // The stage now shown, the file marked and the marking state. Called
+    // when the stage changes, on each tick and after a nudge; cheap when
+    // nothing moved.
+    void update(Stage stage, std::u16string_view path, Marking& marking);
 
     // The stretch the stage shows now (none outside the marking stages or
     // when the control has no room).
@@ -48,18 +54,17 @@ public:
 private:
     class Hook;
     void on_ready();
-    void show(const std::vector<WavePeak>& peaks);
-    void draw_state(Marking& marking);
+    static void show(pelmo::ControlWaveform& control, const std::vector<WavePeak>& peaks);
+    void draw_state(pelmo::ControlWaveform& control, Marking& marking);
     // The stretch the stage wants, from the played position and the marks.
-    std::optional<WaveformRange> wanted_range(Stage stage, Marking& marking) const;
+    std::optional<WaveformRange> wanted_range(int columns, Marking& marking) const;
 
-    pelmo::platform::WindowHandle m_window;
+    ControlOf m_control_of;
     WaveformFeed m_feed;
     std::unique_ptr<Hook> m_hook;
     Stage m_stage { Stage::File };
-    pelmo::ControlWaveform* m_control { nullptr };
-    Marking* m_marking { nullptr };
     std::u16string m_path;
+    // The stretch the stage shows.
     std::optional<WaveformRange> m_range;
 };
 

@@ -205,9 +205,12 @@ Rect waveform_rect(const Variant& v, const Rect& text)
     return { 8, text.bottom() + 4, v.width - 16, waveform_height };
 }
 
+// An automatic control: a skin without it still loads, and the program
+// then shows no waveform.
 void waveform(SkinBuilder& b, const Rect& r)
 {
     SkinSourceWriter& w = b.w;
+    w.auto_control("wavWaveform", "Auto.Waveform");
     w.begin_control("wavWaveform");
     b.geometry(r, Anchor::Stretch, Anchor::Near);
     w.picture("Background", b.art.card(p::surface, p::background));

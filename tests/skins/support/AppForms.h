@@ -17,7 +17,7 @@ enum class Kind {
     Panel,
     FileList,   // the browser's grid: scroll area, grid and file list reads
     PositionBar,
-    Waveform,   // background and colours; size 0 where a variant has no room
+    Waveform,   // automatic ("Auto.Waveform"): background, insets, colours
     Progress,
     Edit,
     SoftKey,    // a soft-key item control: common reads and its text
@@ -69,11 +69,10 @@ inline const std::vector<Section>& panel_sections()
         // Both one-button stages: each makes the soft key named after it.
         { u"panelOneButton",
             { { u"Cancel", Kind::SoftKey }, { u"Start", Kind::SoftKey }, { u"Finish", Kind::SoftKey },
-                { u"btnBig", Kind::Button }, { u"frmTextRingtone", Kind::Label }, { u"wavWaveform", Kind::Waveform } } },
+                { u"btnBig", Kind::Button }, { u"frmTextRingtone", Kind::Label } } },
         { u"panelExact",
             { { u"Cancel", Kind::SoftKey }, { u"Confirm", Kind::SoftKey }, { u"frmConfirm", Kind::Label },
-                { u"btnConfirm", Kind::Button }, { u"btnLeft", Kind::Button, true }, { u"btnRight", Kind::Button, true },
-                { u"wavWaveform", Kind::Waveform } } },
+                { u"btnConfirm", Kind::Button }, { u"btnLeft", Kind::Button, true }, { u"btnRight", Kind::Button, true } } },
         { u"panelSave",
             { { u"Cancel", Kind::SoftKey }, { u"chkPlay", Kind::CheckBox }, { u"btnSave", Kind::Button },
                 { u"btnAssign", Kind::Button }, { u"btnExit", Kind::Button } } },
