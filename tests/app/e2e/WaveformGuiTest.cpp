@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "pelmo/platform/window/Screen.h"
 #include "pelmo/platform/window/Window.h"
 
 #include <cstdlib>
@@ -44,6 +45,13 @@ int sound_rows(Session& s, const pelmo::Rect& inner, int x)
         }
         return rows;
     });
+}
+
+// The played position in seconds; on the user-interface thread only.
+double played_now(FormMain& form)
+{
+    Marking& m = form.marking();
+    return m.has_media() ? units_to_seconds(m.media(), m.played_position()) : 0.0;
 }
 
 void save_screen_for_review(Session& s, const std::string& name)
@@ -89,13 +97,13 @@ TEST(WaveformGui, TheStartStageShowsTheSoundAndTheExactStageTheLoopAndItsMark)
 
         // Playing: the played part turns to the accent as the position moves.
         ASSERT_TRUE(wait_playing(s));
-        ASSERT_TRUE(s.wait([&] { return played_seconds(s) > 0.5; }));
+        ASSERT_TRUE(s.wait([&] { return played_now(s.form()) > 0.5; }));
         s.paint_now();
         const uint32_t flat_played = s.pixel(inner.left + 2, inner.top + inner.height() / 2);
         EXPECT_EQ(flat_played, played_colour);
 
         // Past two seconds: the start in the loud part, then the exact stage.
-        ASSERT_TRUE(s.wait([&] { return played_seconds(s) > 2.6; }));
+        ASSERT_TRUE(s.wait([&] { return played_now(s.form()) > 2.6; }));
         s.tap(*s.ui([&] { return &s.form().start_panel().big; }));
         ASSERT_TRUE(s.wait_stage(Stage::ExactStart));
         pelmo::ControlWaveform* loop = s.ui([&] { return s.form().exact_start_panel().waveform(); });
@@ -110,11 +118,11 @@ TEST(WaveformGui, TheStartStageShowsTheSoundAndTheExactStageTheLoopAndItsMark)
         EXPECT_NEAR(loop_range->from, start - 0.5, 1e-6);
         EXPECT_NEAR(loop_range->to, start + 4.0, 1e-6);
         const pelmo::Rect loop_inner = inner_on_screen(s, loop);
+        // The played position moves across the loop, away from the mark
+        // (a ninth of the way in).
+        ASSERT_TRUE(s.wait([&] { return loop->position_fraction() > 1.0 / 9 + 0.05; }));
         const int mark_x = s.ui([&] { return client_to_screen(loop->form()->window(), { loop->x_of(1.0 / 9), 0 }).x; });
         EXPECT_EQ(s.pixel(mark_x, loop_inner.top + 1), start_colour);
         save_screen_for_review(s, "waveform-3-exact-start.png");
-        // The played position moves across the loop.
-        const double first = s.ui([&] { return loop->position_fraction(); });
-        ASSERT_TRUE(s.wait([&] { return loop->position_fraction() > first + 0.05; }));
     });
 }
