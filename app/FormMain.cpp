@@ -82,6 +82,7 @@ FormMain::FormMain(pelmo::Properties& properties)
     m_tick = set_timer(Marking::tick_seconds);
     m_call = set_timer(Marking::call_check_seconds);
     m_exit_hook = std::make_unique<ExitHook>(*this);
+    m_waveform = std::make_unique<MarkingWaveform>(window(), [this](Stage stage) { return waveform_of(stage); });
     show_stage(Stage::File);
     m_file.list.reread();
     update_folder_title();
@@ -93,6 +94,7 @@ FormMain::~FormMain()
     kill_timer(m_tick);
     kill_timer(m_call);
     m_exit_hook.reset();
+    m_waveform.reset();
 }
 
 // ---- Stages ----
@@ -133,6 +135,31 @@ void FormMain::show_stage(Stage stage)
     set_focus(&shown);
     if (stage == Stage::File && file_was_hidden)
         m_file.list.reread();
+    update_waveform();
+}
+
+pelmo::ControlWaveform* FormMain::waveform_of(Stage stage)
+{
+    switch (stage) {
+    case Stage::Start:
+        return m_start.waveform();
+    case Stage::ExactStart:
+        return m_exact_start.waveform();
+    case Stage::Finish:
+        return m_finish.waveform();
+    case Stage::ExactFinish:
+        return m_exact_finish.waveform();
+    case Stage::File:
+    case Stage::Save:
+        break;
+    }
+    return nullptr;
+}
+
+void FormMain::update_waveform()
+{
+    if (m_waveform)
+        m_waveform->update(m_stage, m_stage == Stage::File ? std::u16string() : selected_path(), m_marking);
 }
 
 // ---- MarkingHost ----
@@ -181,6 +208,7 @@ void FormMain::on_timer(pelmo::TimerId id)
 {
     if (id == m_tick) {
         m_marking.on_tick();
+        update_waveform();
         open_pending_file();
     } else if (id == m_call) {
         m_marking.on_call_check();
@@ -221,6 +249,7 @@ bool FormMain::clicked(pelmo::Control& sender)
     } else {
         return Form::clicked(sender);
     }
+    update_waveform();
     return true;
 }
 

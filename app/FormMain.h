@@ -12,6 +12,7 @@
 #include "app/ControlPositionBar.h"
 #include "app/MainPanels.h"
 #include "app/Marking.h"
+#include "app/MarkingWaveform.h"
 #include "app/RingToneMaker.h"
 #include "app/Stage.h"
 #include "pelmo/ui/ControlMenuMainImpl.h"
@@ -49,6 +50,7 @@ public:
     FileList& file_list() { return m_file.list; }
     Marking& marking() { return m_marking; }
     ControlPositionBar& position_bar() { return m_position; }
+    MarkingWaveform& waveform() { return *m_waveform; }
     PanelFile& file_panel() { return m_file; }
     PanelOneButton& start_panel() { return m_start; }
     PanelExact& exact_start_panel() { return m_exact_start; }
@@ -96,6 +98,8 @@ private:
     void show_about();
     void exit_now();
     void open_pending_file();
+    void update_waveform();
+    pelmo::ControlWaveform* waveform_of(Stage stage);
 
     pelmo::ControlMenuMainImpl m_menu_main { *this, u"MenuMain" };
     PanelFile m_file { *this };
@@ -113,6 +117,7 @@ private:
     std::u16string m_language;
     std::unique_ptr<pelmo::Properties> m_dialogs_skin;
     std::unique_ptr<ExitHook> m_exit_hook;
+    std::unique_ptr<MarkingWaveform> m_waveform;
     bool m_exit_requested { false };
     // A file handed over while a dialog ran: opened once it has closed.
     std::u16string m_pending_file;

@@ -2,6 +2,11 @@
 
 namespace tonaro {
 
+pelmo::ControlWaveform* find_waveform(const pelmo::Container& container)
+{
+    return dynamic_cast<pelmo::ControlWaveform*>(container.find_child(u"wavWaveform"));
+}
+
 PanelFile::PanelFile(pelmo::Container& owner)
     : ControlPanel(owner, u"panelFile")
 {

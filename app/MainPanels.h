@@ -9,10 +9,16 @@
 #include "pelmo/ui/ControlCheckBox.h"
 #include "pelmo/ui/ControlLabel.h"
 #include "pelmo/ui/ControlPanel.h"
+#include "pelmo/ui/ControlWaveform.h"
 
 #include <string>
 
 namespace tonaro {
+
+// The marking panels' waveform ("wavWaveform"), made by the panel from its
+// skin section's automatic controls; null when the section has none. Looked
+// up each time: a skin reload makes the automatic controls anew.
+pelmo::ControlWaveform* find_waveform(const pelmo::Container& container);
 
 // The file stage: the browser with its folder title.
 class PanelFile final : public pelmo::ControlPanel {
@@ -37,6 +43,9 @@ public:
     ControlSoftKey action_key;
     pelmo::ControlButton big { container(), u"btnBig" };
     pelmo::ControlLabel instruction { container(), u"frmTextRingtone" };
+    // The stretch around the played position: an automatic control
+    // ("Auto.Waveform"), so a skin without it loads; null then.
+    pelmo::ControlWaveform* waveform() const { return find_waveform(container()); }
 
 private:
     std::u16string m_text_key;
@@ -61,6 +70,8 @@ public:
     pelmo::ControlButton confirm { container(), u"btnConfirm" };
     pelmo::ControlButton left { container(), u"btnLeft" };
     pelmo::ControlButton right { container(), u"btnRight" };
+    // The loop and the mark, as in the one-button stages.
+    pelmo::ControlWaveform* waveform() const { return find_waveform(container()); }
 
 private:
     pelmo::ControlButton* button_for(pelmo::Key key);

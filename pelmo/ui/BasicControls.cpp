@@ -5,6 +5,7 @@
 #include "pelmo/ui/ControlLabel.h"
 #include "pelmo/ui/ControlPanel.h"
 #include "pelmo/ui/ControlPicture.h"
+#include "pelmo/ui/ControlWaveform.h"
 
 namespace pelmo {
 
@@ -26,6 +27,7 @@ void register_basic_controls()
     register_kind<ControlLabel>(u"Auto.Frame");
     register_kind<ControlPicture>(u"Auto.Picture");
     register_kind<ControlPanel>(u"Auto.Panel");
+    register_kind<ControlWaveform>(u"Auto.Waveform");
 }
 
 }

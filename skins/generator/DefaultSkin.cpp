@@ -4,6 +4,8 @@
 #include "CardForms.h"
 #include "Skins.h"
 
+#include <algorithm>
+
 namespace skinart {
 
 namespace p = palette;
@@ -189,6 +191,41 @@ void place_text_and_button(const Variant& v, int button, Rect& text, Rect& round
     round = { (v.width - button) / 2, free_top + (free_bottom - free_top - button) / 2, button, button };
 }
 
+// The waveform under the marks: a band between the instruction and the
+// buttons where the stages stack them on a screen 240 wide. Side by side,
+// and on the narrow phone, there is no room for one worth reading.
+constexpr int waveform_height = 44, waveform_gap = 6;
+
+bool has_waveform(const Variant& v)
+{
+    return !v.side_by_side && v.width >= 240;
+}
+
+Rect waveform_rect(const Variant& v, const Rect& text)
+{
+    return { 8, text.bottom() + 4, v.width - 16, waveform_height };
+}
+
+// An automatic control: a skin without it still loads, and the program
+// then shows no waveform.
+void waveform(SkinBuilder& b, const Rect& r)
+{
+    SkinSourceWriter& w = b.w;
+    w.auto_control("wavWaveform", "Auto.Waveform");
+    w.begin_control("wavWaveform");
+    b.geometry(r, Anchor::Stretch, Anchor::Near);
+    w.picture("Background", b.art.card(p::surface, p::background));
+    w.point("BorderMin", 4, 4);
+    w.point("BorderMax", 4, 4);
+    w.colour("Wave", p::text_secondary);
+    w.colour("Played", p::accent);
+    w.colour("Position", p::text);
+    w.colour("StartMark", p::start_mark);
+    w.colour("FinishMark", p::finish_mark);
+    w.integer("MarkWidth", 2);
+    w.end();
+}
+
 void panel_one_button(SkinBuilder& b, const Variant& v, const Styles& s)
 {
     SkinSourceWriter& w = b.w;
@@ -201,10 +238,21 @@ void panel_one_button(SkinBuilder& b, const Variant& v, const Styles& s)
     Rect text, round;
     place_text_and_button(v, v.big, text, round);
     b.label("frmTextRingtone", text, s.instruction, {}, "", Anchor::Stretch, Anchor::Near);
+    if (has_waveform(v)) {
+        // The round button gives up what the waveform takes (kept odd, so
+        // it has a middle pixel).
+        const Rect wave = waveform_rect(v, text);
+        const int free_top = wave.bottom() + waveform_gap, free_bottom = v.marking_height - 8;
+        int size = std::min(v.big, free_bottom - free_top);
+        if (size % 2 == 0)
+            --size;
+        round = { (v.width - size) / 2, free_top + (free_bottom - free_top - size) / 2, size, size };
+        waveform(b, wave);
+    }
 
     w.begin_control("btnBig");
     b.geometry(round, Anchor::Centre, Anchor::Centre);
-    b.looks(button_looks(b.art.big_disc(v.big), v.big_font, p::text, p::on_accent));
+    b.looks(button_looks(b.art.big_disc(round.w), v.big_font, p::text, p::on_accent));
     b.alignment(HAlign::Centre, VAlign::Centre);
     w.string("Text", "skin_Now");
     drawn_everywhere(w, v);
@@ -234,7 +282,8 @@ void panel_exact(SkinBuilder& b, const Variant& v, const Styles& s)
         text = v.id == "square" ? Rect { 12, 6, v.width - 24, 48 }
             : narrow            ? Rect { 6, 2, v.width - 12, 46 }
                                 : Rect { 12, 10, v.width - 24, 52 };
-        const int top = text.bottom() + 4, bottom = h - (narrow ? 2 : 4);
+        const int top = has_waveform(v) ? waveform_rect(v, text).bottom() + waveform_gap : text.bottom() + 4;
+        const int bottom = h - (narrow ? 2 : 4);
         confirm = { (v.width - c) / 2, top + (bottom - top - c) / 2, c, c };
         if (v.id == "square" || narrow) {
             const int gap = narrow ? 7 : 16;
@@ -247,6 +296,8 @@ void panel_exact(SkinBuilder& b, const Variant& v, const Styles& s)
     }
     left.y = right.y = confirm.y + (c - n) / 2;
     b.label("frmConfirm", text, s.instruction, {}, "", Anchor::Stretch, Anchor::Near);
+    if (has_waveform(v))
+        waveform(b, waveform_rect(v, text));
 
     w.begin_control("btnConfirm");
     b.geometry(confirm, Anchor::Centre, Anchor::Centre);

@@ -17,6 +17,7 @@ enum class Kind {
     Panel,
     FileList,   // the browser's grid: scroll area, grid and file list reads
     PositionBar,
+    Waveform,   // automatic ("Auto.Waveform"): background, insets, colours
     Progress,
     Edit,
     SoftKey,    // a soft-key item control: common reads and its text

@@ -244,6 +244,7 @@ void ModelReader::read_autos(const std::u16string& section, Point origin, std::v
             : type == u"Auto.Frame"        ? Kind::Label
             : type == u"Auto.Picture"      ? Kind::Picture
             : type == u"Auto.Panel"        ? Kind::Panel
+            : type == u"Auto.Waveform"     ? Kind::Waveform
                                            : Kind::MenuMain;
         if (kind == Kind::MenuMain) {
             m_problems.push_back(narrow(section) + "/" + narrow(name) + ": unknown automatic control type "
@@ -397,6 +398,12 @@ Control ModelReader::read_control(const std::u16string& section, const std::u16s
         break;
     case Kind::FileList:
         read_file_list(c);
+        break;
+    case Kind::Waveform:
+        c.background = m_properties.get_picture(section, name, u"Background", pelmo::Picture());
+        require_picture(c, c.background, "Background");
+        c.border_min = m_properties.get_point(section, name, u"BorderMin", { 0, 0 });
+        c.border_max = m_properties.get_point(section, name, u"BorderMax", c.border_min);
         break;
     case Kind::PositionBar:
         for (const char16_t* picture : { u"Middle", u"Left", u"Right" }) {

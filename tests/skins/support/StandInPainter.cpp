@@ -230,6 +230,9 @@ void paint_control(DeviceContext& dc, const Control& c, const StandIn& s)
     case Kind::FileList:
         paint_file_list(dc, c, s);
         break;
+    case Kind::Waveform:
+        draw(dc, c.background, c.rect);
+        break;
     case Kind::PositionBar:
         paint_position_bar(dc, c, s);
         break;

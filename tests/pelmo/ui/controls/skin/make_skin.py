@@ -189,6 +189,14 @@ def main():
                       "    point BorderMin 4 4"]),
                   grid("lstRows", (150, 240), (314, 250)))
     lines += form("FormGrid", (480, 500), grid("lstRows", (0, 0), (480, 500)))
+    # FormWave: a waveform with insets and every colour of its own.
+    lines += form("FormWave", (480, 200),
+                  control("wavSound", (16, 16), (448, 108), [
+                      pic("Background", 29, (4, 4, 4, 4)), "    point BorderMin 8 4", "    point BorderMax 8 4",
+                      f"    color Wave {SECONDARY}", "    color Played 255 122 26", f"    color Position {TEXT}",
+                      "    color StartMark 53 196 106", "    color FinishMark 255 90 95", "    int MarkWidth 3"]),
+                  control("wavAuto", (16, 140), (200, 40), [pic("Background", 29, (4, 4, 4, 4))]),
+                  autos=[("wavAuto", "Auto.Waveform")])
     # FormGallery: every control on one screen, to try by hand.
     lines += form("FormGallery", (480, 532),
                   label("frmTitle", (16, 4), (448, 36), "Control gallery", valign="VCENTER", font="title"),
