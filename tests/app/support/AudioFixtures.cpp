@@ -61,10 +61,10 @@ std::string make_audio(Format format, double seconds, const std::string& name, b
         made = test::run_tool({ "mpcenc", "--silent", "--overwrite", wav, own });
         break;
     case Format::Flac:
-        made = test::run_tool({ "flac", "--silent", "--force", "-o", path, wav });
+        made = test::run_tool({ "flac", "--silent", "--force", "-o", own, wav });
         break;
     case Format::Opus:
-        made = test::run_tool({ "opusenc", "--quiet", wav, path });
+        made = test::run_tool({ "opusenc", "--quiet", wav, own });
         break;
     }
     std::filesystem::remove(wav);
