@@ -261,7 +261,9 @@ TEST(MarkingGui, TheFinishLoopEndsAtTheFinishMarkAndComesBack)
                 if (!m.has_media())
                     return false;
                 const double position = units_to_seconds(m.media(), m.media().position());
-                if (position >= furthest) {
+                // Rising, or the stage's own first seek into the loop (seen
+                // when the stage began before the first look): not the turn.
+                if (position >= furthest || furthest < finish) {
                     furthest = position;
                     return false;
                 }
