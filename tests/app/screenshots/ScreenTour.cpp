@@ -5,11 +5,15 @@
 #include "pelmo/system/Text.h"
 #include "pelmo/ui/ControlProgress.h"
 #include "pelmo/ui/MenuItem.h"
+#include "tests/app/waveform/WaveformFixtures.h"
+#include "tests/support/Utf16Bytes.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <unistd.h>
 
 namespace tonaro::testing {
 
@@ -17,24 +21,34 @@ using namespace pelmo::platform;
 
 namespace {
 
-std::string utf16le(const std::u16string& text)
-{
-    std::string bytes = "\xFF\xFE";
-    for (char16_t c : text) {
-        bytes.push_back(char(c & 0xFF));
-        bytes.push_back(char(c >> 8));
-    }
-    return bytes;
-}
-
 // The song is long enough for the conversion to be seen at work.
 const std::u16string song = u"Morning song.mp3";
 
 std::vector<MusicFile> music()
 {
-    return { { Format::Mp3, 150.0, "Morning song.mp3" }, { Format::Vorbis, 2.0, "Bells at dawn.ogg" },
+    return { { Format::Vorbis, 2.0, "Bells at dawn.ogg" },
         { Format::Pcm, 1.0, "Night drive (live recording at the old harbour).wav" },
         { Format::Musepack, 1.0, "Ring ring.mpc" }, { Format::Pcm, 1.0, "Sea.wav" } };
+}
+
+// The song beats twice a second, each beat dying away, so the waveform
+// under the marks shows something to place a mark on. Made once per work
+// folder under a name of the process's own and renamed into place whole:
+// tours of several screens run side by side.
+std::string make_song()
+{
+    const std::string path = test::work_path("tour-song.mp3");
+    if (std::filesystem::exists(path))
+        return path;
+    const std::string own = "." + std::to_string(getpid()) + ".tour-song";
+    const std::string made = test::make_silent_then_loud(own, 0.0, 150.0, true);
+    std::error_code error;
+    for (const char* leftover : { ".raw", ".wav" })
+        std::filesystem::remove(test::work_path(own + leftover), error);
+    if (made.empty())
+        return {};
+    std::filesystem::rename(made, path, error);
+    return error ? std::string() : path;
 }
 
 class Camera {
@@ -92,6 +106,17 @@ void wait_seconds_played(Session& s, double seconds)
         Marking& m = s.form().marking();
         return m.has_media() && units_to_seconds(m.media(), m.played_position()) >= seconds;
     }, 15);
+}
+
+// Until the stretch the stage shows has its waveform (a skin without the
+// control has none to wait for), so the shot does not catch it empty.
+void wait_waveform(Session& s)
+{
+    s.wait([&] {
+        const std::optional<WaveformRange>& range = s.form().waveform().range();
+        return !range || s.form().waveform().feed().cached(*range);
+    }, 5);
+    s.paint_now();
 }
 
 // The save dialog, from the save stage: the pen on a Pocket PC, the menu
@@ -158,6 +183,7 @@ void tour_steps(Session& s, Camera& camera, Tour tour)
     ASSERT_TRUE(s.wait_stage(Stage::Start));
     ASSERT_TRUE(wait_playing(s));
     wait_seconds_played(s, 1.5);
+    wait_waveform(s);
     camera.shoot("2-start");
     if (phone)
         s.soft_left();
@@ -171,6 +197,7 @@ void tour_steps(Session& s, Camera& camera, Tour tour)
         else
             s.tap(*s.ui([&] { return &s.form().exact_start_panel().right; }));
     }
+    wait_waveform(s);
     camera.shoot("3-exact-start");
     s.key(VK_RETURN);
     ASSERT_TRUE(s.wait_stage(Stage::Finish));
@@ -184,10 +211,12 @@ void tour_steps(Session& s, Camera& camera, Tour tour)
     wait_seconds_played(s, 85);
     // Until the bar shows it (it follows playback on a timer).
     s.wait([&] { return s.form().position_bar().to() > 0.5; }, 5);
+    wait_waveform(s);
     camera.shoot("4-finish");
     s.soft_left(); // "Finish"
     ASSERT_TRUE(s.wait_stage(Stage::ExactFinish));
     s.key(VK_LEFT);
+    wait_waveform(s);
     camera.shoot("5-exact-finish");
     s.key(VK_RETURN);
     ASSERT_TRUE(s.wait_stage(Stage::Save));
@@ -284,10 +313,14 @@ std::filesystem::path shots_folder()
 std::vector<std::filesystem::path> run_screen_tour(const ScreenVariant& variant, Tour tour)
 {
     // The main form alone needs no long song.
-    std::vector<MusicFile> files = music();
-    if (tour == Tour::MainFormOnly)
-        files.erase(files.begin());
+    const std::string made_song = tour == Tour::MainFormOnly ? std::string() : make_song();
+    if (tour != Tour::MainFormOnly && made_song.empty()) {
+        ADD_FAILURE() << "sox or lame could not make the song";
+        return {};
+    }
     const auto prepare = [&](const ProgramFolder& folder) {
+        if (!made_song.empty())
+            std::filesystem::copy_file(made_song, folder.path() / "music" / pelmo::to_utf8(song));
         // A ring tone the question asks about, where each edition saves.
         for (const char* rings : { "music/Rings/kept.mp3", "docs/kept.mp3" })
             folder.write(rings, "an older ring tone");
@@ -299,7 +332,7 @@ std::vector<std::filesystem::path> run_screen_tour(const ScreenVariant& variant,
             utf16le(u"Language " + pelmo::from_utf8(variant.language) + u"\nCurrentFolder "
                 + device(folder.path() / "music") + u"\n"));
     };
-    if (!run_in_e2e_folder(files, prepare,
+    if (!run_in_e2e_folder(music(), prepare,
             { "TONARO_SCREEN=" + variant.screen, "TONARO_EDITION=" + variant.edition }))
         return {};
     std::filesystem::create_directories(shots_folder());
