@@ -46,7 +46,7 @@ int64_t TailFadeFilter::fade_frames(double seconds, int rate)
 void TailFadeFilter::on_data(const Chunk& chunk)
 {
     pelmo::ScopedLock guard(lock());
-    if (m_seconds == 0 || chunk.frames() == 0) {
+    if (m_seconds == 0 || chunk.empty()) {
         push(*this, chunk);
         return;
     }
