@@ -1,7 +1,9 @@
 // The save stage's fade-out box: ticked by a tap, it makes the saved ring
 // tone's last second fall to silence (read back from the file by mpg123),
 // and the tick is written to the settings file and back after a restart;
-// an older settings file without it starts unticked.
+// an older settings file without it starts unticked. A skin made before
+// the box (the default skin without it) still loads, shows no box and
+// fades nothing.
 
 #include "tests/app/e2e/E2eSupport.h"
 #include "tests/app/support/RingToneCheck.h"
@@ -10,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <sstream>
 
 #include "pelmo/platform/window/Input.h"
 
@@ -34,6 +38,49 @@ bool ticked_now(FormMain& form)
 bool box_ticked(Session& s)
 {
     return s.ui([&] { return ticked_now(s.form()); });
+}
+
+// Replaces the program folder's default skin with the built one less the
+// fade-out box: its source as skinc dumps it, without the box's automatic
+// entry and control, compiled again beside the same pictures.
+void use_skin_without_the_box(const ProgramFolder& folder)
+{
+    namespace fs = std::filesystem;
+    const fs::path built = dist_folder() / "skins";
+    const fs::path skinc = dist_folder().parent_path() / "bin" / "skinc";
+    const fs::path skins = folder.path() / "skins", own = skins / "default";
+    fs::remove(skins);
+    fs::create_directories(own);
+    fs::create_directory_symlink(built / "settings", skins / "settings");
+    for (const fs::directory_entry& entry : fs::directory_iterator(built / "default"))
+        if (entry.path().extension() == ".png")
+            fs::copy_file(entry.path(), own / entry.path().filename());
+    const std::string dumped = (own / "full.skinsrc").string(), old = (own / "old.skinsrc").string();
+    ASSERT_EQ(std::system(("'" + skinc.string() + "' dump '" + (built / "default" / "default.skin").string() + "' > '"
+                  + dumped + "'")
+                              .c_str()),
+        0);
+    std::ifstream in(dumped);
+    std::ostringstream kept;
+    int removed = 0;
+    bool in_box = false;
+    for (std::string line; std::getline(in, line);) {
+        if (line == "  auto chkFadeOut Auto.CheckBox") {
+            ++removed;
+            continue;
+        }
+        if (line == "  control chkFadeOut")
+            in_box = true;
+        else if (!in_box)
+            kept << line << "\n";
+        else if (line == "  end")
+            in_box = false;
+    }
+    ASSERT_GT(removed, 0);
+    std::ofstream(old) << kept.str();
+    ASSERT_EQ(std::system(("'" + skinc.string() + "' compile '" + old + "' '" + (own / "default.skin").string() + "'")
+                              .c_str()),
+        0);
 }
 
 double rms(const std::vector<short>& samples, long from, long count)
@@ -111,17 +158,56 @@ TEST(FadeOut, TheTickedBoxFadesTheRingTonesLastSecondAndIsRemembered)
     EXPECT_LT(rms(faded.samples, end - window, window), 0.1 * level);
     EXPECT_GT(rms(plain.samples, end - window, window), 0.8 * level);
 
-    // A restart shows the box ticked; untick it by a tap, and the next
-    // start finds it unticked.
+    // A restart shows the box ticked; untick it by keys (the focus goes
+    // from the play box to it, then Enter), and the next start finds it
+    // unticked.
     run_program({}, [](Session& s) {
         EXPECT_TRUE(box_ticked(s));
         mark_range(s, u"Tune.wav", 0.2, 1.0);
         if (::testing::Test::HasFatalFailure())
             return;
         EXPECT_TRUE(box_ticked(s));
-        s.tap(*s.ui([&] { return s.form().save_panel().fade_out_box(); }));
+        ASSERT_TRUE(s.ui([&] { return s.form().save_panel().play.is_focused(); }));
+        s.key(VK_DOWN);
+        ASSERT_TRUE(s.ui([&] { return s.form().save_panel().fade_out_box()->is_focused(); }));
+        s.key(VK_RETURN);
         EXPECT_TRUE(s.wait([&] { return !ticked_now(s.form()); }));
+        EXPECT_FALSE(s.ui([&] { return s.form().save_panel().play.is_checked(); }));
     });
     EXPECT_NE(read_file(settings_file()).find(utf16le(u"FadeOut 0\n").substr(2)), std::string::npos);
     run_program({}, [](Session& s) { EXPECT_FALSE(box_ticked(s)); });
+}
+
+TEST(FadeOut, AnOlderSkinWithoutTheBoxLoadsAndFadesNothing)
+{
+    if (!run_in_e2e_folder({ { Format::Pcm, 4.0, "Tune.wav" } }, [](const ProgramFolder& folder) {
+            use_skin_without_the_box(folder);
+            // Ticked with a skin that had the box.
+            folder.write("Settings.ini", utf16le(u"Language English\nFadeOut 1\n"));
+        }))
+        return;
+    MarkedRange range;
+    run_program({}, [&](Session& s) {
+        range = mark_range(s, u"Tune.wav", 0.3, 2.3);
+        if (::testing::Test::HasFatalFailure())
+            return;
+        EXPECT_EQ(s.ui([&] { return s.form().save_panel().fade_out_box(); }), nullptr);
+        // The keys still go from the play box to Save.
+        EXPECT_TRUE(s.ui([&] { return s.form().save_panel().play.is_focused(); }));
+        s.key(VK_TAB);
+        EXPECT_TRUE(s.ui([&] { return s.form().save_panel().save.is_focused(); }));
+        save_as(s, u"plain");
+        ASSERT_TRUE(wait_form(s, u"FormMain", 30));
+    });
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    const std::string path = (rings_folder() / "plain.mp3").string();
+    expect_ring_tone(path, range.seconds());
+    const DecodedRingTone tone = decode_ring_tone(path);
+    ASSERT_TRUE(tone.decoded);
+    // Its last tenth of a second is as loud as the rest.
+    const long delay = 576 + 529, end = delay + long(std::lround(range.seconds() * 44100)), window = 4410;
+    const double level = rms(tone.samples, delay + window, end - delay - 3 * window);
+    EXPECT_GT(rms(tone.samples, end - window, window), 0.8 * level);
+    // The tick the skin cannot show is kept.
+    EXPECT_NE(read_file(settings_file()).find(utf16le(u"FadeOut 1\n").substr(2)), std::string::npos);
 }
