@@ -267,10 +267,10 @@ int command_make(int argc, char** argv)
     if (!parse_arguments(argc, argv, args)) {
         std::fprintf(stderr,
             "usage: tonaro-cli make FILE --start T [--end T] [-o OUT.mp3] [--bitrate auto|32|64] [--parts auto|N] "
-            "[--fade-out SECONDS] [--force]\n"
+            "[--fade-out S] [--force]\n"
             "  --parts: the level is measured in N parts side by side (default: one per usable core,\n"
             "           for ranges of 20 s and more); the ring tone is the same whatever N\n"
-            "  --fade-out: the ring tone's last SECONDS (e.g. 1 or 0.5) fall to silence;\n"
+            "  --fade-out: the ring tone's last S seconds (e.g. 1 or 0.5) fall to silence;\n"
             "           0, the default, fades nothing\n");
         return ExitBadArguments;
     }
@@ -383,9 +383,7 @@ int command_make(int argc, char** argv)
 }
 
 static const CommandRegistration make_registration {
-    { "make",
-        "make FILE --start T [--end T] [-o OUT] [--bitrate auto|32|64] [--parts auto|N] [--fade-out SECONDS] "
-        "[--force]",
+    { "make", "make FILE --start T [--end T] [-o OUT] [--bitrate auto|32|64] [--parts auto|N] [--fade-out S] [--force]",
         "make a levelled mono MP3 ring tone of a stretch", &command_make }
 };
 

@@ -589,7 +589,8 @@ TEST(ConversionJob, WithoutAFadeTheEncoderTakesTheLevelledChunksAsTheyCome)
                 std::unique_ptr<MediaFile> media = open(c.path);
                 ASSERT_TRUE(media);
                 std::string out = folder + "/job.mp3";
-                ConversionJob job(media.get(), pelmo::device_path(out), units(*media, c.from), units(*media, c.to), 64000);
+                ConversionJob job(
+                    media.get(), pelmo::device_path(out), units(*media, c.from), units(*media, c.to), 64000);
                 job.set_decode_ahead(ahead);
                 if (told)
                     job.set_fade_out(0);

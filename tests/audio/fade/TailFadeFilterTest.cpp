@@ -37,8 +37,10 @@ std::vector<int16_t> expected(const std::vector<int16_t>& input, int channels, i
     const int32_t frames = int32_t(input.size()) / channels;
     for (int32_t f = frames - length; f < frames; ++f) {
         const int64_t i = f - (frames - length);
-        for (int c = 0; c < channels; ++c)
-            out[size_t(f * channels + c)] = int16_t(int64_t(input[size_t(f * channels + c)]) * (length - 1 - i) / length);
+        for (int c = 0; c < channels; ++c) {
+            const size_t at = size_t(f * channels + c);
+            out[at] = int16_t(int64_t(input[at]) * (length - 1 - i) / length);
+        }
     }
     return out;
 }
