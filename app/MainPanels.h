@@ -98,8 +98,8 @@ public:
     // that an older skin without it still loads; null then. Unlike the
     // automatic controls pelmo makes, it takes the focus.
     pelmo::ControlCheckBox* fade_out_box() const { return m_fade_out_box.get(); }
-    // The remembered tick, shown by the box whenever there is one (a skin
-    // reload makes it anew).
+    // The remembered tick: the box shows it, also when a skin reload
+    // brings a box of its own; without a box it is kept, unshown.
     bool fade_out() const { return m_fade_out; }
     void set_fade_out(bool on);
     // The ring tone fades out: the box is there and ticked.
