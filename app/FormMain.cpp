@@ -239,6 +239,9 @@ bool FormMain::clicked(pelmo::Control& sender)
         command(u"Confirm");
     } else if (&sender == &m_save.play) {
         m_marking.toggle_preview(m_save.play.is_checked());
+    } else if (&sender == m_save.fade_out_box()) {
+        m_save.set_fade_out(m_save.fade_out_box()->is_checked());
+        save_settings();
     } else if (&sender == &m_save.save) {
         make_ringtone(false);
         show_stage(Stage::Save);
@@ -425,6 +428,8 @@ void FormMain::load_settings()
         m_language = settings.get(u"Language", u"English");
         folder = settings.get(u"CurrentFolder", u"");
         selected = settings.get(u"SelectedPath", u"");
+        // Off unless a file says otherwise (older files do not).
+        m_save.set_fade_out(settings.get(u"FadeOut", u"0") == u"1");
     }
     // Without a folder of its own the browser starts in the music folder
     // rather than at the device's root (which stays a step up away).
@@ -441,6 +446,7 @@ void FormMain::save_settings()
     settings.set(u"Language", m_language);
     settings.set(u"CurrentFolder", m_file.list.folder());
     settings.set(u"SelectedPath", m_file.list.selected_path());
+    settings.set(u"FadeOut", m_save.fade_out() ? u"1" : u"0");
     if (!settings.write())
         pelmo::log() << u"FormMain::save_settings could not write the settings\n";
 }
@@ -483,6 +489,8 @@ std::u16string FormMain::make_ringtone(bool assign)
     request.start = m_marking.start_mark();
     request.finish = m_marking.finish_mark();
     request.assign = assign;
+    // The last second falls to silence.
+    request.fade_out = m_save.fades_out() ? 1.0 : 0.0;
     return tonaro::make_ringtone(request, *this);
 }
 

@@ -29,8 +29,8 @@ public:
     explicit FormMain(pelmo::Properties& properties);
     ~FormMain() override;
 
-    // The language, the browser's folder and selection, from the settings
-    // file and back.
+    // The language, the browser's folder and selection and the fade-out
+    // tick, from the settings file and back.
     void load_settings();
     void save_settings();
 

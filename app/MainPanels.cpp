@@ -1,5 +1,7 @@
 #include "app/MainPanels.h"
 
+#include "pelmo/skin/Properties.h"
+
 namespace tonaro {
 
 pelmo::ControlWaveform* find_waveform(const pelmo::Container& container)
@@ -73,9 +75,58 @@ bool PanelExact::on_keyup(pelmo::Key key)
     return ControlPanel::on_keyup(key);
 }
 
+namespace {
+
+constexpr std::u16string_view fade_out_name = u"chkFadeOut";
+
+// Whether the section lists the control among its automatic ones.
+bool lists_auto_control(const pelmo::Container& container, std::u16string_view name, std::u16string_view kind)
+{
+    pelmo::Properties& properties = container.properties();
+    const uint32_t count = properties.auto_control_count(container.name());
+    for (uint32_t i = 0; i < count; ++i) {
+        const auto [listed, listed_kind] = properties.auto_control(container.name(), i);
+        if (listed == name && listed_kind == kind)
+            return true;
+    }
+    return false;
+}
+
+}
+
 PanelSave::PanelSave(pelmo::Container& owner)
     : ControlPanel(owner, u"panelSave")
 {
+    update_fade_out_box();
+}
+
+PanelSave::~PanelSave() = default;
+
+void PanelSave::reload()
+{
+    // A box the new skin does not hold cannot read it: it goes first.
+    if (!lists_auto_control(container(), fade_out_name, u"Auto.CheckBox"))
+        m_fade_out_box.reset();
+    ControlPanel::reload();
+    update_fade_out_box();
+}
+
+void PanelSave::update_fade_out_box()
+{
+    if (!lists_auto_control(container(), fade_out_name, u"Auto.CheckBox")) {
+        m_fade_out_box.reset();
+        return;
+    }
+    if (!m_fade_out_box)
+        m_fade_out_box = std::make_unique<pelmo::ControlCheckBox>(container(), fade_out_name);
+    m_fade_out_box->set_checked(m_fade_out);
+}
+
+void PanelSave::set_fade_out(bool on)
+{
+    m_fade_out = on;
+    if (m_fade_out_box)
+        m_fade_out_box->set_checked(on);
 }
 
 }

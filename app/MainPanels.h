@@ -11,6 +11,7 @@
 #include "pelmo/ui/ControlPanel.h"
 #include "pelmo/ui/ControlWaveform.h"
 
+#include <memory>
 #include <string>
 
 namespace tonaro {
@@ -79,16 +80,36 @@ private:
     std::u16string m_text_key;
 };
 
-// The save stage: the preview box and the three actions.
+// The save stage: the preview box, the fade-out box and the three actions.
 class PanelSave final : public pelmo::ControlPanel {
 public:
     explicit PanelSave(pelmo::Container& owner);
+    ~PanelSave() override;
+    void reload() override;
 
     ControlSoftKey cancel_key { container(), u"Cancel", marker_menu };
     pelmo::ControlCheckBox play { container(), u"chkPlay" };
     pelmo::ControlButton save { container(), u"btnSave" };
     pelmo::ControlButton assign { container(), u"btnAssign" };
     pelmo::ControlButton exit { container(), u"btnExit" };
+
+    // The fade-out box ("chkFadeOut"): made here when the skin lists it
+    // among the section's automatic controls (kind "Auto.CheckBox"), so
+    // that an older skin without it still loads; null then. Unlike the
+    // automatic controls pelmo makes, it takes the focus.
+    pelmo::ControlCheckBox* fade_out_box() const { return m_fade_out_box.get(); }
+    // The remembered tick: the box shows it, also when a skin reload
+    // brings a box of its own; without a box it is kept, unshown.
+    bool fade_out() const { return m_fade_out; }
+    void set_fade_out(bool on);
+    // The ring tone fades out: the box is there and ticked.
+    bool fades_out() const { return m_fade_out_box && m_fade_out; }
+
+private:
+    void update_fade_out_box();
+
+    std::unique_ptr<pelmo::ControlCheckBox> m_fade_out_box;
+    bool m_fade_out { false };
 };
 
 }

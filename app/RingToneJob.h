@@ -28,6 +28,10 @@ public:
     // Stops and waits for the worker; a file not published is removed.
     ~RingToneJob() override;
 
+    // Seconds at the ring tone's end that fall to silence (0: none); set
+    // before start().
+    void set_fade_out(double seconds) { m_fade_out = seconds; }
+
     bool has_media() const { return m_media != nullptr; }
     int32_t source_bitrate() const { return m_source_bitrate; }
     int32_t target_bitrate() const { return m_target_bitrate; }
@@ -74,6 +78,7 @@ private:
     std::u16string m_partial;
     int32_t m_start;
     int32_t m_finish;
+    double m_fade_out { 0 };
     std::unique_ptr<MediaFile> m_media;
     int32_t m_source_bitrate { 32000 };
     int32_t m_target_bitrate { 32000 };

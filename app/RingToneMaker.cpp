@@ -36,6 +36,7 @@ std::u16string make_ringtone(const RingToneRequest& request, RingToneDialogs& di
         return {};
 
     RingToneJob job(request.source, target, request.start, request.finish);
+    job.set_fade_out(request.fade_out);
     if (job.has_room()) {
         dialogs.run_conversion(job);
         if (job.was_cancelled())

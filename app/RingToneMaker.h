@@ -39,6 +39,7 @@ struct RingToneRequest {
     int32_t start { 0 };   // the marks, in the source's units
     int32_t finish { 0 };
     bool assign { false }; // make it the ring tone too
+    double fade_out { 0 }; // seconds at its end that fall to silence
 };
 
 // The path of the ring tone made; empty when none was.

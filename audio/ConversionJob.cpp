@@ -6,6 +6,7 @@
 #include "audio/MediaFile.h"
 #include "audio/MonoLevelFilter.h"
 #include "audio/PcmQueue.h"
+#include "audio/TailFadeFilter.h"
 #include "pelmo/system/Thread.h"
 
 #include <algorithm>
@@ -79,10 +80,10 @@ int32_t ConversionJob::output_bitrate(MediaFile* media)
         control.bits());
 }
 
-bool ConversionJob::encode_in_step(MonoLevelFilter& filter, EncoderMP3& encoder, FileWriterMP3& writer,
+bool ConversionJob::encode_in_step(MonoLevelFilter& filter, DataSink& levelled, FileWriterMP3& writer,
     const ConversionHooks& hooks)
 {
-    connect(filter, &encoder);
+    connect(filter, &levelled);
     ConversionHooks second = hooks;
     second.stop_requested = [&] { return !writer.ok() || stop_wanted(hooks); };
     return run_pass(&m_media->control(), m_start, m_finish, second);
@@ -123,18 +124,18 @@ private:
 
 }
 
-bool ConversionJob::encode_decoding_ahead(MonoLevelFilter& filter, EncoderMP3& encoder, FileWriterMP3& writer,
+bool ConversionJob::encode_decoding_ahead(MonoLevelFilter& filter, DataSink& levelled, FileWriterMP3& writer,
     const ConversionHooks& hooks)
 {
     // The encoder gets the very chunks, in the same order, that the plain
     // pass would push: only the thread that decodes them differs.
     PcmQueue queue(queued_chunks);
     connect(filter, &queue);
-    connect(queue, &encoder);
+    connect(queue, &levelled);
     DecodeAheadThread decoder(m_media->control(), m_start, m_finish, hooks, queue);
     if (!decoder.start()) {
         connect(queue, nullptr);
-        return encode_in_step(filter, encoder, writer, hooks);
+        return encode_in_step(filter, levelled, writer, hooks);
     }
     Chunk chunk;
     while (queue.take(&chunk)) {
@@ -172,22 +173,32 @@ ConversionResult ConversionJob::run(const ConversionHooks& hooks)
     m_media->reset();
     connect(source, &filter);
 
-    // Second pass: source -> filter -> encoder -> writer. A failed write
-    // ends the pass as a stop request would: nothing more can reach the file.
+    // Second pass: source -> filter -> (fade ->) encoder -> writer. A failed
+    // write ends the pass as a stop request would: nothing more can reach
+    // the file. Without a fade the encoder takes the filter's very chunks.
     bool covered;
     bool written;
     {
         EncoderMP3 encoder(m_bitrate);
         FileWriterMP3 writer(m_output_path, false);
+        TailFadeFilter fade(m_fade_out);
         connect(encoder, &writer);
+        DataSink* levelled = &encoder;
+        if (m_fade_out > 0) {
+            connect(fade, &encoder);
+            levelled = &fade;
+        }
         if (!writer.ok())
             covered = false;
         else if (m_decode_ahead)
-            covered = encode_decoding_ahead(filter, encoder, writer, hooks);
+            covered = encode_decoding_ahead(filter, *levelled, writer, hooks);
         else
-            covered = encode_in_step(filter, encoder, writer, hooks);
-        if (covered && writer.ok())
+            covered = encode_in_step(filter, *levelled, writer, hooks);
+        if (covered && writer.ok()) {
+            fade.finish();
             encoder.flush();
+        }
+        connect(fade, nullptr);
         connect(encoder, nullptr);
         connect(filter, nullptr);
         written = writer.close();

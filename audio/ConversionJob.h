@@ -9,6 +9,9 @@
 // pass begins. A long first pass is measured in parts side by side, one
 // per usable core (LevelScan). The second pass decodes on a thread of the
 // job's own, ahead of the encoder, so decoding and encoding overlap.
+// An optional fade-out lowers the range's last seconds to silence in the
+// second pass only, after the level gain: the level measured in the first
+// pass is the same with or without it.
 
 #include "audio/MediaControl.h"
 
@@ -21,7 +24,7 @@
 
 namespace tonaro {
 
-class EncoderMP3;
+class DataSink;
 class FileWriterMP3;
 class MediaFile;
 class MonoLevelFilter;
@@ -73,11 +76,17 @@ public:
     int first_pass_parts() const { return m_first_pass_parts_used; }
     // Levelled chunks waiting for the encoder, at most.
     static constexpr size_t queued_chunks = 16;
+    // The last `seconds` of the range fall linearly to silence (a range
+    // shorter than that fades whole); 0, the default, leaves the file as it
+    // is without a fade, byte for byte.
+    void set_fade_out(double seconds) { m_fade_out = seconds > 0 ? seconds : 0; }
 
 private:
-    bool encode_in_step(MonoLevelFilter& filter, EncoderMP3& encoder, FileWriterMP3& writer,
+    // `levelled` takes the filter's output on its way to the encoder: the
+    // encoder itself, or the fade in front of it.
+    bool encode_in_step(MonoLevelFilter& filter, DataSink& levelled, FileWriterMP3& writer,
         const ConversionHooks& hooks);
-    bool encode_decoding_ahead(MonoLevelFilter& filter, EncoderMP3& encoder, FileWriterMP3& writer,
+    bool encode_decoding_ahead(MonoLevelFilter& filter, DataSink& levelled, FileWriterMP3& writer,
         const ConversionHooks& hooks);
 
     MediaFile* m_media;
@@ -88,6 +97,7 @@ private:
     bool m_decode_ahead { true };
     int m_first_pass_parts { 0 };
     int m_first_pass_parts_used { 0 };
+    double m_fade_out { 0 };
 };
 
 // Pumps the media from its position until it reaches `finish` or its end,

@@ -64,6 +64,13 @@ void paint_icon(Raster& r, Icon icon, const IconFrame& f, Rgb colour)
         fill(rounded_box(f.at(1.5, 5.5).x, f.at(1.5, 5.5).y, f.len(17), f.len(11.5), f.len(2)));
         r.fill(rounded_box(f.at(1.5, 8).x, f.at(1.5, 8).y, f.len(17), f.len(9), f.len(2)), hex(0xFFFFFF), 0.18);
         break;
+    case Icon::Box:
+    case Icon::TickedBox:
+        // A check box's square, ticked or not.
+        fill(inner_band(rounded_box(f.at(3, 3).x, f.at(3, 3).y, f.len(14), f.len(14), f.len(3)), f.len(2)));
+        if (icon == Icon::TickedBox)
+            fill(stroke({ f.at(6.5, 10), f.at(9, 12.8), f.at(14, 7) }, f.len(2.4)));
+        break;
     case Icon::Note:
         // Two beamed eighth notes.
         fill(circle(f.at(5.6, 15.2).x, f.at(5.6, 15.2).y, f.len(2.7)));
@@ -236,20 +243,25 @@ ButtonPieces Art::accent_button()
     });
 }
 
-ButtonPieces Art::icon_button(Icon icon, int height, bool accent, bool checked_look)
+ButtonPieces Art::icon_button(Icon icon, int height, bool accent, bool checked_look, int cell)
 {
-    // The icon sits in a square cell at the left, which is a fixed border
-    // of the picture; only the one column right of it stretches. The
-    // picture is as high as the button, so nothing stretches vertically.
-    const int width = height + 1 + 8;
-    const double icon_x = (height - 20) / 2.0 + 2, icon_y = (height - 20) / 2.0;
+    // The icon sits in a cell at the left, which is a fixed border of the
+    // picture; only the one column right of it stretches. The picture is
+    // as high as the button, so nothing stretches vertically. The square
+    // cell centres the icon a little right of its middle; a narrow one
+    // leaves 7 pixels before it.
+    if (cell <= 0)
+        cell = height;
+    const int width = cell + 1 + 8;
+    const double icon_x = cell == height ? (height - 20) / 2.0 + 2 : 7, icon_y = (height - 20) / 2.0;
     return handheld_states([&](State s) {
         std::string name = "iconbutton_" + std::to_string(int(icon)) + "_" + std::to_string(height)
+            + (cell == height ? "" : "x" + std::to_string(cell))
             + (accent ? "_accent_" : checked_look ? "_checked_" : "_raised_") + state_name(s);
         int i = soft_sprite(name, width, height,
             button_drawing(rounded_box(0, 0, width, height, 8), accent ? accent_colours : raised_colours, s, checked_look,
                 [=](Raster& r, Rgb colour) { draw_icon(r, icon, icon_x, icon_y, colour); }));
-        return m_soft.piece(i, height, 0, 8, 0);
+        return m_soft.piece(i, cell, 0, 8, 0);
     }, true);
 }
 

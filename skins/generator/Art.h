@@ -20,7 +20,7 @@ struct ButtonPieces {
 };
 
 // Which icon an icon button or a list row shows.
-enum class Icon { Play, Stop, Save, Assign, Exit, Up, Folder, Note };
+enum class Icon { Play, Stop, Save, Assign, Exit, Up, Folder, Note, Box, TickedBox };
 
 class Art {
 public:
@@ -39,7 +39,9 @@ public:
     // A button `height` high with an icon in a square cell at its left;
     // the text goes right of it. `accent` buttons are the main action;
     // `checked_look` is a checked check box's: an accent rim and icon.
-    ButtonPieces icon_button(Icon icon, int height, bool accent, bool checked_look = false);
+    // `cell` narrows the icon's cell (0: as wide as the button is high),
+    // for buttons that share a row; the text then starts at cell + 4.
+    ButtonPieces icon_button(Icon icon, int height, bool accent, bool checked_look = false, int cell = 0);
     // The big round start/finish button, `diameter` odd (so that its
     // corners, half the diameter, leave a one-pixel middle).
     ButtonPieces big_disc(int diameter);

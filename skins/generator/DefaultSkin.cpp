@@ -336,6 +336,28 @@ void icon_button(SkinBuilder& b, const Variant& v, const std::string& name, cons
     w.end();
 }
 
+// A check box drawn as an icon button: `icon` unticked, `checked_icon`
+// with an accent rim when ticked. `cell`: as in Art::icon_button.
+void icon_check_box(SkinBuilder& b, const Variant& v, const std::string& name, const Rect& r, Icon icon,
+    Icon checked_icon, int cell, const std::string& text_key, const std::string& checked_text_key, int tab_order)
+{
+    SkinSourceWriter& w = b.w;
+    w.begin_control(name);
+    b.geometry(r, Anchor::Stretch, Anchor::Near);
+    b.looks(button_looks(b.art.icon_button(icon, r.h, false, false, cell), v.button_font, p::text, p::text));
+    b.looks(button_looks(b.art.icon_button(checked_icon, r.h, false, true, cell), v.button_font, p::text, p::text),
+        "Checked");
+    b.alignment(HAlign::Left, VAlign::Centre);
+    w.point("BorderMin", cell > 0 ? cell + 4 : r.h - 2, 0);
+    w.point("BorderMax", cell > 0 ? 4 : 6, 0);
+    w.string("Text", text_key);
+    if (!checked_text_key.empty())
+        w.string("CheckedText", checked_text_key);
+    w.integer("TabOrder", tab_order);
+    drawn_everywhere(w, v);
+    w.end();
+}
+
 void panel_save(SkinBuilder& b, const Variant& v, const Styles& s)
 {
     SkinSourceWriter& w = b.w;
@@ -343,31 +365,47 @@ void panel_save(SkinBuilder& b, const Variant& v, const Styles& s)
     b.soft_key("Cancel", "skin_Cancel");
 
     const int bh = 40, gap = 6;
-    Rect hint, play, save, assign, exit;
+    // Where the two check boxes share a row, their icons sit in narrow
+    // cells so that the texts keep their room.
+    int cell = 0;
+    Rect hint, play, fade, save, assign, exit;
     if (v.id == "landscape") {
-        // The note at the left, as in the other stages; the four buttons
-        // stacked at the right.
-        const int column = 184, right = v.width - 8 - column, top = (v.height - 4 * bh - 3 * gap) / 2;
+        // The note and the fade-out box at the left, as in the other
+        // stages; the four buttons stacked at the right.
+        const int column = 176, right = v.width - 8 - column, top = (v.height - 4 * bh - 3 * gap) / 2;
         play = { right, top, column, bh };
         save = { right, play.bottom() + gap, column, bh };
         assign = { right, save.bottom() + gap, column, bh };
         exit = { right, assign.bottom() + gap, column, bh };
-        hint = { 12, 8, right - 12 - 10, v.height - 16 };
+        fade = { 8, exit.y, right - 8 - 8, bh };
+        hint = { 12, 8, right - 12 - 10, fade.y - gap - 8 };
     } else if (v.id == "square") {
-        // No room for the note: the four buttons fill the height.
-        const int top = (v.height - 4 * bh - 3 * gap) / 2;
-        play = { 8, top, v.width - 16, bh };
+        // No room for the note: the two boxes side by side, then the three
+        // buttons, fill the height.
+        const int top = (v.height - 4 * bh - 3 * gap) / 2, half = (v.width - 16 - gap) / 2;
+        cell = 28;
+        play = { 8, top, half, bh };
+        fade = { v.width - 8 - half, top, half, bh };
         save = { 8, play.bottom() + gap, v.width - 16, bh };
         assign = { 8, save.bottom() + gap, v.width - 16, bh };
         exit = { 8, assign.bottom() + gap, v.width - 16, bh };
     } else {
-        // Portrait and the phones: the note, the play button, and on a
-        // Pocket PC the three buttons along the bottom.
+        // Portrait and the phones: the note, then the two boxes, and on a
+        // Pocket PC the three buttons along the bottom. The Pocket PC's
+        // boxes share a row above the buttons; the phones, which leave
+        // the buttons to the soft keys, stack them.
         const bool narrow = v.width < 200;
         const int margin = narrow ? 6 : 8;
         hint = { margin + 4, v.phone() ? 14 : 10, v.width - 2 * margin - 8, narrow ? 62 : 48 };
-        play = { margin, hint.bottom() + (v.phone() ? 16 : 10), v.width - 2 * margin, bh };
-        if (!v.phone()) {
+        const int row = hint.bottom() + (v.phone() && !narrow ? 16 : 10);
+        if (v.phone()) {
+            play = { margin, row, v.width - 2 * margin, bh };
+            fade = { margin, play.bottom() + gap, v.width - 2 * margin, bh };
+        } else {
+            const int half = (v.width - 2 * margin - gap) / 2;
+            cell = 28;
+            play = { margin, row, half, bh };
+            fade = { v.width - margin - half, row, half, bh };
             exit = { 8, v.height - 8 - bh, v.width - 16, bh };
             assign = { 8, exit.y - gap - bh, v.width - 16, bh };
             save = { 8, assign.y - gap - bh, v.width - 16, bh };
@@ -377,27 +415,21 @@ void panel_save(SkinBuilder& b, const Variant& v, const Styles& s)
         w.auto_control("frmSaveHint", "Auto.Frame");
         b.label("frmSaveHint", hint, s.hint, {}, "skin_SaveHint", Anchor::Stretch, Anchor::Near);
     }
+    // The fade-out box is optional: listed with a kind pelmo does not make,
+    // the program makes it itself, and a skin without it still loads.
+    w.auto_control("chkFadeOut", "Auto.CheckBox");
 
-    // The play check box: play icon, or stop icon with an accent rim while
-    // the selection plays.
-    w.begin_control("chkPlay");
-    b.geometry(play, Anchor::Stretch, Anchor::Near);
-    b.looks(button_looks(b.art.icon_button(Icon::Play, bh, false), v.button_font, p::text, p::text));
-    b.looks(button_looks(b.art.icon_button(Icon::Stop, bh, false, true), v.button_font, p::text, p::text), "Checked");
-    b.alignment(HAlign::Left, VAlign::Centre);
-    w.point("BorderMin", bh - 2, 0);
-    w.point("BorderMax", 6, 0);
-    w.string("Text", "skin_Play");
-    w.string("CheckedText", "skin_Stop");
-    // The keys go down the buttons as they stand, from the play button
+    // The keys go down the controls as they stand, from the play button
     // (without tab orders the focus began on Exit, where Enter ends the
     // program).
-    w.integer("TabOrder", 1);
-    drawn_everywhere(w, v);
-    w.end();
-    icon_button(b, v, "btnSave", save, Icon::Save, true, "skin_Save", 2);
-    icon_button(b, v, "btnAssign", assign, Icon::Assign, false, "skin_Assign", 3);
-    icon_button(b, v, "btnExit", exit, Icon::Exit, false, "skin_Exit", 4);
+    // The play check box: play icon, or stop icon with an accent rim while
+    // the selection plays.
+    icon_check_box(b, v, "chkPlay", play, Icon::Play, Icon::Stop, cell, "skin_Play", "skin_Stop", 1);
+    // The fade-out box: an empty square, or a ticked one with an accent rim.
+    icon_check_box(b, v, "chkFadeOut", fade, Icon::Box, Icon::TickedBox, cell, "skin_FadeOut", "", 2);
+    icon_button(b, v, "btnSave", save, Icon::Save, true, "skin_Save", 3);
+    icon_button(b, v, "btnAssign", assign, Icon::Assign, false, "skin_Assign", 4);
+    icon_button(b, v, "btnExit", exit, Icon::Exit, false, "skin_Exit", 5);
     w.end();
 }
 

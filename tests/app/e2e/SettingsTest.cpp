@@ -80,7 +80,7 @@ TEST(Settings, ExitWritesTheLanguageTheFolderAndTheSelectedFile)
     });
     EXPECT_EQ(read_file(settings_file()),
         utf16le(u"Language English\nCurrentFolder " + device(music_folder()) + u"\nSelectedPath "
-            + device(music_folder() / "b song.wav") + u"\n"));
+            + device(music_folder() / "b song.wav") + u"\nFadeOut 0\n"));
 }
 
 TEST(Settings, ALanguageChosenInTheMenuShowsAtOnceIsWrittenAndComesBack)

@@ -4,6 +4,8 @@
 
 #include "EncodeTestSupport.h"
 #include "audio/ConversionJob.h"
+#include "audio/EncoderMP3.h"
+#include "audio/FileWriterMP3.h"
 #include "audio/MediaFile.h"
 #include "audio/MonoLevelFilter.h"
 #include "pelmo/system/Folders.h"
@@ -111,10 +113,11 @@ int peak_of(const std::vector<int16_t>& samples)
 }
 
 ConversionResult convert(MediaFile* media, const std::string& out, int32_t start, int32_t finish, int32_t bitrate,
-    const ConversionHooks& hooks = {}, bool decode_ahead = true)
+    const ConversionHooks& hooks = {}, bool decode_ahead = true, double fade_out = 0)
 {
     ConversionJob job(media, pelmo::device_path(out), start, finish, bitrate);
     job.set_decode_ahead(decode_ahead);
+    job.set_fade_out(fade_out);
     return job.run(hooks);
 }
 
@@ -446,6 +449,157 @@ TEST(ConversionJob, ReportsAWriteFailure)
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     EXPECT_EQ(convert(media.get(), folder + "/missing/out.mp3", 0, media->control().size(), 64000),
         ConversionResult::WriteFailed);
+}
+
+// Root mean square of `count` samples from `from` (0 outside the file).
+double rms(const std::vector<int16_t>& samples, long from, long count)
+{
+    double sum = 0;
+    for (long i = from; i < from + count; ++i) {
+        const double x = i >= 0 && i < long(samples.size()) ? samples[size_t(i)] : 0;
+        sum += x * x;
+    }
+    return std::sqrt(sum / double(count));
+}
+
+// LAME's start delay and the decoder's: where the range's first sample
+// lies in mpg123's output (see WritesMonoConstantBitrateFramesCoveringTheRange).
+constexpr long decoded_delay = 576 + 529;
+
+TEST(ConversionJob, FadeOutLowersTheRangesLastSecondToSilence)
+{
+    // A steady tone, so that the level of each stretch shows the gain.
+    const std::string path = sox_source("steady.wav", "-r 44100 -c 2 -b 16", "synth 6 sine 440 vol 0.3");
+    for (bool decode_ahead : { true, false }) {
+        SCOPED_TRACE(decode_ahead ? "decoding ahead" : "in step");
+        std::string folder = test::scratch_folder("fade_out");
+        Decoded plain, faded;
+        for (double fade : { 0.0, 1.0 }) {
+            std::unique_ptr<MediaFile> media = open(path);
+            ASSERT_TRUE(media);
+            std::string out = folder + (fade > 0 ? "/faded.mp3" : "/plain.mp3");
+            ASSERT_EQ(convert(media.get(), out, units(*media, 0.5), units(*media, 5.0), 64000, {}, decode_ahead, fade),
+                ConversionResult::Made);
+            (fade > 0 ? faded : plain) = decode(out);
+        }
+        ASSERT_EQ(faded.rate, 44100);
+        ASSERT_EQ(faded.samples.size(), plain.samples.size());
+        const long range = long(4.5 * 44100), second = 44100, window = 4410;
+        const long fade_start = decoded_delay + range - second, end = decoded_delay + range;
+
+        // Before the fade the file keeps the level of the file without it
+        // (the first pass measured the same peak).
+        const double level = rms(plain.samples, decoded_delay + second, range - 2 * second);
+        ASSERT_GT(level, 10000);
+        EXPECT_NEAR(rms(faded.samples, decoded_delay + second, range - 2 * second) / level, 1.0, 0.01);
+        EXPECT_NEAR(rms(faded.samples, fade_start - window, window) / level, 1.0, 0.02);
+
+        // Inside it, each tenth of a second is quieter than the one before,
+        // close to the straight line down; the last is far below the level.
+        double previous = level;
+        for (int k = 0; k < 10; ++k) {
+            const double ratio = rms(faded.samples, fade_start + k * window, window) / level;
+            const double line = 1.0 - (k + 0.5) / 10.0;
+            EXPECT_NEAR(ratio, line, 0.05) << "tenth " << k;
+            EXPECT_LT(ratio * level, previous) << "tenth " << k;
+            previous = ratio * level;
+        }
+        EXPECT_LT(rms(faded.samples, end - window, window), 0.1 * level);
+        EXPECT_LT(rms(faded.samples, end, 1152), 0.01 * level);
+        // Without a fade the end is at full level.
+        EXPECT_NEAR(rms(plain.samples, end - window, window) / level, 1.0, 0.02);
+    }
+}
+
+TEST(ConversionJob, AFadeLongerThanTheRangeFadesAllOfIt)
+{
+    const std::string path = sox_source("steady.wav", "-r 44100 -c 2 -b 16", "synth 6 sine 440 vol 0.3");
+    std::string folder = test::scratch_folder("fade_whole");
+    Decoded plain, faded;
+    for (double fade : { 0.0, 3.0 }) {
+        std::unique_ptr<MediaFile> media = open(path);
+        ASSERT_TRUE(media);
+        std::string out = folder + (fade > 0 ? "/faded.mp3" : "/plain.mp3");
+        ASSERT_EQ(convert(media.get(), out, units(*media, 1.0), units(*media, 1.5), 64000, {}, true, fade),
+            ConversionResult::Made);
+        (fade > 0 ? faded : plain) = decode(out);
+    }
+    // Half a second in five tenths: from about full level down to silence.
+    const long window = 4410;
+    const double level = rms(plain.samples, decoded_delay, 5 * window);
+    ASSERT_GT(level, 10000);
+    double previous = 2 * level;
+    for (int k = 0; k < 5; ++k) {
+        const double ratio = rms(faded.samples, decoded_delay + k * window, window) / level;
+        EXPECT_NEAR(ratio, 1.0 - (k + 0.5) / 5.0, 0.05) << "tenth " << k;
+        EXPECT_LT(ratio * level, previous) << "tenth " << k;
+        previous = ratio * level;
+    }
+}
+
+TEST(ConversionJob, WithoutAFadeTheEncoderTakesTheLevelledChunksAsTheyCome)
+{
+    // The file of a job without a fade (never told, or told 0) is the file
+    // of the levelled chunks pushed straight into an encoder and writer:
+    // nothing between them holds back, splits or changes a chunk.
+    struct Case {
+        const char* name;
+        std::string path;
+        double from, to;
+    } cases[] = {
+        { "stereo wav", sox_source("range.wav", "-r 44100 -c 2 -b 16", "synth 8 pluck 220 vol 0.3"), 0.3, 7.9 },
+        { "mp3", lame_source("quietmp3", "-r 44100 -c 2 -b 16", "synth 3 sine 440 vol 0.25"), 0.2, 2.9 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string folder = test::scratch_folder("no_fade");
+        // The reference: the two passes by hand, the second into a capture,
+        // then the captured chunks into the encoder in their order.
+        std::vector<uint8_t> reference;
+        {
+            std::unique_ptr<MediaFile> media = open(c.path);
+            ASSERT_TRUE(media);
+            const int32_t start = units(*media, c.from), finish = units(*media, c.to);
+            MediaControl& control = media->control();
+            MonoLevelFilter filter;
+            connect(media->source(), &filter);
+            control.seek(start);
+            ASSERT_TRUE(run_pass(&control, start, finish, {}));
+            filter.set_gain(MonoLevelFilter::gain_for_peak(filter.peak()));
+            control.seek(start);
+            media->reset();
+            CaptureSink sink;
+            connect(filter, &sink);
+            ASSERT_TRUE(run_pass(&control, start, finish, {}));
+            connect(media->source(), nullptr);
+            connect(filter, nullptr);
+            EncoderMP3 encoder(64000);
+            FileWriterMP3 writer(pelmo::device_path(folder + "/reference.mp3"), false);
+            connect(encoder, &writer);
+            for (const Chunk& chunk : sink.chunks)
+                encoder.on_data(chunk);
+            encoder.flush();
+            connect(encoder, nullptr);
+            ASSERT_TRUE(writer.close());
+            reference = test::read_file_bytes(folder + "/reference.mp3");
+        }
+        EXPECT_GT(reference.size(), 1000u);
+        for (bool ahead : { true, false }) {
+            for (bool told : { false, true }) {
+                std::unique_ptr<MediaFile> media = open(c.path);
+                ASSERT_TRUE(media);
+                std::string out = folder + "/job.mp3";
+                ConversionJob job(
+                    media.get(), pelmo::device_path(out), units(*media, c.from), units(*media, c.to), 64000);
+                job.set_decode_ahead(ahead);
+                if (told)
+                    job.set_fade_out(0);
+                ASSERT_EQ(job.run({}), ConversionResult::Made);
+                EXPECT_TRUE(test::read_file_bytes(out) == reference)
+                    << (ahead ? "decoding ahead" : "in step") << (told ? ", told no fade" : "");
+            }
+        }
+    }
 }
 
 }

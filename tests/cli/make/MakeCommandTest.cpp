@@ -11,6 +11,7 @@
 #include <iterator>
 #include <map>
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -195,6 +196,59 @@ TEST(MakeCommand, PartsMakeNoDifferenceToTheFile)
     }
 }
 
+// The samples mpg123 decodes (mono, without gapless trimming: LAME's start
+// delay of 576 samples and the decoder's 529 come first).
+std::vector<int16_t> decoded_samples(const std::string& mp3)
+{
+    shell("mpg123 -q --no-gapless -s " + quote(mp3) + " > " + quote(mp3 + ".raw"));
+    const std::string bytes = contents(mp3 + ".raw");
+    std::vector<int16_t> samples(bytes.size() / 2);
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = int16_t(uint8_t(bytes[2 * i]) | (uint8_t(bytes[2 * i + 1]) << 8));
+    return samples;
+}
+
+double rms(const std::vector<int16_t>& samples, long from, long count)
+{
+    double sum = 0;
+    for (long i = from; i < from + count; ++i) {
+        const double x = i >= 0 && i < long(samples.size()) ? samples[size_t(i)] : 0;
+        sum += x * x;
+    }
+    return std::sqrt(sum / double(count));
+}
+
+TEST(MakeCommand, FadeOutLowersTheRingTonesLastSecondsToSilence)
+{
+    std::string folder = work_folder("fade");
+    const std::string steady = source("steady.wav", "-r 44100 -c 2 -b 16", "synth 5 sine 440 vol 0.3");
+    const std::string range = quote(steady) + " --start 0.5 --end 4";
+    ASSERT_EQ(make(folder, range + " -o plain.mp3").status, 0);
+    ASSERT_EQ(make(folder, range + " --fade-out 0 -o zero.mp3").status, 0);
+    ASSERT_EQ(make(folder, range + " --fade-out 1.5 -o faded.mp3").status, 0);
+    // No fade asked for and a fade of 0: the same file.
+    EXPECT_TRUE(contents(folder + "/zero.mp3") == contents(folder + "/plain.mp3"));
+
+    const std::vector<int16_t> plain = decoded_samples(folder + "/plain.mp3");
+    const std::vector<int16_t> faded = decoded_samples(folder + "/faded.mp3");
+    ASSERT_EQ(faded.size(), plain.size());
+    const long delay = 576 + 529, end = delay + long(3.5 * 44100), fade_start = end - long(1.5 * 44100);
+    const long window = 4410;
+    // The level before the fade is the file's without it; in the fade each
+    // tenth of a second is quieter than the one before; the end is silent.
+    const double level = rms(plain, delay + 22050, fade_start - delay - 44100);
+    ASSERT_GT(level, 10000);
+    EXPECT_NEAR(rms(faded, delay + 22050, fade_start - delay - 44100) / level, 1.0, 0.01);
+    double previous = level * 1.02;
+    for (long at = fade_start; at + window <= end; at += window) {
+        const double now = rms(faded, at, window);
+        EXPECT_LT(now, previous) << "at " << (at - fade_start) / 44100.0 << " s into the fade";
+        previous = now;
+    }
+    EXPECT_LT(rms(faded, end - window, window), 0.1 * level);
+    EXPECT_GT(rms(plain, end - window, window), 0.95 * level);
+}
+
 TEST(MakeCommand, ProposesTheNextFreeNumberedName)
 {
     std::string folder = work_folder("numbered");
@@ -237,6 +291,10 @@ TEST(MakeCommand, RefusesBadArgumentsAndUnreadableFilesWithTwo)
         { "no parts", "src.wav --start 1 --parts 0 -o out.mp3" },
         { "parts not a number", "src.wav --start 1 --parts two -o out.mp3" },
         { "unknown option", "src.wav --start 1 --loud -o out.mp3" },
+        { "negative fade", "src.wav --start 1 --fade-out -1 -o out.mp3" },
+        { "fade not a number", "src.wav --start 1 --fade-out abc -o out.mp3" },
+        { "fade with an exponent", "src.wav --start 1 --fade-out 1e3 -o out.mp3" },
+        { "fade without a value", "src.wav --start 1 -o out.mp3 --fade-out" },
         { "empty range", "src.wav --start 3 --end 3 -o out.mp3" },
         { "reversed range", "src.wav --start 4 --end 3 -o out.mp3" },
         { "start past the end", "src.wav --start 11 -o out.mp3" },

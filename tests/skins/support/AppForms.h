@@ -38,7 +38,8 @@ struct Section {
 
 // The forms the program builds, and the panels' sections (named by each
 // panel's "FormTemplate"), with the controls it creates by name. Automatic
-// controls are found in the skin itself.
+// controls are found in the skin itself, the check boxes the program makes
+// when a skin lists them ("Auto.CheckBox") among them.
 inline const std::vector<Section>& main_skin_sections()
 {
     static const std::vector<Section> sections = {

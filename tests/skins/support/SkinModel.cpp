@@ -240,6 +240,13 @@ void ModelReader::read_autos(const std::u16string& section, Point origin, std::v
     const uint32_t count = m_properties.auto_control_count(section);
     for (uint32_t i = 0; i < count; ++i) {
         auto [name, type] = m_properties.auto_control(section, i);
+        // A kind pelmo does not make: the program makes the check box itself
+        // (the save stage's fade-out box), and it takes the focus as the
+        // program's named controls do.
+        if (type == u"Auto.CheckBox") {
+            into.push_back(read_control(section, name, Kind::CheckBox, false, true, origin));
+            continue;
+        }
         Kind kind = type == u"Auto.Button" ? Kind::Button
             : type == u"Auto.Frame"        ? Kind::Label
             : type == u"Auto.Picture"      ? Kind::Picture

@@ -1,0 +1,94 @@
+#include "audio/TailFadeFilter.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tonaro {
+
+namespace {
+
+// x * num / den for one frame, truncated toward zero (0 <= num <= den).
+void scale_frame(uint8_t* frame, int channels, int bits, int64_t num, int64_t den)
+{
+    for (int c = 0; c < channels; ++c) {
+        if (bits == 16) {
+            uint8_t* at = frame + 2 * c;
+            const int64_t x = int16_t(uint16_t(at[0] | (at[1] << 8)));
+            const uint16_t y = static_cast<uint16_t>(static_cast<int16_t>(x * num / den));
+            at[0] = static_cast<uint8_t>(y);
+            at[1] = static_cast<uint8_t>(y >> 8);
+        } else {
+            const int64_t x = int64_t(frame[c]) - 128;
+            frame[c] = static_cast<uint8_t>(x * num / den + 128);
+        }
+    }
+}
+
+}
+
+TailFadeFilter::TailFadeFilter(double seconds)
+    : m_seconds(seconds > 0 ? seconds : 0)
+{
+}
+
+TailFadeFilter::~TailFadeFilter() = default;
+
+int64_t TailFadeFilter::fade_frames(double seconds, int rate)
+{
+    if (!(seconds > 0) || rate <= 0)
+        return 0;
+    // Far beyond any range a reader can hold (2^31 units), so never reached
+    // by a real stream, yet safe from overflow.
+    const double frames = std::min(std::ceil(seconds * rate), 1e15);
+    return std::max<int64_t>(int64_t(frames), 1);
+}
+
+void TailFadeFilter::on_data(const Chunk& chunk)
+{
+    pelmo::ScopedLock guard(lock());
+    if (m_seconds == 0 || chunk.empty()) {
+        push(*this, chunk);
+        return;
+    }
+    m_held.push_back(chunk);
+    m_held_frames += chunk.frames();
+    // The oldest chunk goes on once the others still hold a whole fade.
+    const int64_t needed = fade_frames(m_seconds, chunk.rate);
+    while (m_held.size() > 1 && m_held_frames - m_held.front().frames() >= needed) {
+        m_held_frames -= m_held.front().frames();
+        push(*this, m_held.front());
+        m_held.pop_front();
+    }
+}
+
+void TailFadeFilter::finish()
+{
+    pelmo::ScopedLock guard(lock());
+    if (m_held.empty())
+        return;
+    const int64_t length = std::min(fade_frames(m_seconds, m_held.back().rate), m_held_frames);
+    // Frame i of the fade (0 .. length-1) keeps (length-1-i)/length of its
+    // level, so the last frame is silent.
+    int64_t index = length - m_held_frames; // negative before the fade begins
+    for (Chunk& chunk : m_held) {
+        const int32_t frames = chunk.frames();
+        const int bits = chunk.bits;
+        if (index + frames <= 0 || (bits != 8 && bits != 16)) {
+            index += frames;
+            continue;
+        }
+        uint8_t* frame = chunk.writable();
+        const int per_frame = chunk.bytes_per_frame();
+        for (int32_t i = 0; i < frames; ++i, ++index, frame += per_frame) {
+            if (index >= 0)
+                scale_frame(frame, chunk.channels, bits, length - 1 - index, length);
+        }
+    }
+    while (!m_held.empty()) {
+        push(*this, m_held.front());
+        m_held.pop_front();
+    }
+    m_held_frames = 0;
+}
+
+}
