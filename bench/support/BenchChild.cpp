@@ -1,0 +1,113 @@
+#include "bench/support/BenchChild.h"
+
+#include <map>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace tonaro::bench {
+
+namespace {
+
+fs::path own_executable()
+{
+    return fs::read_symlink("/proc/self/exe");
+}
+
+// This process's environment with the child's settings over it, as the
+// "key=value" strings posix_spawn takes.
+std::vector<std::string> child_environment(const fs::path& folder)
+{
+    std::map<std::string, std::string> variables;
+    for (char** e = environ; *e; ++e) {
+        std::string entry(*e);
+        const size_t equals = entry.find('=');
+        if (equals != std::string::npos)
+            variables[entry.substr(0, equals)] = entry.substr(equals + 1);
+    }
+    variables["SDL_VIDEODRIVER"] = "offscreen";
+    if (!variables.count("SDL_AUDIODRIVER"))
+        variables["SDL_AUDIODRIVER"] = "dummy";
+    variables["XDG_RUNTIME_DIR"] = (folder / "runtime").string();
+    variables["TONARO_REGISTRY"] = (folder / "registry.ini").string();
+    variables["HOME"] = folder.string();
+    variables["TONARO_FOLDER_WINDOWS"] = (folder / "music").string();
+    variables[child_variable] = "1";
+    std::vector<std::string> strings;
+    for (const auto& [key, value] : variables)
+        strings.push_back(key + "=" + value);
+    return strings;
+}
+
+// The pointers to the strings, closed by a null, as exec-style calls take them.
+std::vector<char*> pointers(std::vector<std::string>& strings)
+{
+    std::vector<char*> result;
+    for (std::string& s : strings)
+        result.push_back(s.data());
+    result.push_back(nullptr);
+    return result;
+}
+
+}
+
+void prepare_program_folder(const fs::path& folder)
+{
+    fs::remove_all(folder);
+    fs::create_directories(folder / "music");
+    fs::create_directories(folder / "runtime");
+    fs::permissions(folder / "runtime", fs::perms::owner_all);
+    const fs::path self = own_executable();
+    std::error_code error;
+    fs::create_hard_link(self, folder / self.filename(), error);
+    if (error)
+        fs::copy_file(self, folder / self.filename());
+    fs::create_directory_symlink(fs::path(BENCH_DIST_DIR) / "skins", folder / "skins");
+    for (const auto& entry : fs::directory_iterator(BENCH_DIST_DIR)) {
+        if (entry.path().extension() == ".lng")
+            fs::copy_file(entry.path(), folder / entry.path().filename());
+    }
+}
+
+std::string run_child(const fs::path& folder, const std::vector<std::string>& arguments, int* status_out,
+    double* cpu_out)
+{
+    std::vector<std::string> env_strings = child_environment(folder);
+    std::vector<char*> env = pointers(env_strings);
+    std::vector<std::string> args { (folder / own_executable().filename()).string() };
+    args.insert(args.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv = pointers(args);
+
+    int fds[2];
+    if (pipe(fds) != 0)
+        return {};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    pid_t pid = 0;
+    posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), env.data());
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    std::string output;
+    char buffer[4096];
+    ssize_t got;
+    while ((got = read(fds[0], buffer, sizeof buffer)) > 0)
+        output.append(buffer, size_t(got));
+    close(fds[0]);
+    int status = 0;
+    rusage usage {};
+    wait4(pid, &status, 0, &usage);
+    if (status_out)
+        *status_out = status;
+    if (cpu_out)
+        *cpu_out = usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec + usage.ru_stime.tv_usec / 1e6;
+    return output;
+}
+
+}
