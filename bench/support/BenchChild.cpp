@@ -1,12 +1,12 @@
 #include "bench/support/BenchChild.h"
 
+#include "tests/app/support/ChildSpawn.h"
+
 #include <map>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace fs = std::filesystem;
 
@@ -23,13 +23,7 @@ fs::path own_executable()
 // "key=value" strings posix_spawn takes.
 std::vector<std::string> child_environment(const fs::path& folder)
 {
-    std::map<std::string, std::string> variables;
-    for (char** e = environ; *e; ++e) {
-        std::string entry(*e);
-        const size_t equals = entry.find('=');
-        if (equals != std::string::npos)
-            variables[entry.substr(0, equals)] = entry.substr(equals + 1);
-    }
+    std::map<std::string, std::string> variables = testing::own_environment();
     variables["SDL_VIDEODRIVER"] = "offscreen";
     if (!variables.count("SDL_AUDIODRIVER"))
         variables["SDL_AUDIODRIVER"] = "dummy";
@@ -38,20 +32,7 @@ std::vector<std::string> child_environment(const fs::path& folder)
     variables["HOME"] = folder.string();
     variables["TONARO_FOLDER_WINDOWS"] = (folder / "music").string();
     variables[child_variable] = "1";
-    std::vector<std::string> strings;
-    for (const auto& [key, value] : variables)
-        strings.push_back(key + "=" + value);
-    return strings;
-}
-
-// The pointers to the strings, closed by a null, as exec-style calls take them.
-std::vector<char*> pointers(std::vector<std::string>& strings)
-{
-    std::vector<char*> result;
-    for (std::string& s : strings)
-        result.push_back(s.data());
-    result.push_back(nullptr);
-    return result;
+    return testing::environment_strings(variables);
 }
 
 }
@@ -78,10 +59,10 @@ std::string run_child(const fs::path& folder, const std::vector<std::string>& ar
     double* cpu_out)
 {
     std::vector<std::string> env_strings = child_environment(folder);
-    std::vector<char*> env = pointers(env_strings);
+    std::vector<char*> env = testing::null_closed(env_strings);
     std::vector<std::string> args { (folder / own_executable().filename()).string() };
     args.insert(args.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv = pointers(args);
+    std::vector<char*> argv = testing::null_closed(args);
 
     int fds[2];
     if (pipe(fds) != 0)

@@ -1,5 +1,7 @@
 #include "tests/app/support/ProgramFolder.h"
 
+#include "tests/app/support/ChildSpawn.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -8,8 +10,6 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace tonaro::testing {
 
@@ -100,13 +100,7 @@ bool run_in_program_folder(const std::function<void(const ProgramFolder&)>& prep
 
     // The child's environment: ours, with its own registry, private folder
     // and work folder, and the test's own settings on top.
-    std::map<std::string, std::string> variables;
-    for (char** e = environ; *e; ++e) {
-        std::string entry(*e);
-        size_t equals = entry.find('=');
-        if (equals != std::string::npos)
-            variables[entry.substr(0, equals)] = entry.substr(equals + 1);
-    }
+    std::map<std::string, std::string> variables = own_environment();
     variables[child_marker] = "1";
     variables["TONARO_REGISTRY"] = (folder / "registry.ini").string();
     variables["XDG_RUNTIME_DIR"] = runtime.string();
@@ -114,13 +108,8 @@ bool run_in_program_folder(const std::function<void(const ProgramFolder&)>& prep
         size_t equals = extra.find('=');
         variables[extra.substr(0, equals)] = equals == std::string::npos ? "" : extra.substr(equals + 1);
     }
-    std::vector<std::string> env_strings;
-    for (const auto& [key, value] : variables)
-        env_strings.push_back(key + "=" + value);
-    std::vector<char*> env;
-    for (std::string& s : env_strings)
-        env.push_back(s.data());
-    env.push_back(nullptr);
+    std::vector<std::string> env_strings = environment_strings(variables);
+    std::vector<char*> env = null_closed(env_strings);
 
     std::string filter = "--gtest_filter=" + name;
     std::string program = linked.string();
@@ -130,11 +119,7 @@ bool run_in_program_folder(const std::function<void(const ProgramFolder&)>& prep
         ADD_FAILURE() << "cannot start " << program;
         return false;
     }
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0) {
-        if (errno != EINTR)
-            break;
-    }
+    const int status = wait_status(child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
         << name << " failed in its program folder " << folder << " (status " << status << ")";
     return false;
