@@ -18,6 +18,7 @@
 #include "app/ProgramEntry.h"
 #include "bench/support/BenchChild.h"
 #include "bench/support/BenchFigures.h"
+#include "bench/support/BenchMain.h"
 #include "bench/support/BenchSession.h"
 #include "pelmo/platform/audio/WaveOut.h"
 #include "pelmo/platform/window/Input.h"
@@ -288,36 +289,10 @@ void bench_browse()
 
 int main(int argc, char** argv)
 {
-    if (std::getenv(bench::child_variable)) {
-        const std::string what = argc > 1 ? argv[1] : "";
-        if (what == "child-start")
-            return child_start();
-        if (what == "child-select")
-            return child_select();
-        if (what == "child-convert")
-            return child_convert();
-        if (what == "child-idle")
-            return child_idle();
-        if (what == "child-browse")
-            return child_browse();
-        return 2;
-    }
-    prepare_program_folder(bench_folder());
-    std::vector<std::string> chosen(argv + 1, argv + argc);
-    if (chosen.empty())
-        chosen = { "start", "select", "convert", "idle", "browse" };
-    for (const std::string& name : chosen) {
-        if (name == "start")
-            bench_start();
-        else if (name == "select")
-            bench_select();
-        else if (name == "convert")
-            bench_convert();
-        else if (name == "idle")
-            bench_idle();
-        else if (name == "browse")
-            bench_browse();
-        std::fflush(stdout);
-    }
-    return 0;
+    return bench_main(argc, argv,
+        { { "child-start", child_start }, { "child-select", child_select }, { "child-convert", child_convert },
+            { "child-idle", child_idle }, { "child-browse", child_browse } },
+        [] { prepare_program_folder(bench_folder()); },
+        { { "start", bench_start }, { "select", bench_select }, { "convert", bench_convert }, { "idle", bench_idle },
+            { "browse", bench_browse } });
 }

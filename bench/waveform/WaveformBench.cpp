@@ -22,6 +22,7 @@
 #include "audio/WaveformScan.h"
 #include "bench/support/BenchChild.h"
 #include "bench/support/BenchFigures.h"
+#include "bench/support/BenchMain.h"
 #include "bench/support/BenchSession.h"
 #include "pelmo/platform/window/Input.h"
 #include "pelmo/platform/window/Window.h"
@@ -216,26 +217,6 @@ void bench_cpu()
 
 int main(int argc, char** argv)
 {
-    if (std::getenv(bench::child_variable)) {
-        const std::string what = argc > 1 ? argv[1] : "";
-        if (what == "child-ready")
-            return child_ready();
-        if (what == "child-cpu")
-            return child_cpu();
-        return 2;
-    }
-    prepare_folder();
-    std::vector<std::string> chosen(argv + 1, argv + argc);
-    if (chosen.empty())
-        chosen = { "scan", "ready", "cpu" };
-    for (const std::string& name : chosen) {
-        if (name == "scan")
-            bench_scan();
-        else if (name == "ready")
-            bench_ready();
-        else if (name == "cpu")
-            bench_cpu();
-        std::fflush(stdout);
-    }
-    return 0;
+    return bench_main(argc, argv, { { "child-ready", child_ready }, { "child-cpu", child_cpu } }, prepare_folder,
+        { { "scan", bench_scan }, { "ready", bench_ready }, { "cpu", bench_cpu } });
 }
