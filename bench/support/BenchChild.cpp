@@ -44,10 +44,7 @@ void prepare_program_folder(const fs::path& folder)
     fs::create_directories(folder / "runtime");
     fs::permissions(folder / "runtime", fs::perms::owner_all);
     const fs::path self = own_executable();
-    std::error_code error;
-    fs::create_hard_link(self, folder / self.filename(), error);
-    if (error)
-        fs::copy_file(self, folder / self.filename());
+    testing::link_or_copy(self, folder / self.filename());
     fs::create_directory_symlink(fs::path(BENCH_DIST_DIR) / "skins", folder / "skins");
     for (const auto& entry : fs::directory_iterator(BENCH_DIST_DIR)) {
         if (entry.path().extension() == ".lng")

@@ -115,28 +115,15 @@ bool run_as_installed(const Layout& layout, const fs::path& folder = {})
         return true;
     const fs::path self = fs::read_symlink("/proc/self/exe");
     const fs::path linked = (folder.empty() ? layout.bin() : folder) / self.filename();
-    std::error_code error;
-    fs::create_hard_link(self, linked, error);
-    if (error)
-        fs::copy_file(self, linked);
+    link_or_copy(self, linked);
 
     std::map<std::string, std::string> variables = own_environment();
     for (const auto& [name, value] : layout.environment())
         variables[name] = value;
     variables[child_marker] = "1";
-    std::vector<std::string> strings = environment_strings(variables);
-    std::vector<char*> env = null_closed(strings);
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string program = linked.string();
-    std::string filter = std::string("--gtest_filter=") + info->test_suite_name() + "." + info->name();
-    char* argv[] = { program.data(), filter.data(), nullptr };
-    pid_t child = 0;
-    if (posix_spawn(&child, program.c_str(), nullptr, nullptr, argv, env.data()) != 0) {
-        ADD_FAILURE() << "cannot start " << program;
-        return false;
-    }
-    const int status = wait_status(child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the installed copy failed (status " << status << ")";
+    if (const std::optional<int> status = run_current_test(linked, variables))
+        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0)
+            << "the installed copy failed (status " << *status << ")";
     return false;
 }
 

@@ -48,10 +48,7 @@ public:
         m_folder = fs::path(work ? work : "/tmp/tonaro-process-tests") / info->name();
         fs::remove_all(m_folder);
         fs::create_directories(m_folder / "music");
-        std::error_code error;
-        fs::create_hard_link(TONARO_PROGRAM, m_folder / "tonaro", error);
-        if (error)
-            fs::copy_file(TONARO_PROGRAM, m_folder / "tonaro");
+        link_or_copy(TONARO_PROGRAM, m_folder / "tonaro");
         ProgramFolder folder(m_folder);
         folder.add_skins();
         folder.add_languages();

@@ -1,8 +1,11 @@
 #include "tests/app/support/ChildSpawn.h"
 
+#include <gtest/gtest.h>
+
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
 
@@ -37,6 +40,31 @@ std::vector<char*> null_closed(std::vector<std::string>& strings)
         pointers.push_back(s.data());
     pointers.push_back(nullptr);
     return pointers;
+}
+
+void link_or_copy(const std::filesystem::path& from, const std::filesystem::path& to)
+{
+    std::error_code error;
+    std::filesystem::create_hard_link(from, to, error);
+    if (error)
+        std::filesystem::copy_file(from, to);
+}
+
+std::optional<int> run_current_test(const std::filesystem::path& program,
+    const std::map<std::string, std::string>& variables)
+{
+    std::vector<std::string> env_strings = environment_strings(variables);
+    std::vector<char*> env = null_closed(env_strings);
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::vector<std::string> args { program.string(),
+        std::string("--gtest_filter=") + info->test_suite_name() + "." + info->name() };
+    std::vector<char*> argv = null_closed(args);
+    pid_t child = 0;
+    if (posix_spawn(&child, argv[0], nullptr, nullptr, argv.data(), env.data()) != 0) {
+        ADD_FAILURE() << "cannot start " << program.string();
+        return std::nullopt;
+    }
+    return wait_status(child);
 }
 
 int wait_status(pid_t pid)

@@ -2,7 +2,9 @@
 // Starting a child process and waiting for it, as the tests that run a
 // program of their own (or themselves again) do.
 
+#include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -18,6 +20,15 @@ std::vector<std::string> environment_strings(const std::map<std::string, std::st
 // Pointers to the strings closed by a null, as posix_spawn takes its
 // arguments and environment; valid while the strings are left alone.
 std::vector<char*> null_closed(std::vector<std::string>& strings);
+
+// Puts the file at `to` as a hard link, or as a copy where it cannot link.
+void link_or_copy(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// Runs the current test alone in the program (a copy of this test program)
+// with the environment, and waits for it; its wait status, or none when it
+// could not start (a failure of the test then).
+std::optional<int> run_current_test(const std::filesystem::path& program,
+    const std::map<std::string, std::string>& variables);
 
 // Waits for the child through interruptions by signals; its wait status.
 int wait_status(pid_t pid);

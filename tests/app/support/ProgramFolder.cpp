@@ -92,10 +92,7 @@ bool run_in_program_folder(const std::function<void(const ProgramFolder&)>& prep
     std::filesystem::create_directory_symlink(runtime, folder / "runtime");
     const std::filesystem::path exe = own_executable();
     const std::filesystem::path linked = folder / exe.filename();
-    std::error_code error;
-    std::filesystem::create_hard_link(exe, linked, error);
-    if (error)
-        std::filesystem::copy_file(exe, linked);
+    link_or_copy(exe, linked);
     prepare(ProgramFolder(folder));
 
     // The child's environment: ours, with its own registry, private folder
@@ -108,20 +105,9 @@ bool run_in_program_folder(const std::function<void(const ProgramFolder&)>& prep
         size_t equals = extra.find('=');
         variables[extra.substr(0, equals)] = equals == std::string::npos ? "" : extra.substr(equals + 1);
     }
-    std::vector<std::string> env_strings = environment_strings(variables);
-    std::vector<char*> env = null_closed(env_strings);
-
-    std::string filter = "--gtest_filter=" + name;
-    std::string program = linked.string();
-    char* argv[] = { program.data(), filter.data(), nullptr };
-    pid_t child = 0;
-    if (posix_spawn(&child, program.c_str(), nullptr, nullptr, argv, env.data()) != 0) {
-        ADD_FAILURE() << "cannot start " << program;
-        return false;
-    }
-    const int status = wait_status(child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-        << name << " failed in its program folder " << folder << " (status " << status << ")";
+    if (const std::optional<int> status = run_current_test(linked, variables))
+        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0)
+            << name << " failed in its program folder " << folder << " (status " << *status << ")";
     return false;
 }
 
