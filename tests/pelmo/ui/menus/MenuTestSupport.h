@@ -28,6 +28,7 @@
 #include "pelmo/ui/ControlMenuMainImpl.h"
 #include "pelmo/ui/Form.h"
 #include "pelmo/ui/MenuItem.h"
+#include "support/MessageLoop.h"
 
 namespace menus_test {
 
@@ -140,16 +141,7 @@ private:
 };
 
 // Runs what waits in the thread's queue (paints included).
-inline void drain()
-{
-    Message m;
-    while (peek_message(m, true)) {
-        if (m.id == WM_QUIT)
-            break;
-        translate_message(m);
-        dispatch_message(m);
-    }
-}
+inline void drain() { message_loop::run_pending(); }
 
 inline void press_key(uint32_t key)
 {
