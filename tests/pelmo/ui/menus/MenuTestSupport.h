@@ -29,6 +29,7 @@
 #include "pelmo/ui/Form.h"
 #include "pelmo/ui/MenuItem.h"
 #include "support/MessageLoop.h"
+#include "support/ScreenPixels.h"
 
 namespace menus_test {
 
@@ -167,16 +168,7 @@ inline Rect right_half()
 }
 inline Point centre(const Rect& r) { return { (r.left + r.right) / 2, (r.top + r.bottom) / 2 }; }
 
-inline int count_pixels(const Rect& area, Color color)
-{
-    const Bitmap& screen = screen_surface();
-    int n = 0;
-    for (int y = area.top; y < area.bottom; ++y) {
-        for (int x = area.left; x < area.right; ++x)
-            n += same_rgb(screen.at(x, y), color);
-    }
-    return n;
-}
+using screen_pixels::count_pixels;
 
 // The texts of the form's bar buttons.
 inline std::vector<std::u16string> bar_texts(const Form& form)
