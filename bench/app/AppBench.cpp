@@ -16,6 +16,10 @@
 
 #include "app/FormMain.h"
 #include "app/ProgramEntry.h"
+#include "bench/support/BenchChild.h"
+#include "bench/support/BenchFigures.h"
+#include "bench/support/BenchMain.h"
+#include "bench/support/BenchSession.h"
 #include "pelmo/platform/audio/WaveOut.h"
 #include "pelmo/platform/window/Input.h"
 #include "pelmo/platform/window/Screen.h"
@@ -34,20 +38,14 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <map>
-#include <spawn.h>
 #include <string>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace fs = std::filesystem;
 using namespace tonaro;
 using namespace tonaro::testing;
+using namespace tonaro::bench;
 using namespace pelmo::platform;
 using Clock = std::chrono::steady_clock;
 
@@ -58,112 +56,16 @@ int64_t now_ns()
     return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
 }
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
-}
-
-double cpu_seconds()
-{
-    rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec + usage.ru_stime.tv_usec / 1e6;
-}
-
-// CPU time of the children waited for so far.
-double children_cpu_seconds()
-{
-    rusage usage {};
-    getrusage(RUSAGE_CHILDREN, &usage);
-    return usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec + usage.ru_stime.tv_usec / 1e6;
-}
-
 fs::path bench_folder()
 {
     return fs::temp_directory_path() / "tonaro-bench-app";
 }
 
-// The program folder: this executable linked in, the skins and languages,
-// a music folder; a private folder for the instance channel.
-void prepare_folder(const char* self)
+// Runs the linked copy in the program folder with the script's name; its
+// stdout, and when asked its wait status and CPU time.
+std::string run_script(const std::vector<std::string>& arguments, int* status_out = nullptr, double* cpu_out = nullptr)
 {
-    const fs::path folder = bench_folder();
-    fs::remove_all(folder);
-    fs::create_directories(folder / "music");
-    fs::create_directories(folder / "runtime");
-    fs::permissions(folder / "runtime", fs::perms::owner_all);
-    std::error_code error;
-    fs::create_hard_link(fs::read_symlink("/proc/self/exe"), folder / "bench_app", error);
-    if (error)
-        fs::copy_file(fs::read_symlink("/proc/self/exe"), folder / "bench_app");
-    fs::create_directory_symlink(fs::path(BENCH_DIST_DIR) / "skins", folder / "skins");
-    for (const auto& entry : fs::directory_iterator(BENCH_DIST_DIR)) {
-        if (entry.path().extension() == ".lng")
-            fs::copy_file(entry.path(), folder / entry.path().filename());
-    }
-    (void)self;
-}
-
-// Runs the linked copy with the arguments; returns its stdout, sets the
-// exit status.
-std::string run_child(const std::vector<std::string>& arguments, int* status_out = nullptr, double* cpu_out = nullptr)
-{
-    const fs::path folder = bench_folder();
-    std::map<std::string, std::string> variables;
-    for (char** e = environ; *e; ++e) {
-        std::string entry(*e);
-        const size_t equals = entry.find('=');
-        if (equals != std::string::npos)
-            variables[entry.substr(0, equals)] = entry.substr(equals + 1);
-    }
-    variables["SDL_VIDEODRIVER"] = "offscreen";
-    if (!variables.count("SDL_AUDIODRIVER"))
-        variables["SDL_AUDIODRIVER"] = "dummy";
-    variables["XDG_RUNTIME_DIR"] = (folder / "runtime").string();
-    variables["TONARO_REGISTRY"] = (folder / "registry.ini").string();
-    variables["HOME"] = folder.string();
-    variables["TONARO_FOLDER_WINDOWS"] = (folder / "music").string();
-    variables["TONARO_BENCH_CHILD"] = "1";
-    std::vector<std::string> env_strings;
-    for (const auto& [key, value] : variables)
-        env_strings.push_back(key + "=" + value);
-    std::vector<char*> env;
-    for (std::string& e : env_strings)
-        env.push_back(e.data());
-    env.push_back(nullptr);
-    std::vector<std::string> args { (folder / "bench_app").string() };
-    args.insert(args.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-
-    int fds[2];
-    if (pipe(fds) != 0)
-        return {};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    pid_t pid = 0;
-    posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), env.data());
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    std::string output;
-    char buffer[4096];
-    ssize_t got;
-    while ((got = read(fds[0], buffer, sizeof buffer)) > 0)
-        output.append(buffer, size_t(got));
-    close(fds[0]);
-    int status = 0;
-    rusage usage {};
-    wait4(pid, &status, 0, &usage);
-    if (status_out)
-        *status_out = status;
-    if (cpu_out)
-        *cpu_out = usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec + usage.ru_stime.tv_usec / 1e6;
-    return output;
+    return bench::run_child(bench_folder(), arguments, status_out, cpu_out);
 }
 
 // ---- In the child: the program with a script ----
@@ -182,20 +84,6 @@ int child_start()
     });
     std::printf("%lld\n", static_cast<long long>(painted));
     return 0;
-}
-
-void choose(Session& s, const std::u16string& path)
-{
-    for (int i = 0; i < 50; ++i) {
-        const int step = s.ui([&] {
-            const FileList& list = s.form().file_list();
-            const int row = row_for_path(list.entries(), path);
-            return row == list.selected_index() ? 0 : row > list.selected_index() ? 1 : -1;
-        });
-        if (step == 0)
-            break;
-        s.key(step > 0 ? VK_DOWN : VK_UP);
-    }
 }
 
 int child_select()
@@ -278,20 +166,13 @@ int child_idle()
     const std::u16string song = pelmo::device_path((bench_folder() / "music" / "ten.wav").string());
     double idle = 0, playing = 0;
     run_program({}, [&](Session& s) {
-        const auto share = [&](double seconds) {
-            const double cpu = cpu_seconds();
-            const auto begun = Clock::now();
-            std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-            const double wall = std::chrono::duration<double>(Clock::now() - begun).count();
-            return 100 * (cpu_seconds() - cpu) / wall;
-        };
         s.wait([] { return true; });
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        idle = share(5);
+        idle = cpu_share_while_sleeping(5);
         choose(s, song);
         s.soft_left();
         s.wait([&] { return s.form().marking().has_media(); }, 5);
-        playing = share(5);
+        playing = cpu_share_while_sleeping(5);
     });
     std::printf("%.3f %.3f\n", idle, playing);
     return 0;
@@ -325,7 +206,7 @@ void bench_start()
     for (int run = 0; run < 11; ++run) {
         const int64_t spawned = now_ns();
         double seconds = 0;
-        const std::string out = run_child({ "child-start" }, nullptr, &seconds);
+        const std::string out = run_script({ "child-start" }, nullptr, &seconds);
         const long long painted = std::atoll(out.c_str());
         if (painted > 0)
             times.push_back((painted - spawned) / 1e6);
@@ -344,7 +225,7 @@ void bench_select()
     fs::copy_file(make_audio(Format::Pcm, 10.0, "bench.ten.wav"), bench_folder() / "music" / "ten.wav",
         fs::copy_options::overwrite_existing);
     double median_late = 0, worst = 0;
-    std::sscanf(run_child({ "child-select" }).c_str(), "%lf %lf", &median_late, &worst);
+    std::sscanf(run_script({ "child-select" }).c_str(), "%lf %lf", &median_late, &worst);
     std::printf("select: Select to the first audio buffer: 1000 ms + %.1f ms (median of 7; worst + %.1f ms) "
                 "(target + <= 50 ms)\n",
         median_late, worst);
@@ -353,19 +234,9 @@ void bench_select()
 void bench_convert()
 {
     const fs::path mp3 = bench_folder() / "music" / "five.mp3";
-    {
-        const std::string wav = test::work_path("bench.five.wav");
-        const std::string made = test::work_path("bench.five.mp3");
-        if (!fs::exists(made)) {
-            test::run_tool({ "sox", "-q", "-n", "-r", "44100", "-c", "2", "-b", "16", wav, "synth", "300", "pluck",
-                "220", "pluck", "330", "tremolo", "3", "40", "vol", "0.45" });
-            test::run_tool({ "lame", "--quiet", "-b", "192", wav, made });
-            fs::remove(wav);
-        }
-        fs::copy_file(made, mp3, fs::copy_options::overwrite_existing);
-    }
+    fs::copy_file(plucked_mp3("bench.five", 300, 192, 3, 40), mp3, fs::copy_options::overwrite_existing);
     double form = 0, start = 0, finish = 0, form_cpu = 0;
-    std::sscanf(run_child({ "child-convert" }).c_str(), "%lf %lf %lf %lf", &form, &start, &finish, &form_cpu);
+    std::sscanf(run_script({ "child-convert" }).c_str(), "%lf %lf %lf %lf", &form, &start, &finish, &form_cpu);
     // tonaro-cli make on the same range, as a person runs it.
     std::vector<double> cli, cli_cpu;
     for (int run = 0; run < 3; ++run) {
@@ -395,7 +266,7 @@ void bench_idle()
     fs::copy_file(make_audio(Format::Pcm, 10.0, "bench.ten.wav"), bench_folder() / "music" / "ten.wav",
         fs::copy_options::overwrite_existing);
     double idle = 0, playing = 0;
-    std::sscanf(run_child({ "child-idle" }).c_str(), "%lf %lf", &idle, &playing);
+    std::sscanf(run_script({ "child-idle" }).c_str(), "%lf %lf", &idle, &playing);
     std::printf("idle: CPU in the file stage %.2f %% of a core (target < 0.5 %%), previewing %.2f %% (target < 3 %%)\n",
         idle, playing);
 }
@@ -410,7 +281,7 @@ void bench_browse()
         std::ofstream(many / name) << "x";
     }
     double ms = 0;
-    std::sscanf(run_child({ "child-browse" }).c_str(), "%lf", &ms);
+    std::sscanf(run_script({ "child-browse" }).c_str(), "%lf", &ms);
     std::printf("browse: a folder of 5,000 files to the painted list: median %.1f ms (target <= 100 ms)\n", ms);
 }
 
@@ -418,36 +289,10 @@ void bench_browse()
 
 int main(int argc, char** argv)
 {
-    if (std::getenv("TONARO_BENCH_CHILD")) {
-        const std::string what = argc > 1 ? argv[1] : "";
-        if (what == "child-start")
-            return child_start();
-        if (what == "child-select")
-            return child_select();
-        if (what == "child-convert")
-            return child_convert();
-        if (what == "child-idle")
-            return child_idle();
-        if (what == "child-browse")
-            return child_browse();
-        return 2;
-    }
-    prepare_folder(argv[0]);
-    std::vector<std::string> chosen(argv + 1, argv + argc);
-    if (chosen.empty())
-        chosen = { "start", "select", "convert", "idle", "browse" };
-    for (const std::string& name : chosen) {
-        if (name == "start")
-            bench_start();
-        else if (name == "select")
-            bench_select();
-        else if (name == "convert")
-            bench_convert();
-        else if (name == "idle")
-            bench_idle();
-        else if (name == "browse")
-            bench_browse();
-        std::fflush(stdout);
-    }
-    return 0;
+    return bench_main(argc, argv,
+        { { "child-start", child_start }, { "child-select", child_select }, { "child-convert", child_convert },
+            { "child-idle", child_idle }, { "child-browse", child_browse } },
+        [] { prepare_program_folder(bench_folder()); },
+        { { "start", bench_start }, { "select", bench_select }, { "convert", bench_convert }, { "idle", bench_idle },
+            { "browse", bench_browse } });
 }

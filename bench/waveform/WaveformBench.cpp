@@ -20,6 +20,10 @@
 #include "app/FormMain.h"
 #include "audio/MediaFile.h"
 #include "audio/WaveformScan.h"
+#include "bench/support/BenchChild.h"
+#include "bench/support/BenchFigures.h"
+#include "bench/support/BenchMain.h"
+#include "bench/support/BenchSession.h"
 #include "pelmo/platform/window/Input.h"
 #include "pelmo/platform/window/Window.h"
 #include "pelmo/system/Paths.h"
@@ -31,20 +35,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <map>
-#include <spawn.h>
 #include <string>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace fs = std::filesystem;
 using namespace tonaro;
 using namespace tonaro::testing;
+using namespace tonaro::bench;
 using namespace pelmo::platform;
 using Clock = std::chrono::steady_clock;
 
@@ -57,19 +55,6 @@ double ms_since(Clock::time_point t)
     return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
 }
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
-}
-
-double cpu_seconds()
-{
-    rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec + usage.ru_stime.tv_usec / 1e6;
-}
-
 fs::path bench_folder()
 {
     return fs::temp_directory_path() / "tonaro-bench-waveform";
@@ -78,93 +63,24 @@ fs::path bench_folder()
 // A 30 s 128 kbit/s stereo MP3 of plucked strings, made once.
 std::string song_mp3()
 {
-    const std::string made = test::work_path("bench.waveform.mp3");
-    if (!fs::exists(made)) {
-        const std::string wav = test::work_path("bench.waveform.wav");
-        test::run_tool({ "sox", "-q", "-n", "-r", "44100", "-c", "2", "-b", "16", wav, "synth", "30", "pluck", "220",
-            "pluck", "330", "tremolo", "2", "60", "vol", "0.45" });
-        test::run_tool({ "lame", "--quiet", "-b", "128", wav, made });
-        fs::remove(wav);
-    }
-    return made;
+    return plucked_mp3("bench.waveform", 30, 128, 2, 60);
 }
 
-// The program folder: this executable linked in, the skins and languages,
-// a music folder with copies of the song under different names.
+// The program folder with copies of the song under different names in its
+// music folder.
 void prepare_folder()
 {
     const fs::path folder = bench_folder();
-    fs::remove_all(folder);
-    fs::create_directories(folder / "music");
-    fs::create_directories(folder / "runtime");
-    fs::permissions(folder / "runtime", fs::perms::owner_all);
-    std::error_code error;
-    fs::create_hard_link(fs::read_symlink("/proc/self/exe"), folder / "bench_waveform", error);
-    if (error)
-        fs::copy_file(fs::read_symlink("/proc/self/exe"), folder / "bench_waveform");
-    fs::create_directory_symlink(fs::path(BENCH_DIST_DIR) / "skins", folder / "skins");
-    for (const auto& entry : fs::directory_iterator(BENCH_DIST_DIR)) {
-        if (entry.path().extension() == ".lng")
-            fs::copy_file(entry.path(), folder / entry.path().filename());
-    }
+    prepare_program_folder(folder);
     const std::string song = song_mp3();
     for (int i = 0; i < files; ++i)
         fs::copy_file(song, folder / "music" / ("song" + std::to_string(i) + ".mp3"));
 }
 
-// Runs the linked copy with the arguments; its stdout.
-std::string run_child(const std::vector<std::string>& arguments)
+// Runs the linked copy in the program folder with the script's name; its stdout.
+std::string run_script(const std::vector<std::string>& arguments)
 {
-    const fs::path folder = bench_folder();
-    std::map<std::string, std::string> variables;
-    for (char** e = environ; *e; ++e) {
-        std::string entry(*e);
-        const size_t equals = entry.find('=');
-        if (equals != std::string::npos)
-            variables[entry.substr(0, equals)] = entry.substr(equals + 1);
-    }
-    variables["SDL_VIDEODRIVER"] = "offscreen";
-    if (!variables.count("SDL_AUDIODRIVER"))
-        variables["SDL_AUDIODRIVER"] = "dummy";
-    variables["XDG_RUNTIME_DIR"] = (folder / "runtime").string();
-    variables["TONARO_REGISTRY"] = (folder / "registry.ini").string();
-    variables["HOME"] = folder.string();
-    variables["TONARO_FOLDER_WINDOWS"] = (folder / "music").string();
-    variables["TONARO_BENCH_CHILD"] = "1";
-    std::vector<std::string> env_strings;
-    for (const auto& [key, value] : variables)
-        env_strings.push_back(key + "=" + value);
-    std::vector<char*> env;
-    for (std::string& e : env_strings)
-        env.push_back(e.data());
-    env.push_back(nullptr);
-    std::vector<std::string> args { (folder / "bench_waveform").string() };
-    args.insert(args.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-
-    int fds[2];
-    if (pipe(fds) != 0)
-        return {};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    pid_t pid = 0;
-    posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), env.data());
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    std::string output;
-    char buffer[4096];
-    ssize_t got;
-    while ((got = read(fds[0], buffer, sizeof buffer)) > 0)
-        output.append(buffer, size_t(got));
-    close(fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return output;
+    return bench::run_child(bench_folder(), arguments);
 }
 
 // ---- In the child: the program with a script ----
@@ -180,20 +96,6 @@ bool poll(Session& s, const std::function<bool()>& condition, double seconds = 1
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return true;
-}
-
-void choose(Session& s, const std::u16string& path)
-{
-    for (int i = 0; i < 50; ++i) {
-        const int step = s.ui([&] {
-            const FileList& list = s.form().file_list();
-            const int row = row_for_path(list.entries(), path);
-            return row == list.selected_index() ? 0 : row > list.selected_index() ? 1 : -1;
-        });
-        if (step == 0)
-            break;
-        s.key(step > 0 ? VK_DOWN : VK_UP);
-    }
 }
 
 bool shows_waveform(Session& s, Stage stage)
@@ -251,11 +153,7 @@ int child_cpu()
         s.soft_left();
         s.wait([&] { return s.form().marking().has_media(); }, 5);
         const int before = s.ui([&] { return s.form().waveform().feed().scans_finished(); });
-        const double cpu = cpu_seconds();
-        const auto begun = Clock::now();
-        std::this_thread::sleep_for(std::chrono::seconds(8));
-        const double wall = std::chrono::duration<double>(Clock::now() - begun).count();
-        share = 100 * (cpu_seconds() - cpu) / wall;
+        share = cpu_share_while_sleeping(8);
         pages = s.ui([&] { return s.form().waveform().feed().scans_finished(); }) - before;
     });
     std::printf("%.3f %d\n", share, pages);
@@ -298,7 +196,7 @@ void bench_ready()
 {
     int columns = 0;
     double start = 0, start_worst = 0, exact = 0, exact_worst = 0;
-    std::sscanf(run_child({ "child-ready" }).c_str(), "%d %lf %lf %lf %lf", &columns, &start, &start_worst, &exact,
+    std::sscanf(run_script({ "child-ready" }).c_str(), "%d %lf %lf %lf %lf", &columns, &start, &start_worst, &exact,
         &exact_worst);
     std::printf("ready: stage shown to its waveform painted at 480x640 (%d columns), a new MP3 each run: start stage "
                 "median %.1f ms (worst %.1f), exact-start stage median %.1f ms (worst %.1f) (target <= 40 ms)\n",
@@ -309,7 +207,7 @@ void bench_cpu()
 {
     double share = 0;
     int pages = 0;
-    std::sscanf(run_child({ "child-cpu" }).c_str(), "%lf %d", &share, &pages);
+    std::sscanf(run_script({ "child-cpu" }).c_str(), "%lf %d", &share, &pages);
     std::printf("cpu: the start stage playing an MP3 with its waveform drawn, 8 s: %.2f %% of a core, %d stretches "
                 "worked out ahead meanwhile (target < 3 %%)\n",
         share, pages);
@@ -319,26 +217,6 @@ void bench_cpu()
 
 int main(int argc, char** argv)
 {
-    if (std::getenv("TONARO_BENCH_CHILD")) {
-        const std::string what = argc > 1 ? argv[1] : "";
-        if (what == "child-ready")
-            return child_ready();
-        if (what == "child-cpu")
-            return child_cpu();
-        return 2;
-    }
-    prepare_folder();
-    std::vector<std::string> chosen(argv + 1, argv + argc);
-    if (chosen.empty())
-        chosen = { "scan", "ready", "cpu" };
-    for (const std::string& name : chosen) {
-        if (name == "scan")
-            bench_scan();
-        else if (name == "ready")
-            bench_ready();
-        else if (name == "cpu")
-            bench_cpu();
-        std::fflush(stdout);
-    }
-    return 0;
+    return bench_main(argc, argv, { { "child-ready", child_ready }, { "child-cpu", child_cpu } }, prepare_folder,
+        { { "scan", bench_scan }, { "ready", bench_ready }, { "cpu", bench_cpu } });
 }

@@ -3,6 +3,7 @@
 #include "pelmo/system/Paths.h"
 #include "pelmo/system/SafeFile.h"
 #include "pelmo/system/Text.h"
+#include "pelmo/system/UserFolders.h"
 
 #include <algorithm>
 #include <cctype>
@@ -12,7 +13,6 @@
 #include <fcntl.h>
 #include <map>
 #include <mutex>
-#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -384,14 +384,7 @@ std::string home_folder()
 {
     if (const char* home = std::getenv("HOME"); home && *home)
         return home;
-    std::vector<char> buffer(16384);
-    passwd entry {};
-    passwd* found = nullptr;
-    if (getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_dir
-        && found->pw_dir[0] == '/')
-        return found->pw_dir;
-    // No home at all: a folder only this user may use.
-    return "/nonexistent";
+    return account_home_folder();
 }
 
 }

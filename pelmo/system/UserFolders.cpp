@@ -16,13 +16,7 @@ std::string home_folder()
 {
     if (const char* home = std::getenv("HOME"); home && home[0] == '/')
         return home;
-    std::vector<char> buffer(16384);
-    passwd entry {};
-    passwd* found = nullptr;
-    if (getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_dir
-        && found->pw_dir[0] == '/')
-        return found->pw_dir;
-    return "/nonexistent";
+    return account_home_folder();
 }
 
 std::u16string program_folder_under(const char* variable, const char* below_home)
@@ -44,6 +38,17 @@ std::u16string user_config_folder()
 std::u16string user_data_folder()
 {
     return program_folder_under("XDG_DATA_HOME", "/.local/share");
+}
+
+std::string account_home_folder()
+{
+    std::vector<char> buffer(16384);
+    passwd entry {};
+    passwd* found = nullptr;
+    if (getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_dir
+        && found->pw_dir[0] == '/')
+        return found->pw_dir;
+    return "/nonexistent";
 }
 
 }

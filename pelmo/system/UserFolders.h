@@ -13,4 +13,9 @@ namespace pelmo {
 std::u16string user_config_folder();
 std::u16string user_data_folder();
 
+// The account's home folder from the password database (a POSIX path),
+// for when HOME does not name one; "/nonexistent" when the account has
+// none.
+std::string account_home_folder();
+
 }

@@ -47,7 +47,10 @@ namespace {
         return button.binding() == Binding::Ordinary && button.want_focus_flag();
     }
 
-    Impl smartphone_action(ControlButtonBase& button)
+    // The window frame's buttons act alike on every edition: the caption
+    // shows the form's title, the borders and corners are neither drawn nor
+    // focused. Null for any other action.
+    Impl frame_action(ControlButtonBase& button)
     {
         switch (button.action()) {
         case CAPTION:
@@ -60,6 +63,17 @@ namespace {
         case CORNER_BOTTOM_RIGHT:
         case CORNER_TOP_LEFT:
         case CORNER_TOP_RIGHT:
+            return plain(button, false, false);
+        default:
+            return nullptr;
+        }
+    }
+
+    Impl smartphone_action(ControlButtonBase& button)
+    {
+        if (Impl frame = frame_action(button))
+            return frame;
+        switch (button.action()) {
         case BUTTON_MINIMIZE:
         case BUTTON_MAXIMIZE:
         case BUTTON_SYSMENU:
@@ -83,17 +97,9 @@ namespace {
 
     Impl pocket_action(ControlButtonBase& button, bool new_shell)
     {
+        if (Impl frame = frame_action(button))
+            return frame;
         switch (button.action()) {
-        case CAPTION:
-            return std::make_unique<ControlButtonImplTitle>(button);
-        case BORDER_LEFT:
-        case BORDER_RIGHT:
-        case BORDER_BOTTOM:
-        case BORDER_TOP:
-        case CORNER_BOTTOM_LEFT:
-        case CORNER_BOTTOM_RIGHT:
-        case CORNER_TOP_LEFT:
-        case CORNER_TOP_RIGHT:
         case BUTTON_SYSMENU:
             return plain(button, false, false);
         case BUTTON_CLOSE:

@@ -12,12 +12,13 @@
 #include "pelmo/system/Paths.h"
 #include "pelmo/system/Text.h"
 #include "tests/app/support/AudioFixtures.h"
+#include "tests/app/support/ChildSpawn.h"
+#include "tests/app/support/DebugLog.h"
 #include "tests/app/support/ProgramDriver.h"
 #include "tests/support/Utf16Bytes.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
@@ -27,7 +28,6 @@
 #include <sstream>
 #include <spawn.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 extern char** environ;
@@ -115,40 +115,15 @@ bool run_as_installed(const Layout& layout, const fs::path& folder = {})
         return true;
     const fs::path self = fs::read_symlink("/proc/self/exe");
     const fs::path linked = (folder.empty() ? layout.bin() : folder) / self.filename();
-    std::error_code error;
-    fs::create_hard_link(self, linked, error);
-    if (error)
-        fs::copy_file(self, linked);
+    link_or_copy(self, linked);
 
-    std::map<std::string, std::string> variables;
-    for (char** e = environ; *e; ++e) {
-        std::string entry(*e);
-        const size_t equals = entry.find('=');
-        variables[entry.substr(0, equals)] = equals == std::string::npos ? "" : entry.substr(equals + 1);
-    }
+    std::map<std::string, std::string> variables = own_environment();
     for (const auto& [name, value] : layout.environment())
         variables[name] = value;
     variables[child_marker] = "1";
-    std::vector<std::string> strings;
-    for (const auto& [name, value] : variables)
-        strings.push_back(name + "=" + value);
-    std::vector<char*> env;
-    for (std::string& s : strings)
-        env.push_back(s.data());
-    env.push_back(nullptr);
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string program = linked.string();
-    std::string filter = std::string("--gtest_filter=") + info->test_suite_name() + "." + info->name();
-    char* argv[] = { program.data(), filter.data(), nullptr };
-    pid_t child = 0;
-    if (posix_spawn(&child, program.c_str(), nullptr, nullptr, argv, env.data()) != 0) {
-        ADD_FAILURE() << "cannot start " << program;
-        return false;
-    }
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the installed copy failed (status " << status << ")";
+    if (const std::optional<int> status = run_current_test(linked, variables))
+        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0)
+            << "the installed copy failed (status " << *status << ")";
     return false;
 }
 
@@ -264,10 +239,7 @@ TEST(InstalledProgram, OpeningAFileThroughTheDesktopEntryReachesTheRunningCopy)
     }
     for (const auto& [name, value] : environment)
         strings.push_back(name + "=" + value);
-    std::vector<char*> env;
-    for (std::string& s : strings)
-        env.push_back(s.data());
-    env.push_back(nullptr);
+    std::vector<char*> env = null_closed(strings);
     // As a desktop runs an Exec line: the program looked up on the session's PATH.
     auto on_path = [&](const std::string& name) {
         std::istringstream folders(environment["PATH"]);
@@ -279,42 +251,13 @@ TEST(InstalledProgram, OpeningAFileThroughTheDesktopEntryReachesTheRunningCopy)
     auto start = [&](std::vector<std::string> arguments) {
         arguments[0] = on_path(arguments[0]);
         EXPECT_EQ(arguments[0], (layout.bin() / "tonaro").string());
-        std::vector<char*> argv;
-        for (std::string& a : arguments)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
+        std::vector<char*> argv = null_closed(arguments);
         pid_t pid = 0;
         EXPECT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), env.data()), 0);
         return pid;
     };
-    auto wait_exit = [](pid_t pid, double seconds) {
-        const auto give_up = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        int status = 0;
-        while (waitpid(pid, &status, WNOHANG) == 0) {
-            if (std::chrono::steady_clock::now() > give_up) {
-                kill(pid, SIGKILL);
-                waitpid(pid, &status, 0);
-                return -1;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    };
     const fs::path log_file = layout.runtime() / "tonaro" / "tonaro.txt";
-    auto wait_log = [&](const std::string& text) {
-        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        for (;;) {
-            const std::string bytes = read_file(log_file);
-            std::u16string log;
-            for (size_t i = 2; i + 1 < bytes.size(); i += 2)
-                log.push_back(char16_t(uint8_t(bytes[i]) | (uint8_t(bytes[i + 1]) << 8)));
-            if (pelmo::to_utf8(log).find(text) != std::string::npos)
-                return true;
-            if (std::chrono::steady_clock::now() > give_up)
-                return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-    };
+    auto wait_log = [&](const std::string& text) { return wait_debug_log(log_file, text, 30); };
 
     const pid_t first = start({ "tonaro" });
     ASSERT_TRUE(wait_log("Form::do_modal: 2")) << "the installed program started and found its skin";

@@ -7,6 +7,7 @@
 #include "pelmo/platform/draw/Bitmap.h"
 #include "pelmo/platform/draw/Drawing.h"
 #include "pelmo/platform/draw/FontEngine.h"
+#include "pelmo/platform/draw/Palette.h"
 #include "pelmo/platform/shell/MenuBarScreen.h"
 #include "pelmo/platform/window/Input.h"
 #include "pelmo/platform/window/Screen.h"
@@ -24,14 +25,9 @@ namespace {
     // Posted to the bar: wparam = the index of the button to carry out.
     constexpr uint32_t WM_BAR_ACTIVATE = WM_USER + 1;
 
-    // The bar's look: the surface colour with a hairline above, the
-    // accent under a pressed button.
-    constexpr Color bar_color = rgb(0x1C, 0x23, 0x2B);
-    constexpr Color edge_color = rgb(0x3A, 0x46, 0x52);
-    constexpr Color text_color = rgb(0xF2, 0xF5, 0xF7);
-    constexpr Color disabled_color = rgb(0x7D, 0x88, 0x93);
-    constexpr Color accent_color = rgb(0xFF, 0x7A, 0x1A);
-    constexpr Color on_accent_color = rgb(0x10, 0x14, 0x18);
+    // The bar's look, in the platform's palette: the surface colour with a
+    // hairline above, the accent under a pressed button.
+    using namespace palette;
 
     struct BarState {
         WindowHandle owner { nullptr };
@@ -468,7 +464,7 @@ void detail::draw_bottom_bar(DeviceContext& dc, const Rect& rect)
     if (rect.is_empty())
         return;
     dc.clear_clip();
-    fill_rect(dc, rect, bar_color);
+    fill_rect(dc, rect, surface_color);
     fill_rect(dc, { rect.left, rect.top, rect.right, rect.top + 1 }, edge_color);
     WindowHandle window = active_bar();
     if (BarState* bar = state_of(window)) {

@@ -6,6 +6,7 @@
 
 #include "pelmo/platform/draw/Drawing.h"
 #include "pelmo/platform/draw/FontEngine.h"
+#include "pelmo/platform/draw/Palette.h"
 #include "pelmo/platform/shell/Clipboard.h"
 #include "pelmo/platform/window/Input.h"
 #include "pelmo/platform/window/Screen.h"
@@ -20,12 +21,12 @@ namespace {
     constexpr uintptr_t blink_timer = 1;
     constexpr uint32_t blink_milliseconds = 500;
 
-    constexpr Color field_color = rgb(0x1C, 0x23, 0x2B);
-    constexpr Color edge_color = rgb(0x5A, 0x65, 0x70);
-    constexpr Color focus_color = rgb(0xFF, 0x7A, 0x1A);
-    constexpr Color text_color = rgb(0xF2, 0xF5, 0xF7);
+    // The platform's palette: the field on its surface, the accent for the
+    // focus and the selection; a lighter edge and a dimmer read-only text
+    // of its own.
+    using namespace palette;
+    constexpr Color field_edge_color = rgb(0x5A, 0x65, 0x70);
     constexpr Color readonly_text_color = rgb(0xA9, 0xB4, 0xBE);
-    constexpr Color selection_text_color = rgb(0x10, 0x14, 0x18);
 
     struct EditState {
         std::u16string text;
@@ -314,12 +315,12 @@ namespace {
         DeviceContext& dc = ps.dc;
         Rect client = get_client_rect(window);
         int scale = menu_scale();
-        fill_rect(dc, client, edge_color);
+        fill_rect(dc, client, field_edge_color);
         int ring = edit.focused ? 2 * scale : scale;
         if (edit.focused)
-            fill_rect(dc, client, focus_color);
+            fill_rect(dc, client, accent_color);
         Rect inner { client.left + ring, client.top + ring, client.right - ring, client.bottom - ring };
-        fill_rect(dc, inner, field_color);
+        fill_rect(dc, inner, surface_color);
 
         FontHandle font = font_of(edit);
         int line = font_line_height(font);
@@ -336,8 +337,8 @@ namespace {
         size_t start = selection_start(edit), end = selection_end(edit);
         if (edit.focused && start != end) {
             Rect band { x0 + edit.widths[start], top, x0 + edit.widths[end], top + line };
-            fill_rect(dc, band, focus_color);
-            dc.set_text_color(selection_text_color);
+            fill_rect(dc, band, accent_color);
+            dc.set_text_color(on_accent_color);
             Rect piece { band.left, top, band.right + 1, top + line };
             draw_text(dc, std::u16string_view(shown).substr(start, end - start), piece,
                 DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX | DT_NOCLIP);

@@ -6,6 +6,7 @@
 
 #include "pelmo/platform/draw/Drawing.h"
 #include "pelmo/platform/draw/FontEngine.h"
+#include "pelmo/platform/draw/Palette.h"
 #include "pelmo/platform/window/Input.h"
 #include "pelmo/platform/window/Screen.h"
 #include "pelmo/platform/window/Window.h"
@@ -71,14 +72,8 @@ namespace {
         return lines;
     }
 
-    // The default skin's palette, as the menus and the edit field use it.
-    constexpr Color surface_color = rgb(0x1C, 0x23, 0x2B);
-    constexpr Color caption_color = rgb(0x0A, 0x0D, 0x10);
-    constexpr Color raised_color = rgb(0x26, 0x30, 0x3A);
-    constexpr Color edge_color = rgb(0x3A, 0x46, 0x52);
-    constexpr Color text_color = rgb(0xF2, 0xF5, 0xF7);
-    constexpr Color accent_color = rgb(0xFF, 0x7A, 0x1A);
-    constexpr Color on_accent_color = rgb(0x10, 0x14, 0x18);
+    // The platform's palette, as the menus and the edit field use it.
+    using namespace palette;
 
     void paint(WindowHandle window, BoxState& box)
     {

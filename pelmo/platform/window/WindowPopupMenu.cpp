@@ -4,6 +4,7 @@
 
 #include "pelmo/platform/draw/Drawing.h"
 #include "pelmo/platform/draw/FontEngine.h"
+#include "pelmo/platform/draw/Palette.h"
 #include "pelmo/platform/window/Input.h"
 #include "pelmo/platform/window/Screen.h"
 #include "pelmo/platform/window/Window.h"
@@ -17,13 +18,8 @@ namespace {
     constexpr std::u16string_view menu_class = u"PelmoPopupMenu";
     constexpr int border = 2;
 
-    // Dark and calm, one warm accent for the entry under the pen or keys.
-    constexpr Color surface_color = rgb(0x1C, 0x23, 0x2B);
-    constexpr Color edge_color = rgb(0x3A, 0x46, 0x52);
-    constexpr Color text_color = rgb(0xF2, 0xF5, 0xF7);
-    constexpr Color disabled_color = rgb(0x7D, 0x88, 0x93);
-    constexpr Color accent_color = rgb(0xFF, 0x7A, 0x1A);
-    constexpr Color on_accent_color = rgb(0x10, 0x14, 0x18);
+    // The platform's palette: the accent marks the entry under the pen or keys.
+    using namespace palette;
 
     struct MenuState {
         WindowHandle notify { nullptr }; // who is told before a sub-menu opens

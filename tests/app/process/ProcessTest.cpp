@@ -3,12 +3,13 @@
 // first, and SIGTERM or SIGINT ending it as "Exit" does.
 
 #include "tests/app/support/AudioFixtures.h"
+#include "tests/app/support/ChildSpawn.h"
+#include "tests/app/support/DebugLog.h"
 #include "tests/app/support/ProgramFolder.h"
 #include "tests/support/Utf16Bytes.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
@@ -18,14 +19,11 @@
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
 #include "pelmo/system/Paths.h"
 #include "pelmo/system/Text.h"
-
-extern char** environ;
 
 namespace fs = std::filesystem;
 using namespace tonaro::testing;
@@ -50,10 +48,7 @@ public:
         m_folder = fs::path(work ? work : "/tmp/tonaro-process-tests") / info->name();
         fs::remove_all(m_folder);
         fs::create_directories(m_folder / "music");
-        std::error_code error;
-        fs::create_hard_link(TONARO_PROGRAM, m_folder / "tonaro", error);
-        if (error)
-            fs::copy_file(TONARO_PROGRAM, m_folder / "tonaro");
+        link_or_copy(TONARO_PROGRAM, m_folder / "tonaro");
         ProgramFolder folder(m_folder);
         folder.add_skins();
         folder.add_languages();
@@ -63,12 +58,7 @@ public:
         fs::create_directories(m_runtime);
         fs::permissions(m_runtime, fs::perms::owner_all);
 
-        for (char** e = environ; *e; ++e) {
-            std::string entry(*e);
-            const size_t equals = entry.find('=');
-            if (equals != std::string::npos)
-                m_environment[entry.substr(0, equals)] = entry.substr(equals + 1);
-        }
+        m_environment = own_environment();
         // As a desktop starts it: SDL would take SIGINT and SIGTERM itself.
         for (const char* gone : { "DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "SDL_NO_SIGNAL_HANDLERS" })
             m_environment.erase(gone);
@@ -83,32 +73,15 @@ public:
 
     const fs::path& folder() const { return m_folder; }
     fs::path log_file() const { return m_runtime / "tonaro" / "tonaro.txt"; }
-    // The debug log as UTF-8 text.
-    std::string log() const
-    {
-        const std::string bytes = read_file(log_file());
-        std::u16string text;
-        for (size_t i = 2; i + 1 < bytes.size(); i += 2)
-            text.push_back(char16_t(uint8_t(bytes[i]) | (uint8_t(bytes[i + 1]) << 8)));
-        return pelmo::to_utf8(text);
-    }
 
     // Starts the program; its output goes to files named after `tag`.
     pid_t start(const std::vector<std::string>& arguments, const std::string& tag, const fs::path& cwd = {})
     {
         std::vector<std::string> args { (m_folder / "tonaro").string() };
         args.insert(args.end(), arguments.begin(), arguments.end());
-        std::vector<char*> argv;
-        for (std::string& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        std::vector<std::string> env_strings;
-        for (const auto& [key, value] : m_environment)
-            env_strings.push_back(key + "=" + value);
-        std::vector<char*> env;
-        for (std::string& e : env_strings)
-            env.push_back(e.data());
-        env.push_back(nullptr);
+        std::vector<char*> argv = null_closed(args);
+        std::vector<std::string> env_strings = environment_strings(m_environment);
+        std::vector<char*> env = null_closed(env_strings);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         const std::string out = (m_folder / (tag + ".out")).string(), err = (m_folder / (tag + ".err")).string();
@@ -127,31 +100,12 @@ public:
 
     // The exit code, or -1 when the process did not end in time (it is
     // then killed).
-    static int wait_exit(pid_t pid, double seconds = 20)
-    {
-        const auto give_up = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        int status = 0;
-        while (waitpid(pid, &status, WNOHANG) == 0) {
-            if (std::chrono::steady_clock::now() > give_up) {
-                kill(pid, SIGKILL);
-                waitpid(pid, &status, 0);
-                return -1;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
+    static int wait_exit(pid_t pid, double seconds = 20) { return tonaro::testing::wait_exit(pid, seconds); }
 
     // Until the log holds the text.
     bool wait_log(const std::string& text, double seconds = 20) const
     {
-        const auto give_up = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (log().find(text) == std::string::npos) {
-            if (std::chrono::steady_clock::now() > give_up)
-                return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return true;
+        return wait_debug_log(log_file(), text, seconds);
     }
 
 private:

@@ -1,5 +1,7 @@
 #include "tests/app/support/ProgramFolder.h"
 
+#include "tests/app/support/ChildSpawn.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -8,8 +10,6 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace tonaro::testing {
 
@@ -92,21 +92,12 @@ bool run_in_program_folder(const std::function<void(const ProgramFolder&)>& prep
     std::filesystem::create_directory_symlink(runtime, folder / "runtime");
     const std::filesystem::path exe = own_executable();
     const std::filesystem::path linked = folder / exe.filename();
-    std::error_code error;
-    std::filesystem::create_hard_link(exe, linked, error);
-    if (error)
-        std::filesystem::copy_file(exe, linked);
+    link_or_copy(exe, linked);
     prepare(ProgramFolder(folder));
 
     // The child's environment: ours, with its own registry, private folder
     // and work folder, and the test's own settings on top.
-    std::map<std::string, std::string> variables;
-    for (char** e = environ; *e; ++e) {
-        std::string entry(*e);
-        size_t equals = entry.find('=');
-        if (equals != std::string::npos)
-            variables[entry.substr(0, equals)] = entry.substr(equals + 1);
-    }
+    std::map<std::string, std::string> variables = own_environment();
     variables[child_marker] = "1";
     variables["TONARO_REGISTRY"] = (folder / "registry.ini").string();
     variables["XDG_RUNTIME_DIR"] = runtime.string();
@@ -114,29 +105,9 @@ bool run_in_program_folder(const std::function<void(const ProgramFolder&)>& prep
         size_t equals = extra.find('=');
         variables[extra.substr(0, equals)] = equals == std::string::npos ? "" : extra.substr(equals + 1);
     }
-    std::vector<std::string> env_strings;
-    for (const auto& [key, value] : variables)
-        env_strings.push_back(key + "=" + value);
-    std::vector<char*> env;
-    for (std::string& s : env_strings)
-        env.push_back(s.data());
-    env.push_back(nullptr);
-
-    std::string filter = "--gtest_filter=" + name;
-    std::string program = linked.string();
-    char* argv[] = { program.data(), filter.data(), nullptr };
-    pid_t child = 0;
-    if (posix_spawn(&child, program.c_str(), nullptr, nullptr, argv, env.data()) != 0) {
-        ADD_FAILURE() << "cannot start " << program;
-        return false;
-    }
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0) {
-        if (errno != EINTR)
-            break;
-    }
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-        << name << " failed in its program folder " << folder << " (status " << status << ")";
+    if (const std::optional<int> status = run_current_test(linked, variables))
+        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0)
+            << name << " failed in its program folder " << folder << " (status " << *status << ")";
     return false;
 }
 

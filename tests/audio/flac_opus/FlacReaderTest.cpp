@@ -4,6 +4,7 @@
 
 #include "audio/readers/FileReaderFLAC.h"
 #include "audio/flac_opus/FlacOpusFixtures.h"
+#include "audio/support/ReaderChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -113,12 +114,7 @@ TEST(FlacReader, SeekLandsOnTheExactFrame)
             EXPECT_TRUE(reader.is_end());
         }
         // Targets outside land on the nearest end.
-        reader.seek(size + 100);
-        EXPECT_EQ(reader.position(), size);
-        EXPECT_TRUE(reader.is_end());
-        EXPECT_TRUE(reader.read(100).empty());
-        reader.seek(-5);
-        EXPECT_EQ(reader.position(), 0);
+        expect_outside_seeks_land_on_the_ends(reader, size);
         const std::vector<int16_t> first = as_s16(drain(reader, 100, nullptr, 1));
         EXPECT_TRUE(std::equal(first.begin(), first.end(), reference.samples.begin()));
     }
@@ -222,12 +218,7 @@ TEST(FlacReader, TakesOnlyNativeFlacStreams)
         const std::string path = work_path("not_flac.dat");
         ASSERT_TRUE(write_bytes(path, c.bytes));
         FileReaderFLAC reader(u16(path));
-        EXPECT_FALSE(reader.is_open());
-        EXPECT_TRUE(reader.is_end());
-        EXPECT_EQ(reader.size(), 0);
-        EXPECT_TRUE(reader.read(100).empty());
-        reader.seek(10);
-        EXPECT_EQ(reader.position(), 0);
+        expect_refused(reader);
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include "audio/readers/FileReaderOpus.h"
 #include "audio/flac_opus/FlacOpusFixtures.h"
+#include "audio/support/ReaderChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -123,12 +124,7 @@ TEST(OpusReader, SeekLandsOnTheFrameAsked)
             EXPECT_GE(sdr_db(rest, first_100ms), min_sdr_against_floats);
         }
     }
-    reader.seek(size + 100);
-    EXPECT_EQ(reader.position(), size);
-    EXPECT_TRUE(reader.is_end());
-    EXPECT_TRUE(reader.read(100).empty());
-    reader.seek(-5);
-    EXPECT_EQ(reader.position(), 0);
+    expect_outside_seeks_land_on_the_ends(reader, size);
     EXPECT_FALSE(reader.read(100).empty());
 }
 
@@ -136,13 +132,7 @@ TEST(OpusReader, OneReadGivesAtMost8192Frames)
 {
     FileReaderOpus reader(u16(make_case(opus_cases[0])));
     ASSERT_TRUE(reader.is_open());
-    Chunk chunk = reader.read(100000);
-    EXPECT_GT(chunk.frames(), 0);
-    EXPECT_LE(chunk.frames(), 8192);
-    EXPECT_EQ(reader.position(), chunk.frames());
-    EXPECT_EQ(chunk.channels, 2);
-    EXPECT_EQ(chunk.bits, 16);
-    EXPECT_EQ(chunk.rate, 48000);
+    const Chunk chunk = expect_one_large_read(reader, 2, 48000);
     Chunk small = reader.read(100);
     EXPECT_EQ(small.frames(), 100);
     EXPECT_EQ(reader.position(), chunk.frames() + 100);
@@ -238,12 +228,7 @@ TEST(OpusReader, TakesOnlyOggOpusStreams)
         const std::string path = work_path("not_opus.dat");
         ASSERT_TRUE(write_bytes(path, c.bytes));
         FileReaderOpus reader(u16(path));
-        EXPECT_FALSE(reader.is_open());
-        EXPECT_TRUE(reader.is_end());
-        EXPECT_EQ(reader.size(), 0);
-        EXPECT_TRUE(reader.read(100).empty());
-        reader.seek(10);
-        EXPECT_EQ(reader.position(), 0);
+        expect_refused(reader);
     }
 }
 

@@ -9,6 +9,7 @@
 #include "audio/readers/FileReaderVorbis.h"
 #include "audio/media/DecoderCheck.h"
 #include "audio/support/AudioTestSupport.h"
+#include "audio/support/ReaderChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -123,13 +124,7 @@ TEST(Vorbis, OneReadGivesAtMost8192Frames)
 {
     FileReaderVorbis reader(u16(make_fixture(fixtures[0])));
     ASSERT_TRUE(reader.is_open());
-    Chunk chunk = reader.read(100000);
-    EXPECT_GT(chunk.frames(), 0);
-    EXPECT_LE(chunk.frames(), 8192);
-    EXPECT_EQ(reader.position(), chunk.frames());
-    EXPECT_EQ(chunk.channels, 2);
-    EXPECT_EQ(chunk.bits, 16);
-    EXPECT_EQ(chunk.rate, 44100);
+    expect_one_large_read(reader, 2, 44100);
 }
 
 TEST(Mpc, ReadHandsOutPartOfABlockAndKeepsTheRest)

@@ -4,56 +4,17 @@
 // mpg123, `play` heard through SDL's disk driver.
 
 #include "audio/flac_opus/FlacOpusFixtures.h"
+#include "cli/support/CliTestSupport.h"
 #include "pelmo/platform/waveout/DiskAudio.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <sys/wait.h>
 
 namespace tonaro {
 namespace {
 
 using namespace tonaro::test;
-
-struct CliRun {
-    int exit_code { -1 };
-    std::string out;
-    std::string err;
-};
-
-// Runs tonaro-cli with the arguments (each quoted; none holds a quote),
-// with the environment given first, capturing both streams.
-CliRun cli(const std::vector<std::string>& args, const std::string& environment = "")
-{
-    std::string command = environment + " '" + TONARO_CLI_PROGRAM + "'";
-    for (const std::string& a : args)
-        command += " '" + a + "'";
-    const std::string out = work_path("cli.out"), err = work_path("cli.err");
-    const int status = std::system((command + " >'" + out + "' 2>'" + err + "'").c_str());
-    CliRun run;
-    run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    const std::vector<uint8_t> o = read_bytes(out), e = read_bytes(err);
-    run.out.assign(o.begin(), o.end());
-    run.err.assign(e.begin(), e.end());
-    return run;
-}
-
-std::string field(const std::string& text, const std::string& name)
-{
-    const size_t at = text.find(name + ": ");
-    if (at == std::string::npos)
-        return {};
-    const size_t from = at + name.size() + 2;
-    return text.substr(from, text.find('\n', from) - from);
-}
-
-std::string ffprobe(const std::string& path, const std::string& entry)
-{
-    std::string out;
-    EXPECT_TRUE(run_tool({ "ffprobe", "-v", "error", "-show_entries", entry, "-of", "default=nw=1:nk=1", path }, &out));
-    return out.substr(0, out.find_first_of("\r\n"));
-}
 
 const SignalSpec stereo44 { 44100, 2, 16, 2.0 };
 
@@ -67,12 +28,6 @@ const std::string& opus_file()
 {
     static const std::string path = make_opus("cli_stereo44", stereo44);
     return path;
-}
-
-Pcm decoded_by_us(const std::string& wav)
-{
-    return make_pcm(std::atoi(ffprobe(wav, "stream=channels").c_str()),
-        std::atoi(ffprobe(wav, "stream=sample_rate").c_str()), sox_decode_s16(wav));
 }
 
 TEST(CliFlacOpus, InfoDescribesBoth)
@@ -109,17 +64,17 @@ TEST(CliFlacOpus, DecodeMatchesFlacAndOpusdec)
     const Pcm flac_reference = tonaro::test::flac_reference(flac_file(), 2, 44100);
     CliRun run = cli({ "decode", flac_file(), out });
     ASSERT_EQ(run.exit_code, 0) << run.err;
-    EXPECT_TRUE(decoded_by_us(out).samples == flac_reference.samples);
+    EXPECT_TRUE(decoded_wav(out).samples == flac_reference.samples);
     run = cli({ "decode", flac_file(), out, "--from", "0.5", "--to", "1.25" });
     ASSERT_EQ(run.exit_code, 0) << run.err;
     const std::vector<int16_t> stretch(flac_reference.samples.begin() + 22050 * 2,
         flac_reference.samples.begin() + 55125 * 2);
-    EXPECT_TRUE(decoded_by_us(out).samples == stretch);
+    EXPECT_TRUE(decoded_wav(out).samples == stretch);
 
     // Opus: at 48 kHz, the whole file and from 1 s on.
     run = cli({ "decode", opus_file(), out });
     ASSERT_EQ(run.exit_code, 0) << run.err;
-    const Pcm ours = decoded_by_us(out);
+    const Pcm ours = decoded_wav(out);
     EXPECT_EQ(ours.rate, 48000);
     const Pcm opusdec = opusdec_reference(opus_file(), 2);
     ASSERT_EQ(ours.frames(), opusdec.frames());
@@ -128,7 +83,7 @@ TEST(CliFlacOpus, DecodeMatchesFlacAndOpusdec)
     EXPECT_GE(c.sdr_db, 50.0);
     run = cli({ "decode", opus_file(), out, "--from", "1" });
     ASSERT_EQ(run.exit_code, 0) << run.err;
-    const std::vector<int16_t> tail = decoded_by_us(out).samples;
+    const std::vector<int16_t> tail = decoded_wav(out).samples;
     ASSERT_EQ(tail.size(), size_t(48000) * 2);
     const std::vector<double> exact = opusdec_float_reference(opus_file());
     EXPECT_GE(sdr_db(tail, std::vector<double>(exact.begin() + 48000 * 2, exact.end())), 60.0);

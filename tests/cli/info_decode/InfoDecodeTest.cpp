@@ -4,65 +4,16 @@
 
 #include "audio/media/DecoderCheck.h"
 #include "audio/support/AudioTestSupport.h"
+#include "cli/support/CliTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <sys/wait.h>
 
 namespace tonaro {
 namespace {
 
 using namespace tonaro::test;
-
-struct CliRun {
-    int exit_code { -1 };
-    std::string out;
-    std::string err;
-};
-
-// Runs tonaro-cli with the arguments (no blanks in them), capturing both
-// streams through files of the work folder.
-CliRun cli(const std::vector<std::string>& args)
-{
-    std::string command = TONARO_CLI_PROGRAM;
-    for (const std::string& a : args)
-        command += " '" + a + "'";
-    const std::string out = work_path("cli.out"), err = work_path("cli.err");
-    const int status = std::system((command + " >" + out + " 2>" + err).c_str());
-    CliRun run;
-    run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    const std::vector<uint8_t> o = read_bytes(out), e = read_bytes(err);
-    run.out.assign(o.begin(), o.end());
-    run.err.assign(e.begin(), e.end());
-    return run;
-}
-
-std::string field(const std::string& text, const std::string& name)
-{
-    const size_t at = text.find(name + ": ");
-    if (at == std::string::npos)
-        return {};
-    const size_t from = at + name.size() + 2;
-    return text.substr(from, text.find('\n', from) - from);
-}
-
-std::string ffprobe(const std::string& path, const std::string& entry)
-{
-    std::string out;
-    EXPECT_TRUE(run_tool({ "ffprobe", "-v", "error", "-show_entries", entry, "-of", "default=nw=1:nk=1", path }, &out));
-    while (!out.empty() && (out.back() == '\n' || out.back() == '\r'))
-        out.pop_back();
-    return out.substr(0, out.find('\n'));
-}
-
-Pcm read_wav(const std::string& path)
-{
-    std::string rate, channels;
-    Pcm pcm = make_pcm(std::atoi(ffprobe(path, "stream=channels").c_str()),
-        std::atoi(ffprobe(path, "stream=sample_rate").c_str()), sox_decode_s16(path));
-    return pcm;
-}
 
 struct Files {
     std::string wav, adpcm, mp3, ogg, mpc;
@@ -147,7 +98,7 @@ TEST(CliDecode, WholeFilesMatchIndependentDecoders)
     std::string raw;
     ASSERT_TRUE(run_tool({ "mpg123", "-q", "--no-gapless", "-s", files().mp3 }, &raw));
     const Pcm reference = make_pcm(2, 44100, as_s16(std::vector<uint8_t>(raw.begin(), raw.end())));
-    const Pcm ours = read_wav(out);
+    const Pcm ours = decoded_wav(out);
     EXPECT_EQ(ours.rate, 44100);
     EXPECT_EQ(ours.frames(), reference.frames());
     EXPECT_GE(compare_aligned(ours, reference, 0).sdr_db, 60.0);
@@ -178,7 +129,7 @@ TEST(CliDecode, FromAndToCutTheStretchBetweenThem)
     // MP3 (byte units): a stretch of about half a second.
     run = cli({ "decode", files().mp3, out, "--from", "0.5", "--to", "1" });
     ASSERT_EQ(run.exit_code, 0) << run.err;
-    const Pcm part = read_wav(out);
+    const Pcm part = decoded_wav(out);
     EXPECT_NEAR(double(part.frames()) / 44100, 0.5, 0.06);
 }
 

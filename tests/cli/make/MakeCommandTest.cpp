@@ -2,6 +2,8 @@
 // mpg123), its numbered names, its refusals and exit codes, and that a
 // failed or interrupted conversion leaves no file.
 
+#include "tests/support/StraceCalls.h"
+
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -527,28 +529,17 @@ TEST(MakeCommand, TheRingToneReachesTheDiskBeforeAndAfterItsRename)
         + " -e trace=openat,fsync,fdatasync,rename,renameat,renameat2,link,linkat " + quote(cli()) + " make "
         + quote(tone_wav()) + " --start 0 --end 1 -o out.mp3 --force");
     ASSERT_EQ(run.status, 0);
-    std::ifstream in(trace);
-    std::map<std::string, std::string> opened; // fd -> path
     bool file_synced = false, renamed = false, folder_synced = false;
-    for (std::string line; std::getline(in, line);) {
-        auto result = line.rfind(" = ");
-        if (result == std::string::npos)
-            continue;
-        std::string value = line.substr(result + 3, line.find(' ', result + 3) - result - 3);
-        auto quoted = line.find('"');
-        std::string path = quoted == std::string::npos ? "" : line.substr(quoted + 1, line.find('"', quoted + 1) - quoted - 1);
-        if (line.find("openat(") != std::string::npos && value != "-1")
-            opened[value] = path;
-        auto call = line.find("sync(");
-        if (call != std::string::npos) {
-            std::string fd = line.substr(call + 5, line.find(')', call) - call - 5);
-            const std::string& what = opened[fd];
+    for (const tonaro::testing::TracedCall& call : tonaro::testing::read_strace(trace)) {
+        if (call.is_sync) {
+            const std::string& what = call.synced;
             if (!renamed && what.find(".partial") != std::string::npos)
                 file_synced = true;
             if (renamed && what.find(".partial") == std::string::npos && what.find(".mp3") == std::string::npos)
                 folder_synced = true;
         }
-        if (line.find("rename") != std::string::npos && line.find("\"out.mp3\"") != std::string::npos && value == "0")
+        if (call.line.find("rename") != std::string::npos && call.line.find("\"out.mp3\"") != std::string::npos
+            && call.result == "0")
             renamed = true;
     }
     EXPECT_TRUE(file_synced) << "the file is flushed before the rename";

@@ -7,6 +7,7 @@
 #include "pelmo/system/Paths.h"
 #include "pelmo/system/SafeFile.h"
 #include "pelmo/system/Shell.h"
+#include "support/StraceCalls.h"
 #include "support/TestFolder.h"
 
 #include <chrono>
@@ -172,27 +173,16 @@ TEST(SafeFile, FlushAndWholeFileWritesReachTheDisk)
     unsetenv("TONARO_WHOLE_TARGET");
     ASSERT_EQ(status, 0);
     EXPECT_EQ(contents(target), "settings");
-    std::ifstream in(trace);
-    std::map<std::string, std::string> opened;
     std::vector<std::string> events;
-    for (std::string line; std::getline(in, line);) {
-        auto result = line.rfind(" = ");
-        if (result == std::string::npos)
-            continue;
-        std::string value = line.substr(result + 3, line.find(' ', result + 3) - result - 3);
-        auto quoted = line.find('"');
-        std::string path = quoted == std::string::npos ? "" : line.substr(quoted + 1, line.find('"', quoted + 1) - quoted - 1);
-        if (line.find("openat(") != std::string::npos && value != "-1")
-            opened[value] = path;
-        auto call = line.find("sync(");
-        if (call != std::string::npos && value == "0") {
-            std::string fd = line.substr(call + 5, line.find(')', call) - call - 5);
-            const std::string& what = opened[fd];
+    for (const TracedCall& call : read_strace(trace)) {
+        if (call.is_sync && call.result == "0") {
+            const std::string& what = call.synced;
             events.push_back(what == target + ".flushed" ? "flush"
                     : what.find(".partial-") != std::string::npos ? "sync file"
                     : what == folder.path().string() ? "sync folder" : "sync other");
         }
-        if (line.find("rename") != std::string::npos && line.find("Settings.ini\"") != std::string::npos && value == "0")
+        if (call.line.find("rename") != std::string::npos && call.line.find("Settings.ini\"") != std::string::npos
+            && call.result == "0")
             events.push_back("rename");
     }
     EXPECT_EQ(events, (std::vector<std::string> { "flush", "sync file", "rename", "sync folder" }));

@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include "WindowTestSupport.h"
+#include "support/ScreenPixels.h"
 #include "pelmo/platform/shell/Clipboard.h"
 #include "pelmo/platform/shell/MenuBar.h"
 #include "pelmo/platform/window/EditWindow.h"
 #include "pelmo/platform/window/Input.h"
 
 using namespace window_test;
+using screen_pixels::count_pixels;
 
 namespace {
 
@@ -74,17 +76,6 @@ Rect screen_rect_of(WindowHandle child)
     Rect r = get_window_rect(child);
     Point origin = client_to_screen(get_parent(child), { 0, 0 });
     return r.offset(origin.x, origin.y);
-}
-
-int count_pixels(const Rect& area, Color color)
-{
-    const Bitmap& screen = screen_surface();
-    int n = 0;
-    for (int y = area.top; y < area.bottom; ++y) {
-        for (int x = area.left; x < area.right; ++x)
-            n += same_rgb(screen.at(x, y), color);
-    }
-    return n;
 }
 
 }

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "WindowTestSupport.h"
+#include "support/ScreenPixels.h"
 #include "pelmo/platform/shell/MenuBar.h"
 #include "pelmo/platform/window/Input.h"
 #include "pelmo/platform/window/Menu.h"
 
 using namespace window_test;
+using screen_pixels::count_pixels;
 
 namespace {
 
@@ -42,17 +44,6 @@ WindowHandle make_owner(Owner& owner)
     show_window(w, SW_SHOW);
     run_pending();
     return w;
-}
-
-int count_pixels(const Rect& area, Color color)
-{
-    const Bitmap& screen = screen_surface();
-    int n = 0;
-    for (int y = area.top; y < area.bottom; ++y) {
-        for (int x = area.left; x < area.right; ++x)
-            n += same_rgb(screen.at(x, y), color);
-    }
-    return n;
 }
 
 Rect left_half() { Rect b = bottom_bar_rect(); return { b.left, b.top, (b.left + b.right) / 2, b.bottom }; }

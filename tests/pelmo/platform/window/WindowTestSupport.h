@@ -6,6 +6,7 @@
 #include "pelmo/platform/draw/Drawing.h"
 #include "pelmo/platform/window/Screen.h"
 #include "pelmo/platform/window/Window.h"
+#include "support/MessageLoop.h"
 
 namespace window_test {
 
@@ -74,16 +75,7 @@ inline WindowHandle make_window(Recorder& recorder, Rect rect, uint32_t style = 
 }
 
 // Runs everything that is waiting, paint messages included.
-inline void run_pending()
-{
-    Message m;
-    while (peek_message(m, true)) {
-        if (m.id == WM_QUIT)
-            break;
-        translate_message(m);
-        dispatch_message(m);
-    }
-}
+using message_loop::run_pending;
 
 inline Color screen_pixel(int x, int y)
 {

@@ -23,6 +23,7 @@
 #include "pelmo/ui/BasicControls.h"
 #include "pelmo/ui/Form.h"
 #include "pelmo/ui/Timer.h"
+#include "support/MessageLoop.h"
 
 namespace control_test {
 
@@ -65,36 +66,8 @@ private:
 inline Properties& skin() { return World::get().skin(); }
 
 // Runs the thread's messages until `done` or the time is up.
-inline bool run_until(const std::function<bool()>& done, uint32_t limit_ms = 3000)
-{
-    using namespace platform;
-    const uint32_t end = tick_count() + limit_ms;
-    while (!done()) {
-        if (int32_t(end - tick_count()) <= 0)
-            return false;
-        Message m;
-        if (peek_message(m, true)) {
-            if (m.id == WM_QUIT)
-                return false;
-            translate_message(m);
-            dispatch_message(m);
-        } else {
-            wait_message(5);
-        }
-    }
-    return true;
-}
-
-inline void run_pending()
-{
-    platform::Message m;
-    while (platform::peek_message(m, true)) {
-        if (m.id == platform::WM_QUIT)
-            break;
-        platform::translate_message(m);
-        platform::dispatch_message(m);
-    }
-}
+using message_loop::run_until;
+using message_loop::run_pending;
 
 inline void run_for(uint32_t ms)
 {

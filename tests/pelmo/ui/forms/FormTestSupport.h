@@ -29,6 +29,7 @@
 #include "pelmo/ui/FormImpl.h"
 #include "pelmo/ui/Timer.h"
 #include "pelmo/system/LogReader.h"
+#include "support/MessageLoop.h"
 
 namespace forms_test {
 
@@ -297,16 +298,7 @@ inline int count_lines_ending(const std::vector<std::u16string>& lines, std::u16
 
 // Runs what waits in the thread's queue (paints included), outside any
 // modal loop.
-inline void drain()
-{
-    Message m;
-    while (peek_message(m, true)) {
-        if (m.id == WM_QUIT)
-            break;
-        translate_message(m);
-        dispatch_message(m);
-    }
-}
+inline void drain() { message_loop::run_pending(); }
 
 // Answers every platform message box that comes up (with Enter), from a
 // scheduler timer, so that code showing one can go on; keeps their captions.

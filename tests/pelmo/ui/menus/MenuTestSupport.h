@@ -28,6 +28,8 @@
 #include "pelmo/ui/ControlMenuMainImpl.h"
 #include "pelmo/ui/Form.h"
 #include "pelmo/ui/MenuItem.h"
+#include "support/MessageLoop.h"
+#include "support/ScreenPixels.h"
 
 namespace menus_test {
 
@@ -140,16 +142,7 @@ private:
 };
 
 // Runs what waits in the thread's queue (paints included).
-inline void drain()
-{
-    Message m;
-    while (peek_message(m, true)) {
-        if (m.id == WM_QUIT)
-            break;
-        translate_message(m);
-        dispatch_message(m);
-    }
-}
+inline void drain() { message_loop::run_pending(); }
 
 inline void press_key(uint32_t key)
 {
@@ -175,16 +168,7 @@ inline Rect right_half()
 }
 inline Point centre(const Rect& r) { return { (r.left + r.right) / 2, (r.top + r.bottom) / 2 }; }
 
-inline int count_pixels(const Rect& area, Color color)
-{
-    const Bitmap& screen = screen_surface();
-    int n = 0;
-    for (int y = area.top; y < area.bottom; ++y) {
-        for (int x = area.left; x < area.right; ++x)
-            n += same_rgb(screen.at(x, y), color);
-    }
-    return n;
-}
+using screen_pixels::count_pixels;
 
 // The texts of the form's bar buttons.
 inline std::vector<std::u16string> bar_texts(const Form& form)

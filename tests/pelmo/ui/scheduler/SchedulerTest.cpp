@@ -10,31 +10,14 @@
 #include "pelmo/ui/ActiveScheduler.h"
 #include "pelmo/ui/Application.h"
 #include "pelmo/ui/Timer.h"
+#include "support/MessageLoop.h"
 
 using namespace pelmo;
 using namespace pelmo::platform;
 
 namespace {
 
-// Runs the thread's messages until `done` or the time is up.
-bool run_until(const std::function<bool()>& done, uint32_t limit_ms = 3000)
-{
-    uint32_t end = tick_count() + limit_ms;
-    while (!done()) {
-        if (int32_t(end - tick_count()) <= 0)
-            return false;
-        Message m;
-        if (peek_message(m, true)) {
-            if (m.id == WM_QUIT)
-                return false;
-            translate_message(m);
-            dispatch_message(m);
-        } else {
-            wait_message(5);
-        }
-    }
-    return true;
-}
+using message_loop::run_until;
 
 void run_for(uint32_t ms)
 {
