@@ -1,11 +1,17 @@
 #include "CardForms.h"
+#include "Skins.h"
 
 namespace skinart {
 
 namespace p = palette;
 
-void write_font_list(SkinSourceWriter& w)
+void write_skin_head(SkinSourceWriter& w, const Atlas& flat, const Atlas& soft)
 {
+    std::vector<SizeVariant> sizes;
+    for (const ScreenSize& s : screen_sizes())
+        sizes.push_back({ s.width, s.height });
+    w.header(SkinVersion, "PS", sizes);
+    w.picture_list({ &flat, &soft });
     w.font("small", "9 0 0 0 DejaVu Sans");
     w.font("small_bold", "9 1 0 0 DejaVu Sans");
     w.font("text", "10 0 0 0 DejaVu Sans");

@@ -11,10 +11,11 @@
 
 namespace skinart {
 
-// The skin's fonts: id and description (size in points, bold, italic,
-// underline, face). Sizes in pixels at scale 1: small 12, text 13,
-// title 15, big 19.
-void write_font_list(SkinSourceWriter& w);
+// What both skins begin with: the version text, both device letters, the
+// screen sizes, the pictures of the two atlases, and the fonts: id and
+// description (size in points, bold, italic, underline, face); sizes in
+// pixels at scale 1: small 12, text 13, title 15, big 19.
+void write_skin_head(SkinSourceWriter& w, const Atlas& flat, const Atlas& soft);
 
 struct Card {
     Rect box;         // the card

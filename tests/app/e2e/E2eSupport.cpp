@@ -2,8 +2,10 @@
 
 #include "app/FolderListing.h"
 #include "pelmo/platform/window/Input.h"
+#include "pelmo/system/Text.h"
 #include "pelmo/ui/ControlEdit.h"
 #include "pelmo/ui/ControlLabel.h"
+#include "pelmo/ui/MenuItem.h"
 
 #include <algorithm>
 #include <fstream>
@@ -129,6 +131,26 @@ bool wait_form(Session& s, std::u16string_view name, double seconds)
         pelmo::Form* current = pelmo::Form::current();
         return current && current->name() == name;
     }, seconds);
+}
+
+void choose_from_menu(Session& s, std::u16string_view name)
+{
+    const int index = s.ui([&] {
+        int i = 0;
+        for (pelmo::MenuItemProvider* provider : s.form().menu_providers()) {
+            if (provider->slot_name() == u"#smartphone_ok#")
+                continue;
+            if (provider->menu_item().name == name)
+                return i;
+            ++i;
+        }
+        return -1;
+    });
+    ASSERT_GE(index, 0) << "no menu entry " << pelmo::to_utf8(name);
+    s.soft_right();
+    for (int i = 0; i <= index; ++i)
+        s.key(pelmo::platform::VK_DOWN);
+    s.key(pelmo::platform::VK_RETURN);
 }
 
 void tap_button(Session& s, std::u16string_view name)

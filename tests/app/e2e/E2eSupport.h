@@ -54,6 +54,10 @@ MarkedRange mark_range(Session& s, const std::u16string& file, double from, doub
 std::u16string save_as(Session& s, const std::u16string& name, bool assign = false);
 // Until the dialog of that skin name runs (or, with "FormMain", none does).
 bool wait_form(Session& s, std::u16string_view name, double seconds = 10);
+// On a smartphone: chooses the entry named `name` from the right soft key's
+// menu, which holds every entry that is not the action key's, in the menu
+// providers' order.
+void choose_from_menu(Session& s, std::u16string_view name);
 // Taps a named button of the innermost running form.
 void tap_button(Session& s, std::u16string_view name);
 // The text of a named label of the innermost running form.

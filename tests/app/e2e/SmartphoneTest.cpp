@@ -7,37 +7,10 @@
 #include <gtest/gtest.h>
 
 #include "pelmo/platform/window/Input.h"
-#include "pelmo/ui/MenuItem.h"
 
 using namespace tonaro;
 using namespace tonaro::testing;
 using namespace pelmo::platform;
-
-namespace {
-
-// The right soft key's menu holds every entry that is not the action key's,
-// in the providers' order; chooses the one named `name`.
-void choose_from_menu(Session& s, std::u16string_view name)
-{
-    const int index = s.ui([&] {
-        int i = 0;
-        for (pelmo::MenuItemProvider* provider : s.form().menu_providers()) {
-            if (provider->slot_name() == u"#smartphone_ok#")
-                continue;
-            if (provider->menu_item().name == name)
-                return i;
-            ++i;
-        }
-        return -1;
-    });
-    ASSERT_GE(index, 0);
-    s.soft_right();
-    for (int i = 0; i <= index; ++i)
-        s.key(VK_DOWN);
-    s.key(VK_RETURN);
-}
-
-}
 
 TEST(Smartphone, TheWholeWorkflowRunsOnTheSoftKeys)
 {

@@ -4,7 +4,6 @@
 #include "pelmo/platform/window/Window.h"
 #include "pelmo/system/Text.h"
 #include "pelmo/ui/ControlProgress.h"
-#include "pelmo/ui/MenuItem.h"
 #include "tests/app/waveform/WaveformFixtures.h"
 #include "tests/support/Utf16Bytes.h"
 
@@ -76,28 +75,6 @@ bool smartphone()
 {
     const char* edition = std::getenv("TONARO_EDITION");
     return edition && std::string(edition) == "smartphone";
-}
-
-// The right soft key's menu holds, on a smartphone, every entry that is not
-// the action key's, in the providers' order; chooses the one named `name`.
-void choose_from_menu(Session& s, std::u16string_view name)
-{
-    const int index = s.ui([&] {
-        int i = 0;
-        for (pelmo::MenuItemProvider* provider : s.form().menu_providers()) {
-            if (provider->slot_name() == u"#smartphone_ok#")
-                continue;
-            if (provider->menu_item().name == name)
-                return i;
-            ++i;
-        }
-        return -1;
-    });
-    ASSERT_GE(index, 0);
-    s.soft_right();
-    for (int i = 0; i <= index; ++i)
-        s.key(VK_DOWN);
-    s.key(VK_RETURN);
 }
 
 void wait_seconds_played(Session& s, double seconds)
