@@ -45,14 +45,18 @@ ffmpeg_job="
 ffmpeg -hide_banner -loglevel error -y -i "$work/five.mp3" -ac 1 -f s16le "$work/five-mono.pcm"
 floor_job="lame --quiet -r -s 44.1 --bitwidth 16 --signed --little-endian -m m -b 64 -t '$work/five-mono.pcm' '$work/five-floor.mp3'"
 
+# A 10-second job takes about 0.1 s, the resolution of the timer's tenth
+# digit: it runs ten times in a row per round, and its time is per job.
+repeat() { echo "for _ in 1 2 3 4 5 6 7 8 9 10; do $1; done"; }
+
 names=(tonaro one_pass ffmpeg floor short short_one_pass core core_one_pass small)
 declare -A cmd=(
   [tonaro]="$(tonaro five five-tonaro --start 0)"
   [one_pass]="$(tonaro five five-one-pass --start 0 --parts 1)"
   [ffmpeg]="$ffmpeg_job"
   [floor]="$floor_job"
-  [short]="$(tonaro five short --start 1:00 --end 1:10)"
-  [short_one_pass]="$(tonaro five short-one-pass --start 1:00 --end 1:10 --parts 1)"
+  [short]="$(repeat "$(tonaro five short --start 1:00 --end 1:10)")"
+  [short_one_pass]="$(repeat "$(tonaro five short-one-pass --start 1:00 --end 1:10 --parts 1)")"
   [core]="taskset -c 0 $(tonaro five core --start 0)"
   [core_one_pass]="taskset -c 0 $(tonaro five core-one-pass --start 0 --parts 1)"
   [small]="$(tonaro one one-tonaro --start 0)"
@@ -82,7 +86,8 @@ echo "  tonaro-cli ${best[tonaro]}s   ffmpeg two runs ${best[ffmpeg]}s   lame fl
 echo "  ratio to ffmpeg: $r_ffmpeg (target <= 0.85)"
 echo "  ratio to floor:  $r_floor (target <= 1.12)"
 echo "  first pass in parts vs one pass (${best[one_pass]}s): $r_one; same file: $same"
-echo "  10 s range: ${best[short]}s vs one pass ${best[short_one_pass]}s: $r_short (target <= 1.03)"
+per_job() { awk "BEGIN{printf \"%.3f\", $1 / 10}"; }
+echo "  10 s range: $(per_job "${best[short]}")s vs one pass $(per_job "${best[short_one_pass]}")s: $r_short (target <= 1.03)"
 echo "  one core:   ${best[core]}s vs one pass ${best[core_one_pass]}s: $r_core (target <= 1.03)"
 echo "  peak memory: ${mib} MiB for 5 min, ${mib_small} MiB for 1 min (target <= 32)"
 status=0
