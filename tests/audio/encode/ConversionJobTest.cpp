@@ -349,18 +349,27 @@ TEST(ConversionJob, StopInEitherPassEndsTheJobAndTheCallerRemovesThePartialFile)
     }
 }
 
-TEST(ConversionJob, DecodingAheadWritesTheSameBytes)
+// Ranges of a stereo WAV and an MP3, for the tests that compare two ways of
+// making the same file byte for byte.
+struct RangeCase {
+    const char* name;
+    std::string path;
+    double from, to;
+};
+
+std::vector<RangeCase> same_bytes_cases()
 {
-    struct Case {
-        const char* name;
-        std::string path;
-        double from, to;
-    } cases[] = {
+    return {
         { "stereo wav", sox_source("range.wav", "-r 44100 -c 2 -b 16", "synth 8 pluck 220 vol 0.3"), 0.3, 7.9 },
         { "mp3", lame_source("quietmp3", "-r 44100 -c 2 -b 16", "synth 3 sine 440 vol 0.25"), 0.2, 2.9 },
-        { "8-bit wav", sox_source("eight.wav", "-r 22050 -c 2 -b 8", "synth 3 sine 440 vol 0.3"), 0, 3 },
     };
-    for (const Case& c : cases) {
+}
+
+TEST(ConversionJob, DecodingAheadWritesTheSameBytes)
+{
+    std::vector<RangeCase> cases = same_bytes_cases();
+    cases.push_back({ "8-bit wav", sox_source("eight.wav", "-r 22050 -c 2 -b 8", "synth 3 sine 440 vol 0.3"), 0, 3 });
+    for (const RangeCase& c : cases) {
         SCOPED_TRACE(c.name);
         std::string folder = test::scratch_folder("identical");
         std::vector<uint8_t> files[2];
@@ -542,15 +551,7 @@ TEST(ConversionJob, WithoutAFadeTheEncoderTakesTheLevelledChunksAsTheyCome)
     // The file of a job without a fade (never told, or told 0) is the file
     // of the levelled chunks pushed straight into an encoder and writer:
     // nothing between them holds back, splits or changes a chunk.
-    struct Case {
-        const char* name;
-        std::string path;
-        double from, to;
-    } cases[] = {
-        { "stereo wav", sox_source("range.wav", "-r 44100 -c 2 -b 16", "synth 8 pluck 220 vol 0.3"), 0.3, 7.9 },
-        { "mp3", lame_source("quietmp3", "-r 44100 -c 2 -b 16", "synth 3 sine 440 vol 0.25"), 0.2, 2.9 },
-    };
-    for (const Case& c : cases) {
+    for (const RangeCase& c : same_bytes_cases()) {
         SCOPED_TRACE(c.name);
         std::string folder = test::scratch_folder("no_fade");
         // The reference: the two passes by hand, the second into a capture,
