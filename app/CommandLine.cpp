@@ -35,7 +35,8 @@ CommandLine parse_command_line(int argc, char** argv)
         const char* argument = argv[i];
         if (!options_ended && std::strcmp(argument, "--") == 0) {
             options_ended = true;
-        } else if (!options_ended && (std::strcmp(argument, "--help") == 0 || std::strcmp(argument, "-h") == 0)) {
+        } else if (!options_ended
+            && (std::strcmp(argument, "--help") == 0 || std::strcmp(argument, "-h") == 0)) {
             result.action = CommandLine::Action::Help;
             return result;
         } else if (!options_ended && std::strcmp(argument, "--version") == 0) {
@@ -56,10 +57,7 @@ CommandLine parse_command_line(int argc, char** argv)
     return result;
 }
 
-std::u16string command_line_text(const CommandLine& command_line)
-{
-    return command_line.file;
-}
+std::u16string command_line_text(const CommandLine& command_line) { return command_line.file; }
 
 std::u16string file_from_command_line(std::u16string_view text)
 {
@@ -85,9 +83,6 @@ std::string usage_text()
            "TONARO_ZOOM (1..8). The engine from the shell: tonaro-cli.\n";
 }
 
-std::string version_text()
-{
-    return "tonaro " TONARO_VERSION "\n";
-}
+std::string version_text() { return "tonaro " TONARO_VERSION "\n"; }
 
 }

@@ -10,10 +10,7 @@ using pelmo::Size;
 namespace {
 
 // v + 0.5 truncated toward zero.
-int nearest(double v)
-{
-    return static_cast<int>(v + 0.5);
-}
+int nearest(double v) { return static_cast<int>(v + 0.5); }
 
 }
 
@@ -59,15 +56,9 @@ void ControlPositionBar::set_positions(double length, double a, double b)
         set_range(a / length, b / length);
 }
 
-int ControlPositionBar::inner_width() const
-{
-    return size().width - m_border_min.x - m_border_max.x;
-}
+int ControlPositionBar::inner_width() const { return size().width - m_border_min.x - m_border_max.x; }
 
-int ControlPositionBar::inner_height() const
-{
-    return size().height - m_border_min.y - m_border_max.y;
-}
+int ControlPositionBar::inner_height() const { return size().height - m_border_min.y - m_border_max.y; }
 
 double ControlPositionBar::fraction_at(int x) const
 {
@@ -110,9 +101,6 @@ void ControlPositionBar::on_pointer_move(Point point)
         value_requested(*this, fraction_at(point.x));
 }
 
-void ControlPositionBar::on_primary_up(Point, bool)
-{
-    m_dragging = false;
-}
+void ControlPositionBar::on_primary_up(Point, bool) { m_dragging = false; }
 
 }

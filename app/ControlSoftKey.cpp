@@ -68,7 +68,8 @@ private:
 
 }
 
-ControlSoftKey::ControlSoftKey(pelmo::Container& owner, std::u16string_view name, std::u16string_view marker, Kind kind)
+ControlSoftKey::ControlSoftKey(pelmo::Container& owner, std::u16string_view name, std::u16string_view marker,
+    Kind kind)
     : ControlButtonBase(owner, name)
     , m_marker(marker)
     , m_kind(kind)

@@ -44,10 +44,7 @@ void FileList::set_folder(std::u16string_view path)
     reread();
 }
 
-void FileList::select_path(std::u16string_view path)
-{
-    select_row(row_for_path(m_entries, path));
-}
+void FileList::select_path(std::u16string_view path) { select_row(row_for_path(m_entries, path)); }
 
 void FileList::select_row(int row)
 {
@@ -83,15 +80,9 @@ int FileList::column_width(int column) const
     }
 }
 
-pelmo::CellFlags FileList::cell_flags(int, int row) const
-{
-    return { row == m_selected, false };
-}
+pelmo::CellFlags FileList::cell_flags(int, int row) const { return { row == m_selected, false }; }
 
-pelmo::GridCell FileList::current_cell() const
-{
-    return { m_selected, m_selected >= 0 ? 2 : -1 };
-}
+pelmo::GridCell FileList::current_cell() const { return { m_selected, m_selected >= 0 ? 2 : -1 }; }
 
 bool FileList::on_key(pelmo::Key key)
 {
@@ -161,10 +152,12 @@ void FileList::draw_cell(int column, int row, pelmo::platform::DeviceContext& dc
     const FileEntry& entry = m_entries[size_t(row)];
     if (column == 0) {
         const pelmo::Picture& icon = entry.kind == EntryKind::Up ? m_icon_up
-            : entry.kind == EntryKind::Folder                     ? m_icon_folder
-                                                                  : m_icon_audio;
+            : entry.kind == EntryKind::Folder                    ? m_icon_folder
+                                                                 : m_icon_audio;
         const pelmo::Size icon_size = icon.size();
-        icon.draw(dc, { position.x + (size.width - icon_size.width) / 2, position.y + (size.height - icon_size.height) / 2 },
+        icon.draw(dc,
+            { position.x + (size.width - icon_size.width) / 2,
+                position.y + (size.height - icon_size.height) / 2 },
             icon_size);
     } else if (column == 2) {
         draw_cell_text(dc, look, entry.display_name, position, size);

@@ -44,8 +44,8 @@ public:
     pelmo::GridCell current_cell() const override;
     bool on_key(pelmo::Key key) override;
     void cell_pressed(int row, int column) override;
-    void draw_cell(int column, int row, pelmo::platform::DeviceContext& dc, pelmo::Point position, pelmo::Size size,
-        bool selected, bool highlighted) override;
+    void draw_cell(int column, int row, pelmo::platform::DeviceContext& dc, pelmo::Point position,
+        pelmo::Size size, bool selected, bool highlighted) override;
 
     bool on_keydown(pelmo::Key key) override;
     void on_primary_up(pelmo::Point point, bool double_click) override;

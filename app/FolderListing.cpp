@@ -21,10 +21,7 @@ std::u16string lowered(std::u16string_view text)
 // A name starting with a dot is hidden on Linux, as file managers and
 // shells treat it: a home folder would otherwise open on a screenful of
 // configuration folders.
-bool is_hidden(std::u16string_view name)
-{
-    return !name.empty() && name.front() == u'.';
-}
+bool is_hidden(std::u16string_view name) { return !name.empty() && name.front() == u'.'; }
 
 class ListingVisitor final : public pelmo::EntryVisitor {
 public:
@@ -80,7 +77,8 @@ void sort_entries(std::vector<FileEntry>& entries)
 bool is_audio_file(std::u16string_view path)
 {
     const std::u16string ext = lowered(pelmo::extension(path));
-    return ext == u"mp3" || ext == u"wav" || ext == u"ogg" || ext == u"mpc" || ext == u"flac" || ext == u"opus";
+    return ext == u"mp3" || ext == u"wav" || ext == u"ogg" || ext == u"mpc" || ext == u"flac"
+        || ext == u"opus";
 }
 
 bool is_root_folder(std::u16string_view folder)

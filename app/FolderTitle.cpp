@@ -9,15 +9,9 @@ namespace tonaro {
 
 namespace {
 
-bool is_low_surrogate(char16_t c)
-{
-    return c >= 0xDC00 && c <= 0xDFFF;
-}
+bool is_low_surrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
-bool is_separator(char16_t c)
-{
-    return c == u'/' || c == u'\\';
-}
+bool is_separator(char16_t c) { return c == u'/' || c == u'\\'; }
 
 }
 
@@ -32,7 +26,8 @@ std::u16string display_path(std::u16string_view folder, std::u16string_view home
     std::u16string text;
     while (!home.empty() && is_separator(home.back()))
         home.remove_suffix(1);
-    if (!home.empty() && folder.starts_with(home) && (folder.size() == home.size() || is_separator(folder[home.size()]))) {
+    if (!home.empty() && folder.starts_with(home)
+        && (folder.size() == home.size() || is_separator(folder[home.size()]))) {
         text = u"~";
         folder.remove_prefix(home.size());
     }

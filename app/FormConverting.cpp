@@ -13,10 +13,7 @@ FormConverting::FormConverting(pelmo::Form& owner, pelmo::Properties& properties
     focus(m_cancel);
 }
 
-FormConverting::~FormConverting()
-{
-    kill_timer(m_timer);
-}
+FormConverting::~FormConverting() { kill_timer(m_timer); }
 
 bool FormConverting::run_modal()
 {
@@ -24,7 +21,8 @@ bool FormConverting::run_modal()
     // The job's end is looked at at once, not at the next poll.
     const pelmo::platform::WindowHandle window = this->window();
     const pelmo::TimerId timer = m_timer;
-    m_job.set_done_notice([window, timer] { pelmo::platform::post_message(window, pelmo::platform::WM_TIMER, timer, 0); });
+    m_job.set_done_notice(
+        [window, timer] { pelmo::platform::post_message(window, pelmo::platform::WM_TIMER, timer, 0); });
     m_job.start();
     do_modal();
     kill_timer(m_timer);

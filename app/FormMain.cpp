@@ -17,7 +17,6 @@
 #include "pelmo/system/SpecialFolders.h"
 #include "pelmo/ui/MenuItem.h"
 
-
 namespace tonaro {
 
 namespace {
@@ -82,7 +81,8 @@ FormMain::FormMain(pelmo::Properties& properties)
     m_tick = set_timer(Marking::tick_seconds);
     m_call = set_timer(Marking::call_check_seconds);
     m_exit_hook = std::make_unique<ExitHook>(*this);
-    m_waveform = std::make_unique<MarkingWaveform>(window(), [this](Stage stage) { return waveform_of(stage); });
+    m_waveform
+        = std::make_unique<MarkingWaveform>(window(), [this](Stage stage) { return waveform_of(stage); });
     show_stage(Stage::File);
     m_file.list.reread();
     update_folder_title();
@@ -125,7 +125,8 @@ void FormMain::show_stage(Stage stage)
     m_stage = stage;
     // The new panel shows before the others hide, so the focus moves to it.
     shown.set_visible(true);
-    for (Stage other : { Stage::File, Stage::Start, Stage::ExactStart, Stage::Finish, Stage::ExactFinish, Stage::Save }) {
+    for (Stage other :
+        { Stage::File, Stage::Start, Stage::ExactStart, Stage::Finish, Stage::ExactFinish, Stage::Save }) {
         if (&panel_of(other) != &shown)
             panel_of(other).set_visible(false);
     }
@@ -164,20 +165,11 @@ void FormMain::update_waveform()
 
 // ---- MarkingHost ----
 
-std::u16string FormMain::selected_path() const
-{
-    return m_file.list.selected_path();
-}
+std::u16string FormMain::selected_path() const { return m_file.list.selected_path(); }
 
-void FormMain::set_preview_checked(bool checked)
-{
-    m_save.play.set_checked(checked);
-}
+void FormMain::set_preview_checked(bool checked) { m_save.play.set_checked(checked); }
 
-bool FormMain::preview_checked() const
-{
-    return m_save.play.is_checked();
-}
+bool FormMain::preview_checked() const { return m_save.play.is_checked(); }
 
 void FormMain::show_positions(double length, double from, double to)
 {
@@ -359,10 +351,7 @@ void FormMain::on_command_line(std::u16string_view command_line)
     open_pending_file();
 }
 
-void FormMain::open_file_later(std::u16string_view path)
-{
-    m_pending_file = path;
-}
+void FormMain::open_file_later(std::u16string_view path) { m_pending_file = path; }
 
 void FormMain::open_pending_file()
 {
@@ -408,7 +397,8 @@ void FormMain::update_folder_title()
     const pelmo::Point border_min = properties().get_point(section, label.name(), u"BorderMin", {});
     const pelmo::Point border_max = properties().get_point(section, label.name(), u"BorderMax", border_min);
     const int inner = label.size().width - border_min.x - border_max.x;
-    label.set_text(folder_title(m_file.list.folder(), properties().translate(u"My_device"), inner,
+    label.set_text(folder_title(
+        m_file.list.folder(), properties().translate(u"My_device"), inner,
         [&font](std::u16string_view text) { return font.measure(text).width; }, home_folder()));
 }
 
@@ -461,10 +451,11 @@ void FormMain::choose(std::u16string_view language)
 void FormMain::show_about()
 {
     if (!m_dialogs_skin)
-        m_dialogs_skin = std::make_unique<pelmo::Properties>(u"%app_path%/skins/settings/dialogs.skin", current_screen());
+        m_dialogs_skin = std::make_unique<pelmo::Properties>(u"%app_path%/skins/settings/dialogs.skin",
+            current_screen());
     if (!m_dialogs_skin->is_valid()) {
-        pelmo::platform::message_box(window(), skin_failed, properties().translate(u"skin_ProgramName", u"Tonaro"),
-            pelmo::platform::MB_ICONEXCLAMATION);
+        pelmo::platform::message_box(window(), skin_failed,
+            properties().translate(u"skin_ProgramName", u"Tonaro"), pelmo::platform::MB_ICONEXCLAMATION);
         return;
     }
     choose_language(*m_dialogs_skin, m_language);
@@ -494,7 +485,8 @@ std::u16string FormMain::make_ringtone(bool assign)
     return tonaro::make_ringtone(request, *this);
 }
 
-std::u16string FormMain::ask_name(std::u16string_view prompt, std::u16string_view proposed, std::u16string_view folder)
+std::u16string FormMain::ask_name(std::u16string_view prompt, std::u16string_view proposed,
+    std::u16string_view folder)
 {
     if (m_exit_requested)
         return {};
@@ -528,17 +520,11 @@ void FormMain::run_conversion(RingToneJob& job)
     dialog.run_modal();
 }
 
-std::u16string FormMain::translate(std::u16string_view key)
-{
-    return properties().translate(key);
-}
+std::u16string FormMain::translate(std::u16string_view key) { return properties().translate(key); }
 
 // ---- Ending ----
 
-void FormMain::request_exit()
-{
-    request_exit(window());
-}
+void FormMain::request_exit() { request_exit(window()); }
 
 void FormMain::request_exit(pelmo::platform::WindowHandle window)
 {
@@ -553,7 +539,8 @@ void FormMain::exit_now()
     pelmo::log() << u"FormMain::exit_now\n";
     // A platform message box runs a loop of its own until it is answered:
     // it is closed first, or the program would wait for someone to answer.
-    if (const pelmo::platform::WindowHandle box = pelmo::platform::find_window(pelmo::platform::dialog_class_name))
+    if (const pelmo::platform::WindowHandle box
+        = pelmo::platform::find_window(pelmo::platform::dialog_class_name))
         pelmo::platform::post_message(box, pelmo::platform::WM_CLOSE, 0, 0);
     // The innermost running form first; each loop then ends in turn.
     const std::vector<pelmo::Form*> forms = pelmo::Form::all();

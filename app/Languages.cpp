@@ -47,10 +47,7 @@ std::vector<std::u16string> language_names()
     return std::move(collector.names);
 }
 
-std::vector<std::u16string> language_folders()
-{
-    return { u"%app_path%", pelmo::user_data_folder() };
-}
+std::vector<std::u16string> language_folders() { return { u"%app_path%", pelmo::user_data_folder() }; }
 
 std::u16string language_file(std::u16string_view name)
 {

@@ -34,7 +34,7 @@ bool choose_language(pelmo::Properties& properties, std::u16string_view name);
 
 struct LanguageMenuItem {
     std::u16string command; // "Language_" + name
-    std::u16string text;    // the name
+    std::u16string text; // the name
     bool checked { false }; // the current language
     bool operator==(const LanguageMenuItem&) const = default;
 };

@@ -14,7 +14,8 @@ PanelFile::PanelFile(pelmo::Container& owner)
 {
 }
 
-PanelOneButton::PanelOneButton(pelmo::Container& owner, std::u16string_view stage_name, std::u16string_view text_key)
+PanelOneButton::PanelOneButton(pelmo::Container& owner, std::u16string_view stage_name,
+    std::u16string_view text_key)
     : ControlPanel(owner, u"panelOneButton")
     , action_key(container(), stage_name, marker_ok)
     , m_text_key(text_key)

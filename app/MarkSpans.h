@@ -11,9 +11,9 @@ namespace tonaro {
 class MediaControl;
 
 struct MarkSpans {
-    int32_t nudge_step { 0 };         // 0.1 s
+    int32_t nudge_step { 0 }; // 0.1 s
     double minimum_selection { 0.0 }; // 0.2 s, compared, not truncated
-    int32_t loop_window { 0 };        // 4 s
+    int32_t loop_window { 0 }; // 4 s
 
     static MarkSpans of(MediaControl& media);
 };

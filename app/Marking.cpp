@@ -22,10 +22,7 @@ Marking::~Marking()
         connect(m_media->source(), nullptr);
 }
 
-MarkSpans Marking::spans()
-{
-    return m_media ? MarkSpans::of(m_media->control()) : MarkSpans {};
-}
+MarkSpans Marking::spans() { return m_media ? MarkSpans::of(m_media->control()) : MarkSpans {}; }
 
 void Marking::configure_fade(Fade fade)
 {

@@ -75,9 +75,9 @@ public:
     bool on_arrow_key(Direction direction);
 
     // ---- Timers ----
-    void on_tick();       // every 0.1 s
+    void on_tick(); // every 0.1 s
     void on_call_check(); // every 0.5 s
-    void on_autoplay();   // 1 s after begin_marking
+    void on_autoplay(); // 1 s after begin_marking
 
     // ---- Playback ----
     bool play_from(std::u16string_view path, int32_t from);

@@ -50,10 +50,7 @@ MarkingWaveform::MarkingWaveform(pelmo::platform::WindowHandle window, ControlOf
 {
 }
 
-MarkingWaveform::~MarkingWaveform()
-{
-    m_hook.reset();
-}
+MarkingWaveform::~MarkingWaveform() { m_hook.reset(); }
 
 std::optional<WaveformRange> MarkingWaveform::wanted_range(int columns, Marking& marking) const
 {
@@ -78,7 +75,8 @@ std::optional<WaveformRange> MarkingWaveform::wanted_range(int columns, Marking&
         if (!marking.has_media())
             return m_range;
         const MarkSpans spans = MarkSpans::of(marking.media());
-        const int32_t loop_start = finish_loop_start(marking.start_mark(), marking.finish_mark(), spans.loop_window);
+        const int32_t loop_start
+            = finish_loop_start(marking.start_mark(), marking.finish_mark(), spans.loop_window);
         return WaveformRange { m_path, seconds(loop_start), seconds(marking.finish_mark()) + lead, columns };
     }
     case Stage::File:
@@ -134,7 +132,8 @@ void MarkingWaveform::draw_state(pelmo::ControlWaveform& control, Marking& marki
         return (units_to_seconds(marking.media(), units) - from) / length;
     };
     const bool exact_finish = m_stage == Stage::ExactFinish;
-    const double start = marking.start_mark() >= 0 ? fraction(marking.start_mark()) : pelmo::ControlWaveform::none;
+    const double start
+        = marking.start_mark() >= 0 ? fraction(marking.start_mark()) : pelmo::ControlWaveform::none;
     const double finish = exact_finish ? fraction(marking.finish_mark()) : pelmo::ControlWaveform::none;
     control.set_marks(start, finish);
     control.set_position(fraction(marking.played_position()));

@@ -2,14 +2,15 @@
 
 #include "app/MarkSpans.h"
 #include "pelmo/system/File.h"
-#include "pelmo/system/SafeFile.h"
 #include "pelmo/system/Folders.h"
 #include "pelmo/system/Log.h"
 #include "pelmo/system/Paths.h"
+#include "pelmo/system/SafeFile.h"
 
 namespace tonaro {
 
-RingToneJob::RingToneJob(std::u16string_view source, std::u16string_view target, int32_t start, int32_t finish)
+RingToneJob::RingToneJob(std::u16string_view source, std::u16string_view target, int32_t start,
+    int32_t finish)
     : m_target(pelmo::expand(target))
     , m_start(start)
     , m_finish(finish)

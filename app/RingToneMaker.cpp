@@ -18,8 +18,9 @@ std::u16string make_ringtone(const RingToneRequest& request, RingToneDialogs& di
     const std::u16string proposed
         = pelmo::base_name(unique_ring_path(folder, pelmo::base_name(request.source), u"mp3"));
     // The folder as the user knows it ("~/Music/Rings").
-    const std::u16string prompt = dialogs.translate(request.assign ? u"Ringtone_will_be_assigned" : u"Ringtone_will_be_saved")
-        + u" " + display_path(folder, home_folder());
+    const std::u16string prompt
+        = dialogs.translate(request.assign ? u"Ringtone_will_be_assigned" : u"Ringtone_will_be_saved") + u" "
+        + display_path(folder, home_folder());
 
     const std::u16string name = dialogs.ask_name(prompt, proposed, folder);
     if (name.empty())

@@ -20,7 +20,8 @@ public:
     // The save dialog; the accepted name, empty when it was cancelled or
     // refused a name (it reports the name problem itself).
     virtual std::u16string ask_name(std::u16string_view prompt, std::u16string_view proposed,
-        std::u16string_view folder) = 0;
+        std::u16string_view folder)
+        = 0;
     // A message of the language table (by key) with an OK button.
     virtual void report(std::u16string_view key) = 0;
     // A question of the language table (by key); true for yes.
@@ -36,7 +37,7 @@ protected:
 
 struct RingToneRequest {
     std::u16string source; // the file selected in the browser
-    int32_t start { 0 };   // the marks, in the source's units
+    int32_t start { 0 }; // the marks, in the source's units
     int32_t finish { 0 };
     bool assign { false }; // make it the ring tone too
     double fade_out { 0 }; // seconds at its end that fall to silence

@@ -18,7 +18,8 @@ std::u16string ring_tone_target(std::u16string_view folder, std::u16string_view 
     return pelmo::join_path(folder, std::u16string(name) + u".mp3");
 }
 
-std::u16string unique_ring_path(std::u16string_view folder, std::u16string_view base, std::u16string_view extension)
+std::u16string unique_ring_path(std::u16string_view folder, std::u16string_view base,
+    std::u16string_view extension)
 {
     std::u16string stem = pelmo::join_path(pelmo::expand(folder), base);
     // "_001." + extension follows the stem; the longest path a typed name

@@ -18,15 +18,16 @@ std::u16string ring_tone_target(std::u16string_view folder, std::u16string_view 
 // number 999 when every one exists. A base too long for the path limit is
 // cut and marked with "~" so that the numbered path is the longest one a
 // typed name may give.
-std::u16string unique_ring_path(std::u16string_view folder, std::u16string_view base, std::u16string_view extension);
+std::u16string unique_ring_path(std::u16string_view folder, std::u16string_view base,
+    std::u16string_view extension);
 
 // A ring-tone path must be shorter than this many characters.
 constexpr size_t ring_path_limit = 255;
 
 enum class NameProblem {
     None,
-    Empty,        // "Empty_name"
-    TooLong,      // "Too_long_name": the target path reaches ring_path_limit
+    Empty, // "Empty_name"
+    TooLong, // "Too_long_name": the target path reaches ring_path_limit
     BadCharacter, // "Bad_name": one of : / \ > < + * ?
 };
 

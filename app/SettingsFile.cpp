@@ -16,10 +16,7 @@ SettingsFile::SettingsFile(std::u16string_view path)
 {
 }
 
-SettingsFile::~SettingsFile()
-{
-    write();
-}
+SettingsFile::~SettingsFile() { write(); }
 
 std::u16string SettingsFile::get(std::u16string_view key, std::u16string_view fallback)
 {
@@ -61,7 +58,8 @@ bool SettingsFile::write()
     }
     m_pending.clear();
     // The user's configuration folder may not exist yet.
-    if (const std::u16string folder = pelmo::parent(m_path); !folder.empty() && !pelmo::FileInfo(folder).exists())
+    if (const std::u16string folder = pelmo::parent(m_path);
+        !folder.empty() && !pelmo::FileInfo(folder).exists())
         pelmo::create_directories(folder);
     return pelmo::write_whole_file(m_path, bytes);
 }

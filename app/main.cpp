@@ -38,8 +38,9 @@ int main(int argc, char** argv)
     }
     tonaro::ExitSignals::install();
     if (!pelmo::platform::open_screen() || (pelmo::platform::screen_is_headless() && !headless_wanted())) {
-        std::fputs("tonaro: no display to show the program on (set DISPLAY, or SDL_VIDEODRIVER=offscreen to run "
-                   "headless)\n",
+        std::fputs(
+            "tonaro: no display to show the program on (set DISPLAY, or SDL_VIDEODRIVER=offscreen to run "
+            "headless)\n",
             stderr);
         return 1;
     }

@@ -6,10 +6,7 @@
 
 namespace tonaro {
 
-SharedBytes* SharedBytes::create(uint32_t size)
-{
-    return new SharedBytes(size);
-}
+SharedBytes* SharedBytes::create(uint32_t size) { return new SharedBytes(size); }
 
 SharedBytes::SharedBytes(uint32_t size)
     : m_bytes(size ? new uint8_t[size] : nullptr)
@@ -17,10 +14,7 @@ SharedBytes::SharedBytes(uint32_t size)
 {
 }
 
-SharedBytes::~SharedBytes()
-{
-    delete[] m_bytes;
-}
+SharedBytes::~SharedBytes() { delete[] m_bytes; }
 
 Chunk::Chunk(const Chunk& other)
     : channels(other.channels)

@@ -19,10 +19,7 @@ namespace {
 // Pumps in a row that neither moved the reader nor ended its data.
 constexpr int max_stalled_pumps = 4;
 
-bool stop_wanted(const ConversionHooks& hooks)
-{
-    return hooks.stop_requested && hooks.stop_requested();
-}
+bool stop_wanted(const ConversionHooks& hooks) { return hooks.stop_requested && hooks.stop_requested(); }
 
 }
 
@@ -36,7 +33,8 @@ bool run_pass(MediaControl* control, int32_t start, int32_t finish, const Conver
         if (control->is_end() || position >= finish)
             return true;
         if (hooks.progress)
-            hooks.progress->store(static_cast<double>(position - start) / (static_cast<double>(finish) - start));
+            hooks.progress->store(
+                static_cast<double>(position - start) / (static_cast<double>(finish) - start));
         // A short pump is caught by is_end on the next round. A reader that
         // neither moves nor says it has ended (damaged data it cannot step
         // over) would keep this loop turning: after a few such rounds its
@@ -50,8 +48,8 @@ bool run_pass(MediaControl* control, int32_t start, int32_t finish, const Conver
     return false;
 }
 
-ConversionJob::ConversionJob(MediaFile* media, std::u16string_view output_path, int32_t start,
-    int32_t finish, int32_t bitrate)
+ConversionJob::ConversionJob(MediaFile* media, std::u16string_view output_path, int32_t start, int32_t finish,
+    int32_t bitrate)
     : m_media(media)
     , m_output_path(output_path)
     , m_start(start)

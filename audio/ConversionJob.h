@@ -35,16 +35,16 @@ class MonoLevelFilter;
 // side, so it must be safe to call from several threads at once (as
 // pelmo::Thread's is). second_pass_begins runs on the caller's thread.
 struct ConversionHooks {
-    std::function<bool()> stop_requested;      // empty: never stops
+    std::function<bool()> stop_requested; // empty: never stops
     std::atomic<double>* progress { nullptr }; // null: not reported
-    std::function<void()> second_pass_begins;  // empty: not told
+    std::function<void()> second_pass_begins; // empty: not told
 };
 
 enum class ConversionResult {
-    Made,             // both passes covered the range and every byte was written
-    Stopped,          // the stop request ended a pass; a partial file may exist
+    Made, // both passes covered the range and every byte was written
+    Stopped, // the stop request ended a pass; a partial file may exist
     NothingToConvert, // no media or an empty range: no file was made
-    WriteFailed,      // the writer could not create or complete the file
+    WriteFailed, // the writer could not create or complete the file
 };
 
 class ConversionJob {

@@ -10,12 +10,10 @@ namespace tonaro {
 
 namespace {
 
-constexpr int32_t coefficients[7][2] = {
-    { 256, 0 }, { 512, -256 }, { 0, 0 }, { 192, 64 }, { 240, 0 }, { 460, -208 }, { 392, -232 },
-};
-constexpr int32_t adaptation[16] = {
-    230, 230, 230, 230, 307, 409, 512, 614, 768, 614, 512, 409, 307, 230, 230, 230,
-};
+constexpr int32_t coefficients[7][2]
+    = { { 256, 0 }, { 512, -256 }, { 0, 0 }, { 192, 64 }, { 240, 0 }, { 460, -208 }, { 392, -232 } };
+constexpr int32_t adaptation[16]
+    = { 230, 230, 230, 230, 307, 409, 512, 614, 768, 614, 512, 409, 307, 230, 230, 230 };
 constexpr int max_channels = 2;
 // Per channel in the block header: predictor index (1 byte) and three
 // 16-bit values (delta, first sample, second sample).
@@ -51,7 +49,8 @@ struct ChannelState {
 
 int32_t DecoderADPCM::samples_per_block(int32_t channels, int32_t bits, int32_t block_align)
 {
-    if (channels < 1 || channels > max_channels || bits <= 0 || block_align < header_bytes_per_channel * channels)
+    if (channels < 1 || channels > max_channels || bits <= 0
+        || block_align < header_bytes_per_channel * channels)
         return 0;
     return ((block_align - header_bytes_per_channel * channels) * 8) / (channels * bits) + 2;
 }
@@ -102,7 +101,8 @@ void DecoderADPCM::decode_block(std::span<const uint8_t> block, int32_t channels
 
     // Then each byte holds two nibbles, high first: for mono two successive
     // samples, for stereo one left and one right sample.
-    std::span<const uint8_t> nibbles = block.subspan(std::min(block.size(), size_t(header_bytes_per_channel) * channels));
+    std::span<const uint8_t> nibbles
+        = block.subspan(std::min(block.size(), size_t(header_bytes_per_channel) * channels));
     const size_t wanted = size_t(samples_per_block - 2) * channels;
     const size_t pairs = std::min(nibbles.size(), wanted / 2);
     int16_t* sample = out + 2 * channels;

@@ -44,7 +44,8 @@ Chunk DecoderGSM::convert(const Chunk& input)
     output.set_format(1, 16, 8000);
     // The stream may end inside the last block.
     if (input.last_block_frames > 0 && input.last_block_frames < samples_per_block)
-        output = Chunk::slice(output, 0, ((blocks - 1) * samples_per_block + uint32_t(input.last_block_frames)) * 2);
+        output = Chunk::slice(output, 0,
+            ((blocks - 1) * samples_per_block + uint32_t(input.last_block_frames)) * 2);
     return output;
 }
 

@@ -68,8 +68,7 @@ bool is_supported_rate(int32_t rate)
 // a clipped stretch to full scale (and overflow on a long one). The
 // channels are walked side by side, each with its own error: two chains
 // that the processor runs in parallel.
-template<int channels>
-void to_16_bits(const mad_pcm& pcm, uint8_t* out)
+template <int channels> void to_16_bits(const mad_pcm& pcm, uint8_t* out)
 {
     constexpr mad_fixed_t low = -(mad_fixed_t(1) << 28);
     constexpr mad_fixed_t high = (mad_fixed_t(1) << 28) - 1;
@@ -139,9 +138,6 @@ Chunk DecoderMP3::convert(const Chunk& input)
     return out;
 }
 
-int32_t DecoderMP3::input_units(int32_t)
-{
-    return 1;
-}
+int32_t DecoderMP3::input_units(int32_t) { return 1; }
 
 }

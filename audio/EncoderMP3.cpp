@@ -17,10 +17,7 @@ EncoderMP3::~EncoderMP3()
     release_encoder();
 }
 
-Chunk EncoderMP3::read(int32_t)
-{
-    return Chunk();
-}
+Chunk EncoderMP3::read(int32_t) { return Chunk(); }
 
 bool EncoderMP3::create_encoder(int rate, int channels)
 {
@@ -29,10 +26,8 @@ bool EncoderMP3::create_encoder(int rate, int channels)
         return false;
     // Constant bitrate, every other setting LAME's default. LAME's own
     // Xing/Info frame is switched off so the file holds audio frames only.
-    bool ok = lame_set_in_samplerate(encoder, rate) == 0
-        && lame_set_num_channels(encoder, channels) == 0
-        && lame_set_brate(encoder, m_bitrate / 1000) == 0
-        && lame_set_bWriteVbrTag(encoder, 0) == 0
+    bool ok = lame_set_in_samplerate(encoder, rate) == 0 && lame_set_num_channels(encoder, channels) == 0
+        && lame_set_brate(encoder, m_bitrate / 1000) == 0 && lame_set_bWriteVbrTag(encoder, 0) == 0
         && lame_init_params(encoder) >= 0;
     if (!ok) {
         lame_close(encoder);
@@ -49,8 +44,8 @@ void EncoderMP3::release_encoder()
     m_encoder = nullptr;
 }
 
-void EncoderMP3::split_samples(const uint8_t* bytes, int samples, int channels, int bits,
-    int16_t* left, int16_t* right)
+void EncoderMP3::split_samples(const uint8_t* bytes, int samples, int channels, int bits, int16_t* left,
+    int16_t* right)
 {
     const int values = samples * channels;
     for (int i = 0; i < values; ++i) {

@@ -39,8 +39,8 @@ public:
     // One encoder frame of interleaved PCM split into two 16-bit channels:
     // 16-bit samples as they are, any other width read as 8-bit unsigned,
     // x -> (x - 128) * 256. Mono fills left and zeroes right.
-    static void split_samples(const uint8_t* bytes, int samples, int channels, int bits,
-        int16_t* left, int16_t* right);
+    static void split_samples(const uint8_t* bytes, int samples, int channels, int bits, int16_t* left,
+        int16_t* right);
 
     static constexpr int frame_buffer_size = 4608; // 1152 stereo 16-bit samples
     static constexpr int max_frame_samples = 1152;

@@ -78,8 +78,8 @@ Chunk FadeFilter::transform(const Chunk& input)
     const int32_t n = input.frames();
     const int bits = input.bits;
 
-    const bool unchanged = (m_fade_in && m_counter >= e) || (!m_fade_in && s >= m_counter + n) || input.empty()
-        || n == 0 || (bits != 8 && bits != 16);
+    const bool unchanged = (m_fade_in && m_counter >= e) || (!m_fade_in && s >= m_counter + n)
+        || input.empty() || n == 0 || (bits != 8 && bits != 16);
     if (unchanged) {
         m_counter += n;
         return input;

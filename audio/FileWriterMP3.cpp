@@ -20,10 +20,7 @@ FileWriterMP3::FileWriterMP3(std::u16string_view path, bool append)
     m_opened = m_file.is_open();
 }
 
-FileWriterMP3::~FileWriterMP3()
-{
-    close();
-}
+FileWriterMP3::~FileWriterMP3() { close(); }
 
 bool FileWriterMP3::write_all(const uint8_t* bytes, uint32_t count)
 {

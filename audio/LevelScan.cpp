@@ -16,10 +16,7 @@ namespace tonaro {
 
 namespace {
 
-bool stop_wanted(const ConversionHooks& hooks)
-{
-    return hooks.stop_requested && hooks.stop_requested();
-}
+bool stop_wanted(const ConversionHooks& hooks) { return hooks.stop_requested && hooks.stop_requested(); }
 
 // The end of a measuring chain: offers the PCM to a level filter's peak
 // (none while warming up) and counts the frames in a row that decoded
@@ -50,16 +47,16 @@ struct LevelScan::Part {
     MediaFile* media { nullptr };
     std::unique_ptr<MediaFile> own_media;
     int32_t decode_from { 0 }; // the lead-in starts here
-    int32_t from { 0 };        // measuring starts at the first unit at or after this
-    int32_t to { 0 };          // and ends at the first unit at or after this
+    int32_t from { 0 }; // measuring starts at the first unit at or after this
+    int32_t to { 0 }; // and ends at the first unit at or after this
     std::atomic<double> progress { 0.0 };
 
     // Results.
     bool covered { false };
-    int32_t begin { 0 };        // the unit measuring began on
-    int32_t end { 0 };          // the unit it stopped on
+    int32_t begin { 0 }; // the unit measuring began on
+    int32_t end { 0 }; // the unit it stopped on
     int whole_before_begin { 0 }; // frames in a row decoded whole before `begin`
-    int whole_before_end { 0 };   // and before `end`
+    int whole_before_end { 0 }; // and before `end`
     LevelFraction peak;
 
     void run(const ConversionHooks& hooks, bool leads_in)
@@ -146,7 +143,8 @@ int LevelScan::automatic_parts(double seconds, int cores)
     if (cores < 2 || !(seconds > 0))
         return 1;
     const double by_length = seconds / min_part_seconds;
-    return std::clamp(static_cast<int>(std::min<double>(by_length, max_parts)), 1, std::min(cores, max_parts));
+    return std::clamp(static_cast<int>(std::min<double>(by_length, max_parts)), 1,
+        std::min(cores, max_parts));
 }
 
 int LevelScan::usable_cores()
@@ -235,8 +233,8 @@ std::optional<LevelFraction> LevelScan::side_by_side(int parts, const Conversion
     for (size_t k = 0; k < part_list.size(); ++k) {
         Part* part = part_list[k].get();
         const bool leads_in = k > 0 && handover.lead_in > 0;
-        auto thread = std::make_unique<PartThread>(
-            [part, &hooks, leads_in] { part->run(hooks, leads_in); }, finished, done);
+        auto thread = std::make_unique<PartThread>([part, &hooks, leads_in] { part->run(hooks, leads_in); },
+            finished, done);
         if (thread->start())
             threads.push_back(std::move(thread));
         else
@@ -255,7 +253,8 @@ std::optional<LevelFraction> LevelScan::side_by_side(int parts, const Conversion
     };
     // Parts whose thread could not start run here, one after the other.
     for (size_t k = 0; k < part_list.size(); ++k) {
-        if (std::find(on_this_thread.begin(), on_this_thread.end(), part_list[k].get()) != on_this_thread.end())
+        if (std::find(on_this_thread.begin(), on_this_thread.end(), part_list[k].get())
+            != on_this_thread.end())
             part_list[k]->run(hooks, k > 0 && handover.lead_in > 0);
     }
     while (finished.load() < static_cast<int>(threads.size())) {

@@ -16,7 +16,8 @@
 
 namespace tonaro {
 
-MediaFile::MediaFile(std::u16string type_name, std::unique_ptr<FileReader> reader, std::unique_ptr<Converter> decoder)
+MediaFile::MediaFile(std::u16string type_name, std::unique_ptr<FileReader> reader,
+    std::unique_ptr<Converter> decoder)
     : m_type_name(std::move(type_name))
     , m_reader(std::move(reader))
     , m_decoder(std::move(decoder))
@@ -40,15 +41,9 @@ DataSource& MediaFile::source()
     return *m_reader;
 }
 
-MediaControl& MediaFile::control()
-{
-    return *m_reader;
-}
+MediaControl& MediaFile::control() { return *m_reader; }
 
-std::u16string MediaFile::type_name()
-{
-    return m_type_name;
-}
+std::u16string MediaFile::type_name() { return m_type_name; }
 
 void MediaFile::reset()
 {
@@ -88,7 +83,7 @@ std::unique_ptr<MediaFile> MediaFile::open_again()
 
 namespace {
 
-template<typename Reader, typename Decoder = void>
+template <typename Reader, typename Decoder = void>
 std::unique_ptr<MediaFile> try_format(std::u16string_view type_name, std::u16string_view path)
 {
     auto reader = std::make_unique<Reader>(path);

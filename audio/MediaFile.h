@@ -34,7 +34,8 @@ struct Handover {
 class MediaFile {
 public:
     // The reader, and the decoder that is connected behind it (or none).
-    MediaFile(std::u16string type_name, std::unique_ptr<FileReader> reader, std::unique_ptr<Converter> decoder);
+    MediaFile(std::u16string type_name, std::unique_ptr<FileReader> reader,
+        std::unique_ptr<Converter> decoder);
     // The decoder goes first, then the reader.
     virtual ~MediaFile();
     MediaFile(const MediaFile&) = delete;

@@ -58,13 +58,10 @@ struct ChunkExtremes {
 };
 
 // A 16-bit little-endian sample.
-inline int16_t sample_16(const uint8_t* p)
-{
-    return static_cast<int16_t>(p[0] | (p[1] << 8));
-}
+inline int16_t sample_16(const uint8_t* p) { return static_cast<int16_t>(p[0] | (p[1] << 8)); }
 
 // The mono sums of 16-bit PCM only, for measuring.
-template<int fixed_channels>
+template <int fixed_channels>
 void sums_16(const uint8_t* in, int32_t frames, int channels_, ChunkExtremes& extremes)
 {
     const int channels = fixed_channels ? fixed_channels : channels_;
@@ -88,14 +85,11 @@ inline int64_t scale(int64_t v, double numerator, double denominator)
     return static_cast<int64_t>(static_cast<double>(v) * numerator / denominator);
 }
 
-inline int16_t clamp_to_16(int64_t v)
-{
-    return static_cast<int16_t>(std::clamp<int64_t>(v, -32768, 32767));
-}
+inline int16_t clamp_to_16(int64_t v) { return static_cast<int16_t>(std::clamp<int64_t>(v, -32768, 32767)); }
 
 // The common case, 16-bit PCM with a known channel count, unrolled by the
 // compiler; `channels` == 0 means any count.
-template<int fixed_channels>
+template <int fixed_channels>
 void mix_16(const uint8_t* in, uint8_t* out, int32_t frames, int channels_, LevelFraction gain,
     ChunkExtremes& extremes)
 {

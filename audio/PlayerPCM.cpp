@@ -10,34 +10,19 @@ PlayerPCM::PlayerPCM()
 {
 }
 
-PlayerPCM::~PlayerPCM()
-{
-    m_thread->shut_down();
-}
+PlayerPCM::~PlayerPCM() { m_thread->shut_down(); }
 
 void PlayerPCM::on_data(const Chunk&)
 {
     pelmo::fatal_error(u"on_data unexpected - player is active object", u"PlayerPCM::on_data");
 }
 
-bool PlayerPCM::play()
-{
-    return m_thread->play();
-}
+bool PlayerPCM::play() { return m_thread->play(); }
 
-bool PlayerPCM::stop()
-{
-    return m_thread->stop();
-}
+bool PlayerPCM::stop() { return m_thread->stop(); }
 
-bool PlayerPCM::is_finished()
-{
-    return m_thread->is_finished();
-}
+bool PlayerPCM::is_finished() { return m_thread->is_finished(); }
 
-int32_t PlayerPCM::unplayed_frames()
-{
-    return m_thread->unplayed_frames();
-}
+int32_t PlayerPCM::unplayed_frames() { return m_thread->unplayed_frames(); }
 
 }

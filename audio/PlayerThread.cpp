@@ -23,10 +23,7 @@ PlayerThread::PlayerThread(PlayerPCM& owner)
     m_started = start();
 }
 
-PlayerThread::~PlayerThread()
-{
-    shut_down();
-}
+PlayerThread::~PlayerThread() { shut_down(); }
 
 uint32_t PlayerThread::buffer_bytes_for(int channels, int bits, int rate)
 {

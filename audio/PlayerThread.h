@@ -10,8 +10,8 @@
 // sends, so its notifications never meet buffers a newer device uses.
 
 #include "audio/Chunk.h"
-#include "pelmo/platform/window/Messages.h"
 #include "pelmo/platform/audio/WaveOut.h"
+#include "pelmo/platform/window/Messages.h"
 #include "pelmo/system/Event.h"
 #include "pelmo/system/Thread.h"
 
@@ -75,7 +75,7 @@ private:
     // Everything below is guarded by the owner's lock.
     pelmo::platform::WaveOutHandle m_device { nullptr };
     bool m_closing { false }; // closed, waiting for its close notification
-    bool m_failed { false };  // the device refused a buffer
+    bool m_failed { false }; // the device refused a buffer
     int m_channels { 0 };
     int m_bits { 0 };
     int m_rate { 0 };

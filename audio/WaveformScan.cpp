@@ -80,10 +80,7 @@ private:
     bool m_measuring { false };
 };
 
-bool stop_wanted(const std::function<bool()>& stop)
-{
-    return stop && stop();
-}
+bool stop_wanted(const std::function<bool()>& stop) { return stop && stop(); }
 
 }
 
@@ -105,14 +102,16 @@ std::optional<std::vector<WavePeak>> scan_waveform(MediaFile& media, int32_t fro
     media.reset();
     // The lead-in frame by frame, its PCM dropped, then the range itself.
     int stalled = 0;
-    while (!stop_wanted(stop) && !control.is_end() && control.position() < from && stalled < max_stalled_pumps) {
+    while (
+        !stop_wanted(stop) && !control.is_end() && control.position() < from && stalled < max_stalled_pumps) {
         const int32_t before = control.position();
         control.pump(1);
         stalled = control.position() == before ? stalled + 1 : 0;
     }
     tap.start_measuring();
     stalled = 0;
-    while (!stop_wanted(stop) && !control.is_end() && control.position() < to && stalled < max_stalled_pumps) {
+    while (
+        !stop_wanted(stop) && !control.is_end() && control.position() < to && stalled < max_stalled_pumps) {
         const int32_t before = control.position();
         control.pump(std::min(to - before, pump_units));
         stalled = control.position() == before ? stalled + 1 : 0;

@@ -100,7 +100,8 @@ int command_decode(int argc, char** argv)
     // The stretch in the media's own units; the reader pushes PCM through
     // the chain until its position passed the end.
     const int32_t start = args.from ? seconds_to_units(control, *args.from) : 0;
-    const int32_t finish = args.to ? seconds_to_units(control, *args.to) : std::numeric_limits<int32_t>::max();
+    const int32_t finish
+        = args.to ? seconds_to_units(control, *args.to) : std::numeric_limits<int32_t>::max();
     if (start > 0) {
         control.seek(start);
         media.reset();
@@ -131,8 +132,7 @@ int command_decode(int argc, char** argv)
     return ExitOk;
 }
 
-static const CommandRegistration decode_registration {
-    { "decode", "decode FILE OUT.wav [--from T] [--to T]", "decode to a 16-bit PCM WAV file", &command_decode }
-};
+static const CommandRegistration decode_registration { { "decode", "decode FILE OUT.wav [--from T] [--to T]",
+    "decode to a 16-bit PCM WAV file", &command_decode } };
 
 }

@@ -37,8 +37,7 @@ int command_info(int argc, char** argv)
     return ExitOk;
 }
 
-static const CommandRegistration info_registration {
-    { "info", "info FILE", "type, format, size and duration of an audio file", &command_info }
-};
+static const CommandRegistration info_registration { { "info", "info FILE",
+    "type, format, size and duration of an audio file", &command_info } };
 
 }

@@ -25,8 +25,8 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <iterator>
 #include <cstring>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <thread>
@@ -42,10 +42,7 @@ constexpr int ExitConversionFailed = 1;
 
 volatile std::sig_atomic_t g_interrupted = 0;
 
-extern "C" void on_interrupt(int)
-{
-    g_interrupted = 1;
-}
+extern "C" void on_interrupt(int) { g_interrupted = 1; }
 
 // Ctrl+C, the end of a session (SIGTERM) and a closed terminal (SIGHUP) all
 // stop the conversion the same way, so that no partial file stays behind.
@@ -54,7 +51,7 @@ public:
     StopSignals()
     {
         g_interrupted = 0;
-        struct sigaction action {};
+        struct sigaction action { };
         action.sa_handler = on_interrupt;
         sigemptyset(&action.sa_mask);
         for (size_t i = 0; i < std::size(m_signals); ++i)
@@ -79,7 +76,7 @@ struct MakeArguments {
     std::optional<double> start;
     std::optional<double> end;
     int bitrate { 0 }; // 0: decided by the source
-    int parts { 0 };   // of the first pass; 0: decided by the range and the cores
+    int parts { 0 }; // of the first pass; 0: decided by the range and the cores
     double fade_out { 0 }; // seconds at the end that fall to silence
     bool force { false };
 };
@@ -236,8 +233,8 @@ private:
         for (int i = 0; i < width; ++i)
             bar[i] = i < filled ? '#' : '.';
         bar[width] = 0;
-        std::fprintf(stderr, "\r%d/2 %s [%s] %3d%%", pass, pass == 1 ? "measuring level" : "encoding MP3   ", bar,
-            static_cast<int>(fraction * 100));
+        std::fprintf(stderr, "\r%d/2 %s [%s] %3d%%", pass, pass == 1 ? "measuring level" : "encoding MP3   ",
+            bar, static_cast<int>(fraction * 100));
         std::fflush(stderr);
     }
     bool m_terminal;
@@ -266,7 +263,8 @@ int command_make(int argc, char** argv)
     MakeArguments args;
     if (!parse_arguments(argc, argv, args)) {
         std::fprintf(stderr,
-            "usage: tonaro-cli make FILE --start T [--end T] [-o OUT.mp3] [--bitrate auto|32|64] [--parts auto|N] "
+            "usage: tonaro-cli make FILE --start T [--end T] [-o OUT.mp3] [--bitrate auto|32|64] [--parts "
+            "auto|N] "
             "[--fade-out S] [--force]\n"
             "  --parts: the level is measured in N parts side by side (default: one per usable core,\n"
             "           for ranges of 20 s and more); the ring tone is the same whatever N\n"
@@ -341,7 +339,8 @@ int command_make(int argc, char** argv)
     thread.join();
     bar.show(thread.pass.load(), thread.progress.load());
 
-    bool made = thread.result == ConversionResult::Made && !g_interrupted && pelmo::FileInfo(partial_path).exists();
+    bool made
+        = thread.result == ConversionResult::Made && !g_interrupted && pelmo::FileInfo(partial_path).exists();
     std::string failure = g_interrupted ? "interrupted" : failure_text(thread.result);
     int exit_code = ExitConversionFailed;
     if (made) {
@@ -382,9 +381,8 @@ int command_make(int argc, char** argv)
     return ExitOk;
 }
 
-static const CommandRegistration make_registration {
-    { "make", "make FILE --start T [--end T] [-o OUT] [--bitrate auto|32|64] [--parts auto|N] [--fade-out S] [--force]",
-        "make a levelled mono MP3 ring tone of a stretch", &command_make }
-};
+static const CommandRegistration make_registration { { "make",
+    "make FILE --start T [--end T] [-o OUT] [--bitrate auto|32|64] [--parts auto|N] [--fade-out S] [--force]",
+    "make a levelled mono MP3 ring tone of a stretch", &command_make } };
 
 }

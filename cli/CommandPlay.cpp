@@ -26,10 +26,7 @@ namespace {
 
 std::atomic<bool> g_interrupted { false };
 
-void on_play_interrupt(int)
-{
-    g_interrupted.store(true);
-}
+void on_play_interrupt(int) { g_interrupted.store(true); }
 
 struct PlayArguments {
     const char* input { nullptr };
@@ -103,7 +100,9 @@ int command_play(int argc, char** argv)
 {
     PlayArguments args;
     if (!parse_arguments(argc, argv, args)) {
-        std::fprintf(stderr, "usage: tonaro-cli play FILE [--from SECONDS] [--to SECONDS] [--fade-in SECONDS] [--fade-out SECONDS]\n");
+        std::fprintf(stderr,
+            "usage: tonaro-cli play FILE [--from SECONDS] [--to SECONDS] [--fade-in SECONDS] [--fade-out "
+            "SECONDS]\n");
         return ExitFailure;
     }
     OpenedMedia opened = open_media_argument(args.input);
@@ -185,9 +184,8 @@ int command_play(int argc, char** argv)
     return ExitOk;
 }
 
-static const CommandRegistration play_registration {
-    { "play", "play FILE [--from T] [--to T] [--fade-in S] [--fade-out S]",
-        "play a file (Ctrl+C stops)", &command_play }
-};
+static const CommandRegistration play_registration { { "play",
+    "play FILE [--from T] [--to T] [--fade-in S] [--fade-out S]", "play a file (Ctrl+C stops)",
+    &command_play } };
 
 }

@@ -14,14 +14,8 @@ std::vector<Command>& table()
 
 }
 
-CommandRegistration::CommandRegistration(const Command& command)
-{
-    table().push_back(command);
-}
+CommandRegistration::CommandRegistration(const Command& command) { table().push_back(command); }
 
-const std::vector<Command>& registered_commands()
-{
-    return table();
-}
+const std::vector<Command>& registered_commands() { return table(); }
 
 }

@@ -22,7 +22,7 @@ namespace tonaro {
 // Exit codes shared by every command.
 enum ExitCode {
     ExitOk = 0,
-    ExitFailure = 1,      // bad usage, a file that cannot be read or written
+    ExitFailure = 1, // bad usage, a file that cannot be read or written
     ExitInvalidMedia = 2, // a file that no reader accepts
 };
 

@@ -22,7 +22,9 @@ OpenedMedia open_media_argument(const char* host_path)
     }
     opened.media = open_media(path);
     if (!opened.media) {
-        std::fprintf(stderr, "tonaro-cli: Invalid media type: \"%s\" is not a WAV, MP3, Ogg Vorbis, Musepack, FLAC or Opus file\n",
+        std::fprintf(stderr,
+            "tonaro-cli: Invalid media type: \"%s\" is not a WAV, MP3, Ogg Vorbis, Musepack, FLAC or Opus "
+            "file\n",
             host_path);
         opened.exit_code = ExitInvalidMedia;
     }

@@ -12,7 +12,7 @@ namespace tonaro {
 
 struct OpenedMedia {
     std::unique_ptr<MediaFile> media; // none on failure
-    int exit_code { 0 };              // the code to end with on failure
+    int exit_code { 0 }; // the code to end with on failure
 };
 
 // The media of a host path (UTF-8); on failure a message is on stderr.

@@ -26,7 +26,8 @@ int main(int argc, char** argv)
         print_usage(stderr);
         return tonaro::ExitFailure;
     }
-    if (std::strcmp(argv[1], "help") == 0 || std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
+    if (std::strcmp(argv[1], "help") == 0 || std::strcmp(argv[1], "--help") == 0
+        || std::strcmp(argv[1], "-h") == 0) {
         print_usage(stdout);
         return tonaro::ExitOk;
     }

@@ -22,9 +22,9 @@ struct MenuItem {
 struct MenuBarButton {
     uint32_t command { 0 };
     std::u16string_view text;
-    int image { -1 };        // index into the bar's images; -1 for none
+    int image { -1 }; // index into the bar's images; -1 for none
     bool drop_down { false }; // opens the pop-up below instead of commanding
-    int popup { -1 };         // index of the pop-up in the bar's menu; -1 for none
+    int popup { -1 }; // index of the pop-up in the bar's menu; -1 for none
 };
 
 // A menu-bar description with the menu of the same id.

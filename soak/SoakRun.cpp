@@ -71,8 +71,8 @@ Usage measure()
 
 void print(const char* when, int cycle, const Usage& u)
 {
-    std::printf("soak: %-13s cycle %4d: rss %6ld kB, heap in use %6ld kB, %d descriptors, %d threads\n", when, cycle,
-        u.rss_kb, u.heap_kb, u.descriptors, u.threads);
+    std::printf("soak: %-13s cycle %4d: rss %6ld kB, heap in use %6ld kB, %d descriptors, %d threads\n", when,
+        cycle, u.rss_kb, u.heap_kb, u.descriptors, u.threads);
     std::fflush(stdout);
 }
 
@@ -87,8 +87,8 @@ std::vector<std::string> all_files(const fs::path& folder)
 {
     std::vector<std::string> files;
     std::error_code error;
-    for (auto it = fs::recursive_directory_iterator(folder, error); !error && it != fs::recursive_directory_iterator();
-         it.increment(error)) {
+    for (auto it = fs::recursive_directory_iterator(folder, error);
+         !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
         if (!it->is_directory())
             files.push_back(fs::relative(it->path(), folder).string());
     }
@@ -139,7 +139,11 @@ public:
         , m_start(std::chrono::steady_clock::now())
     {
     }
-    ~Phase() { g_phase_seconds[m_name] += std::chrono::duration<double>(std::chrono::steady_clock::now() - m_start).count(); }
+    ~Phase()
+    {
+        g_phase_seconds[m_name]
+            += std::chrono::duration<double>(std::chrono::steady_clock::now() - m_start).count();
+    }
 
 private:
     const char* m_name;
@@ -176,7 +180,8 @@ void cycle(Session& s)
     ASSERT_TRUE(s.wait([&] {
         Marking& m = s.form().marking();
         return m.has_media() && units_to_seconds(m.media(), m.played_position()) > 30;
-    })) << "played " << played(s) << " s";
+    })) << "played "
+        << played(s) << " s";
     s.soft_left(); // "Finish"
     ASSERT_TRUE(s.wait_stage(Stage::ExactFinish));
     s.key(VK_LEFT);
@@ -198,7 +203,8 @@ void cycle(Session& s)
     for (int pass : { 1, 2 }) {
         save_as(s, u"cancelled");
         ASSERT_TRUE(wait_form(s, u"FormConverting"));
-        ASSERT_TRUE(s.wait([&] { return converting_in(pass, pass == 1 ? -1.0 : 0.05); }, 60)) << "pass " << pass;
+        ASSERT_TRUE(s.wait([&] { return converting_in(pass, pass == 1 ? -1.0 : 0.05); }, 60))
+            << "pass " << pass;
         tap_button(s, u"btnCancel");
         ASSERT_TRUE(wait_form(s, u"FormMain"));
     }
@@ -238,7 +244,8 @@ TEST(Soak, ManyCyclesLeaveNothingBehindAndDoNotGrow)
                 // A ring tone made before: every cycle replaces it.
                 folder.write("music/Rings/soak.mp3", "the ring tone before");
                 fs::create_directories(folder.path() / "music" / "album");
-                fs::copy_file(folder.path() / "music" / "other.wav", folder.path() / "music" / "album" / "in.wav");
+                fs::copy_file(folder.path() / "music" / "other.wav",
+                    folder.path() / "music" / "album" / "in.wav");
             }))
         return;
     const int cycles = env_number("SOAK_CYCLES", 500);
@@ -247,23 +254,26 @@ TEST(Soak, ManyCyclesLeaveNothingBehindAndDoNotGrow)
     Usage first, last;
     std::vector<std::string> files_after_first;
     const auto started = std::chrono::steady_clock::now();
-    const int code = run_program({}, [&](Session& s) {
-        for (int number = 1; number <= cycles; ++number) {
-            cycle(s);
-            if (::testing::Test::HasFailure()) {
-                std::printf("soak: failed in cycle %d\n", number);
-                return;
+    const int code = run_program(
+        {},
+        [&](Session& s) {
+            for (int number = 1; number <= cycles; ++number) {
+                cycle(s);
+                if (::testing::Test::HasFailure()) {
+                    std::printf("soak: failed in cycle %d\n", number);
+                    return;
+                }
+                if (number == 1) {
+                    first = s.ui(measure);
+                    files_after_first = all_files(program_folder());
+                    print("after", number, first);
+                } else if (number % report_every == 0 || number == cycles) {
+                    last = s.ui(measure);
+                    print("after", number, last);
+                }
             }
-            if (number == 1) {
-                first = s.ui(measure);
-                files_after_first = all_files(program_folder());
-                print("after", number, first);
-            } else if (number % report_every == 0 || number == cycles) {
-                last = s.ui(measure);
-                print("after", number, last);
-            }
-        }
-    }, 6 * 3600.0);
+        },
+        6 * 3600.0);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     std::printf("soak: %d cycles in %.0f s (%.2f s a cycle)\n", cycles, seconds, seconds / cycles);
     for (const auto& [name, spent] : g_phase_seconds)

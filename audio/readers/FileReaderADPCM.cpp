@@ -24,7 +24,8 @@ bool WaveFormatADPCM::read_extension(pelmo::File& file)
         return false;
     ByteSpanReader in(head);
     AdpcmExtensionLayout extension;
-    if (!in.u16(extension.extension_size) || !in.u16(extension.samples_per_block) || !in.u16(extension.pair_count))
+    if (!in.u16(extension.extension_size) || !in.u16(extension.samples_per_block)
+        || !in.u16(extension.pair_count))
         return false;
     samples_per_block = extension.samples_per_block;
     pair_count = extension.pair_count;

@@ -30,10 +30,7 @@ struct FlacState {
 
 namespace {
 
-FlacState& state_of(void* client)
-{
-    return *static_cast<FlacState*>(client);
-}
+FlacState& state_of(void* client) { return *static_cast<FlacState*>(client); }
 
 FLAC__StreamDecoderReadStatus read_callback(const FLAC__StreamDecoder*, FLAC__byte buffer[], size_t* bytes,
     void* client)
@@ -41,7 +38,8 @@ FLAC__StreamDecoderReadStatus read_callback(const FLAC__StreamDecoder*, FLAC__by
     if (*bytes == 0)
         return FLAC__STREAM_DECODER_READ_STATUS_ABORT;
     *bytes = state_of(client).file->read(buffer, *bytes);
-    return *bytes == 0 ? FLAC__STREAM_DECODER_READ_STATUS_END_OF_STREAM : FLAC__STREAM_DECODER_READ_STATUS_CONTINUE;
+    return *bytes == 0 ? FLAC__STREAM_DECODER_READ_STATUS_END_OF_STREAM
+                       : FLAC__STREAM_DECODER_READ_STATUS_CONTINUE;
 }
 
 FLAC__StreamDecoderSeekStatus seek_callback(const FLAC__StreamDecoder*, FLAC__uint64 offset, void* client)
@@ -49,7 +47,7 @@ FLAC__StreamDecoderSeekStatus seek_callback(const FLAC__StreamDecoder*, FLAC__ui
     if (offset > std::numeric_limits<uint32_t>::max())
         return FLAC__STREAM_DECODER_SEEK_STATUS_ERROR;
     return state_of(client).file->seek(uint32_t(offset)) ? FLAC__STREAM_DECODER_SEEK_STATUS_OK
-                                                          : FLAC__STREAM_DECODER_SEEK_STATUS_ERROR;
+                                                         : FLAC__STREAM_DECODER_SEEK_STATUS_ERROR;
 }
 
 FLAC__StreamDecoderTellStatus tell_callback(const FLAC__StreamDecoder*, FLAC__uint64* offset, void* client)
@@ -58,7 +56,8 @@ FLAC__StreamDecoderTellStatus tell_callback(const FLAC__StreamDecoder*, FLAC__ui
     return FLAC__STREAM_DECODER_TELL_STATUS_OK;
 }
 
-FLAC__StreamDecoderLengthStatus length_callback(const FLAC__StreamDecoder*, FLAC__uint64* length, void* client)
+FLAC__StreamDecoderLengthStatus length_callback(const FLAC__StreamDecoder*, FLAC__uint64* length,
+    void* client)
 {
     *length = state_of(client).file->size();
     return FLAC__STREAM_DECODER_LENGTH_STATUS_OK;
@@ -109,7 +108,8 @@ FLAC__StreamDecoderWriteStatus write_callback(const FLAC__StreamDecoder*, const 
     uint8_t* out = pcm.writable();
     for (uint32_t i = 0; i < header.blocksize; ++i) {
         for (uint32_t c = 0; c < channels; ++c) {
-            const uint16_t sample = uint16_t(FileReaderFLAC::to_16_bits(buffer[c][i], header.bits_per_sample));
+            const uint16_t sample
+                = uint16_t(FileReaderFLAC::to_16_bits(buffer[c][i], header.bits_per_sample));
             *out++ = uint8_t(sample & 0xFF);
             *out++ = uint8_t(sample >> 8);
         }
@@ -183,8 +183,8 @@ FileReaderFLAC::FileReaderFLAC(std::u16string_view path)
     s.decoder = FLAC__stream_decoder_new();
     if (!s.decoder)
         return;
-    if (FLAC__stream_decoder_init_stream(s.decoder, read_callback, seek_callback, tell_callback, length_callback,
-            eof_callback, write_callback, metadata_callback, error_callback, &s)
+    if (FLAC__stream_decoder_init_stream(s.decoder, read_callback, seek_callback, tell_callback,
+            length_callback, eof_callback, write_callback, metadata_callback, error_callback, &s)
         != FLAC__STREAM_DECODER_INIT_STATUS_OK)
         return;
     if (!FLAC__stream_decoder_process_until_end_of_metadata(s.decoder) || !s.have_info)
@@ -224,7 +224,8 @@ bool FileReaderFLAC::count_frames()
     FLAC__stream_decoder_process_until_end_of_stream(s.decoder);
     s.counting = false;
     m_total = clamp_to_int32(s.counted_end);
-    return FLAC__stream_decoder_reset(s.decoder) && FLAC__stream_decoder_process_until_end_of_metadata(s.decoder);
+    return FLAC__stream_decoder_reset(s.decoder)
+        && FLAC__stream_decoder_process_until_end_of_metadata(s.decoder);
 }
 
 bool FileReaderFLAC::decode_frame()
@@ -251,7 +252,8 @@ bool FileReaderFLAC::take_decoded()
         return false;
     const uint64_t from = std::max(start, position);
     const uint32_t frame_bytes = uint32_t(s.frame.bytes_per_frame());
-    m_pending = Chunk::slice(s.frame, uint32_t(from - start) * frame_bytes, uint32_t(end - from) * frame_bytes);
+    m_pending
+        = Chunk::slice(s.frame, uint32_t(from - start) * frame_bytes, uint32_t(end - from) * frame_bytes);
     m_position = int32_t(from);
     s.frame = Chunk();
     return true;
@@ -277,10 +279,7 @@ Chunk FileReaderFLAC::read(int32_t n)
     return result;
 }
 
-int32_t FileReaderFLAC::pump_request(int32_t units_left)
-{
-    return units_left;
-}
+int32_t FileReaderFLAC::pump_request(int32_t units_left) { return units_left; }
 
 bool FileReaderFLAC::is_open()
 {
@@ -300,10 +299,7 @@ int FileReaderFLAC::channels()
     return m_open ? int(m_state->info.channels) : 0;
 }
 
-int FileReaderFLAC::bits()
-{
-    return 16;
-}
+int FileReaderFLAC::bits() { return 16; }
 
 int FileReaderFLAC::rate()
 {
@@ -354,9 +350,6 @@ void FileReaderFLAC::seek(int32_t units)
         take_decoded();
 }
 
-double FileReaderFLAC::units_per_second()
-{
-    return rate();
-}
+double FileReaderFLAC::units_per_second() { return rate(); }
 
 }

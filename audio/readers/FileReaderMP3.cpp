@@ -92,7 +92,8 @@ bool FileReaderMP3::bitrate_from_tag()
     // fits the file; else everything behind the tag frame.
     const int64_t behind_tag = int64_t(m_file_size) - m_first_offset;
     int64_t bytes = behind_tag;
-    if (m_tag->bytes && int64_t(*m_tag->bytes) > m_tag_length && int64_t(*m_tag->bytes) - m_tag_length <= behind_tag)
+    if (m_tag->bytes && int64_t(*m_tag->bytes) > m_tag_length
+        && int64_t(*m_tag->bytes) - m_tag_length <= behind_tag)
         bytes = int64_t(*m_tag->bytes) - m_tag_length;
     const double seconds = double(*m_tag->frames) * m_first.samples / m_first.sample_rate;
     const double bits_per_second = double(bytes) * 8 / seconds;
@@ -127,10 +128,7 @@ void FileReaderMP3::average_bitrate()
     m_bytes_per_second = m_bitrate / 8.0;
 }
 
-bool FileReaderMP3::at_end() const
-{
-    return parse_offset() >= m_file_size - 4;
-}
+bool FileReaderMP3::at_end() const { return parse_offset() >= m_file_size - 4; }
 
 std::optional<FrameHeader> FileReaderMP3::find_sync()
 {
@@ -213,10 +211,7 @@ Chunk FileReaderMP3::read(int32_t)
     return chunk;
 }
 
-int32_t FileReaderMP3::pump_request(int32_t)
-{
-    return 1;
-}
+int32_t FileReaderMP3::pump_request(int32_t) { return 1; }
 
 bool FileReaderMP3::is_open()
 {
@@ -236,10 +231,7 @@ int FileReaderMP3::channels()
     return m_first.channels;
 }
 
-int FileReaderMP3::bits()
-{
-    return 16;
-}
+int FileReaderMP3::bits() { return 16; }
 
 int FileReaderMP3::rate()
 {

@@ -21,10 +21,7 @@ namespace {
 // (the library's frames at a block boundary) before a read gives up.
 constexpr int max_empty_decodes = 64;
 
-pelmo::File& file_of(mpc_reader* reader)
-{
-    return *static_cast<pelmo::File*>(reader->data);
-}
+pelmo::File& file_of(mpc_reader* reader) { return *static_cast<pelmo::File*>(reader->data); }
 
 mpc_int32_t read_callback(mpc_reader* reader, void* buffer, mpc_int32_t size)
 {
@@ -36,20 +33,14 @@ mpc_bool_t seek_callback(mpc_reader* reader, mpc_int32_t offset)
     return offset >= 0 && file_of(reader).seek(uint32_t(offset));
 }
 
-mpc_int32_t tell_callback(mpc_reader* reader)
-{
-    return mpc_int32_t(file_of(reader).tell());
-}
+mpc_int32_t tell_callback(mpc_reader* reader) { return mpc_int32_t(file_of(reader).tell()); }
 
 mpc_int32_t size_callback(mpc_reader* reader)
 {
     return mpc_int32_t(std::min<uint32_t>(file_of(reader).size(), std::numeric_limits<mpc_int32_t>::max()));
 }
 
-mpc_bool_t can_seek_callback(mpc_reader*)
-{
-    return MPC_TRUE;
-}
+mpc_bool_t can_seek_callback(mpc_reader*) { return MPC_TRUE; }
 
 }
 
@@ -70,7 +61,8 @@ FileReaderMPC::FileReaderMPC(std::u16string_view path)
     pelmo::ScopedLock guard(lock());
     if (!file().is_open())
         return;
-    m_state->reader = mpc_reader { read_callback, seek_callback, tell_callback, size_callback, can_seek_callback, &file() };
+    m_state->reader = mpc_reader { read_callback, seek_callback, tell_callback, size_callback,
+        can_seek_callback, &file() };
     m_state->demux = mpc_demux_init(&m_state->reader);
     if (!m_state->demux)
         return;
@@ -112,7 +104,8 @@ bool FileReaderMPC::decode_block()
         }
         pcm.set_format(channels, 16, int(m_state->info.sample_freq));
         m_pending = pcm;
-        m_position = int32_t(std::min<int64_t>(int64_t(m_position) + frames, std::numeric_limits<int32_t>::max()));
+        m_position
+            = int32_t(std::min<int64_t>(int64_t(m_position) + frames, std::numeric_limits<int32_t>::max()));
         return true;
     }
     return false;
@@ -147,10 +140,7 @@ bool FileReaderMPC::pump(int32_t n)
     return true;
 }
 
-int32_t FileReaderMPC::pump_request(int32_t units_left)
-{
-    return units_left;
-}
+int32_t FileReaderMPC::pump_request(int32_t units_left) { return units_left; }
 
 bool FileReaderMPC::is_open()
 {
@@ -170,10 +160,7 @@ int FileReaderMPC::channels()
     return int(m_state->info.channels);
 }
 
-int FileReaderMPC::bits()
-{
-    return 16;
-}
+int FileReaderMPC::bits() { return 16; }
 
 int FileReaderMPC::rate()
 {
@@ -211,9 +198,6 @@ void FileReaderMPC::seek(int32_t units)
     mpc_demux_seek_sample(m_state->demux, mpc_uint64_t(m_position));
 }
 
-double FileReaderMPC::units_per_second()
-{
-    return rate();
-}
+double FileReaderMPC::units_per_second() { return rate(); }
 
 }

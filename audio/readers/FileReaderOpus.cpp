@@ -26,10 +26,7 @@ constexpr int max_holes_per_read = 64;
 // playing through.
 constexpr int32_t seek_preroll = 19200;
 
-pelmo::File& file_of(void* stream)
-{
-    return *static_cast<pelmo::File*>(stream);
-}
+pelmo::File& file_of(void* stream) { return *static_cast<pelmo::File*>(stream); }
 
 int read_callback(void* stream, unsigned char* buffer, int bytes)
 {
@@ -49,10 +46,7 @@ int seek_callback(void* stream, opus_int64 offset, int whence)
     return file.seek(uint32_t(target)) ? 0 : -1;
 }
 
-opus_int64 tell_callback(void* stream)
-{
-    return file_of(stream).tell();
-}
+opus_int64 tell_callback(void* stream) { return file_of(stream).tell(); }
 
 int32_t clamp_to_int32(int64_t value)
 {
@@ -130,7 +124,8 @@ Chunk FileReaderOpus::read(int32_t n)
         Chunk buffer = Chunk::sized(uint32_t(frames * m_channels * 2));
         auto* samples = reinterpret_cast<opus_int16*>(buffer.writable());
         const int values = frames * m_channels;
-        const int got = m_downmix ? op_read_stereo(m_file, samples, values) : op_read(m_file, samples, values, nullptr);
+        const int got
+            = m_downmix ? op_read_stereo(m_file, samples, values) : op_read(m_file, samples, values, nullptr);
         if (got == OP_HOLE) {
             ++holes;
             continue;
@@ -145,7 +140,8 @@ Chunk FileReaderOpus::read(int32_t n)
         if (end <= from)
             continue;
         const uint32_t frame_bytes = uint32_t(m_channels * 2);
-        Chunk chunk = Chunk::slice(buffer, uint32_t(from - start) * frame_bytes, uint32_t(end - from) * frame_bytes);
+        Chunk chunk
+            = Chunk::slice(buffer, uint32_t(from - start) * frame_bytes, uint32_t(end - from) * frame_bytes);
         // opusfile's samples are native-endian; the pipeline's are little-endian.
         if constexpr (std::endian::native == std::endian::big) {
             uint8_t* bytes = chunk.writable();
@@ -160,10 +156,7 @@ Chunk FileReaderOpus::read(int32_t n)
     return Chunk();
 }
 
-int32_t FileReaderOpus::pump_request(int32_t units_left)
-{
-    return units_left;
-}
+int32_t FileReaderOpus::pump_request(int32_t units_left) { return units_left; }
 
 bool FileReaderOpus::is_open()
 {
@@ -183,10 +176,7 @@ int FileReaderOpus::channels()
     return m_file ? m_channels : 0;
 }
 
-int FileReaderOpus::bits()
-{
-    return 16;
-}
+int FileReaderOpus::bits() { return 16; }
 
 int FileReaderOpus::rate()
 {
@@ -248,9 +238,6 @@ void FileReaderOpus::seek(int32_t units)
     m_ended = op_pcm_seek(m_file, m_position) != 0;
 }
 
-double FileReaderOpus::units_per_second()
-{
-    return rate();
-}
+double FileReaderOpus::units_per_second() { return rate(); }
 
 }

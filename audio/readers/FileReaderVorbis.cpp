@@ -42,10 +42,7 @@ int close_callback(void*)
     return 0; // the reader closes its File itself
 }
 
-long tell_callback(void* source)
-{
-    return long(static_cast<pelmo::File*>(source)->tell());
-}
+long tell_callback(void* source) { return long(static_cast<pelmo::File*>(source)->tell()); }
 
 int32_t clamp_to_int32(int64_t value)
 {
@@ -100,10 +97,7 @@ Chunk FileReaderVorbis::read(int32_t n)
     return chunk;
 }
 
-int32_t FileReaderVorbis::pump_request(int32_t units_left)
-{
-    return units_left;
-}
+int32_t FileReaderVorbis::pump_request(int32_t units_left) { return units_left; }
 
 bool FileReaderVorbis::is_open()
 {
@@ -123,10 +117,7 @@ int FileReaderVorbis::channels()
     return m_info ? m_info->channels : 0;
 }
 
-int FileReaderVorbis::bits()
-{
-    return 16;
-}
+int FileReaderVorbis::bits() { return 16; }
 
 int FileReaderVorbis::rate()
 {
@@ -159,9 +150,6 @@ void FileReaderVorbis::seek(int32_t units)
         ov_pcm_seek(&m_state->file, std::max(units, 0));
 }
 
-double FileReaderVorbis::units_per_second()
-{
-    return rate();
-}
+double FileReaderVorbis::units_per_second() { return rate(); }
 
 }

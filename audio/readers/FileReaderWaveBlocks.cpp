@@ -111,9 +111,6 @@ Chunk FileReaderWaveBlocks::read(int32_t blocks)
     return chunk;
 }
 
-int32_t FileReaderWaveBlocks::pump_request(int32_t units_left)
-{
-    return std::min(units_left, m_pump_batch);
-}
+int32_t FileReaderWaveBlocks::pump_request(int32_t units_left) { return std::min(units_left, m_pump_batch); }
 
 }

@@ -46,7 +46,7 @@ private:
     // The blocks of the stream and the shape of its last one.
     struct Extent {
         int64_t blocks { 0 };
-        int64_t last_bytes { 0 };  // bytes of the last block in the file
+        int64_t last_bytes { 0 }; // bytes of the last block in the file
         int32_t last_frames { 0 }; // frames of the stream in it; 0: all
     };
     Extent extent();

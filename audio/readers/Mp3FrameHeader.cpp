@@ -9,12 +9,12 @@ namespace {
 // format) and 15 (forbidden) are never looked up.
 constexpr int32_t mpeg1_kbps[3][16] = {
     { 0, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448, 0 }, // Layer I
-    { 0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384, 0 },    // Layer II
-    { 0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 0 },     // Layer III
+    { 0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384, 0 }, // Layer II
+    { 0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 0 }, // Layer III
 };
 constexpr int32_t lsf_kbps[2][16] = {
     { 0, 32, 48, 56, 64, 80, 96, 112, 128, 144, 160, 176, 192, 224, 256, 0 }, // Layer I
-    { 0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160, 0 },      // Layers II, III
+    { 0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160, 0 }, // Layers II, III
 };
 // Sample rates by version (1, 2, 2.5) and sample-rate index.
 constexpr int32_t sample_rates[3][4] = {
@@ -29,7 +29,8 @@ std::optional<FrameHeader> parse_header(std::span<const uint8_t> bytes)
 {
     if (bytes.size() < 4)
         return std::nullopt;
-    const uint32_t h = uint32_t(bytes[0]) << 24 | uint32_t(bytes[1]) << 16 | uint32_t(bytes[2]) << 8 | bytes[3];
+    const uint32_t h
+        = uint32_t(bytes[0]) << 24 | uint32_t(bytes[1]) << 16 | uint32_t(bytes[2]) << 8 | bytes[3];
     const uint32_t layer_bits = (h >> 17) & 3;
     const uint32_t bitrate_index = (h >> 12) & 15;
     const uint32_t rate_index = (h >> 10) & 3;
@@ -66,15 +67,16 @@ std::optional<FrameHeader> parse_header(std::span<const uint8_t> bytes)
 
 bool same_stream(const FrameHeader& a, const FrameHeader& b)
 {
-    return a.version == b.version && a.layer == b.layer && a.sample_rate == b.sample_rate && a.samples == b.samples
-        && a.channels == b.channels;
+    return a.version == b.version && a.layer == b.layer && a.sample_rate == b.sample_rate
+        && a.samples == b.samples && a.channels == b.channels;
 }
 
 BitrateRange bitrate_range(const FrameHeader& header)
 {
     if (header.layer < 1 || header.layer > 3 || header.version < 1 || header.version > 3)
         return {};
-    const int32_t* row = header.version == 1 ? mpeg1_kbps[header.layer - 1] : lsf_kbps[header.layer == 1 ? 0 : 1];
+    const int32_t* row
+        = header.version == 1 ? mpeg1_kbps[header.layer - 1] : lsf_kbps[header.layer == 1 ? 0 : 1];
     // Index 0 (free format) and 15 (forbidden) are no bitrates.
     return { row[1], row[14] };
 }

@@ -11,12 +11,12 @@ namespace tonaro {
 
 struct FrameHeader {
     int32_t version { 0 }; // 1 = MPEG-1, 2 = MPEG-2, 3 = MPEG-2.5
-    int32_t layer { 0 };   // 1, 2 or 3
+    int32_t layer { 0 }; // 1, 2 or 3
     int32_t channels { 0 };
     int32_t sample_rate { 0 };
     int32_t kbps { 0 };
     int32_t frame_length { 0 }; // bytes, header included
-    int32_t samples { 0 };      // per channel
+    int32_t samples { 0 }; // per channel
 };
 static_assert(sizeof(FrameHeader) == 7 * sizeof(int32_t));
 

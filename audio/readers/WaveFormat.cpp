@@ -10,20 +10,14 @@ namespace tonaro {
 
 namespace {
 
-bool tag_is(const char (&have)[4], const char* want)
-{
-    return std::memcmp(have, want, 4) == 0;
-}
+bool tag_is(const char (&have)[4], const char* want) { return std::memcmp(have, want, 4) == 0; }
 
 bool decode(ByteSpanReader& in, RiffHeaderLayout& out)
 {
     return in.tag(out.riff) && in.u32(out.riff_size) && in.tag(out.wave);
 }
 
-bool decode(ByteSpanReader& in, ChunkHeaderLayout& out)
-{
-    return in.tag(out.tag) && in.u32(out.size);
-}
+bool decode(ByteSpanReader& in, ChunkHeaderLayout& out) { return in.tag(out.tag) && in.u32(out.size); }
 
 bool decode(ByteSpanReader& in, FmtCoreLayout& out)
 {
@@ -31,8 +25,7 @@ bool decode(ByteSpanReader& in, FmtCoreLayout& out)
         && in.u32(out.average_bytes_per_second) && in.u16(out.block_align) && in.u16(out.bits);
 }
 
-template<typename Layout>
-bool read_layout(pelmo::File& file, Layout& out)
+template <typename Layout> bool read_layout(pelmo::File& file, Layout& out)
 {
     uint8_t bytes[sizeof(Layout)];
     if (!read_exact(file, bytes, sizeof bytes))
@@ -43,10 +36,7 @@ bool read_layout(pelmo::File& file, Layout& out)
 
 }
 
-bool read_exact(pelmo::File& file, uint8_t* out, uint32_t n)
-{
-    return file.read(out, n) == n;
-}
+bool read_exact(pelmo::File& file, uint8_t* out, uint32_t n) { return file.read(out, n) == n; }
 
 namespace {
 

@@ -56,14 +56,12 @@ int64_t now_ns()
     return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
 }
 
-fs::path bench_folder()
-{
-    return fs::temp_directory_path() / "tonaro-bench-app";
-}
+fs::path bench_folder() { return fs::temp_directory_path() / "tonaro-bench-app"; }
 
 // Runs the linked copy in the program folder with the script's name; its
 // stdout, and when asked its wait status and CPU time.
-std::string run_script(const std::vector<std::string>& arguments, int* status_out = nullptr, double* cpu_out = nullptr)
+std::string run_script(const std::vector<std::string>& arguments, int* status_out = nullptr,
+    double* cpu_out = nullptr)
 {
     return bench::run_child(bench_folder(), arguments, status_out, cpu_out);
 }
@@ -96,7 +94,12 @@ int child_select()
             const int64_t before = wave_out_counts().first_write_ns;
             const int64_t selected = now_ns();
             s.soft_left(); // "Select"
-            s.wait([&] { return wave_out_counts().first_write_ns != before && wave_out_counts().first_write_ns > selected; }, 5);
+            s.wait(
+                [&] {
+                    return wave_out_counts().first_write_ns != before
+                        && wave_out_counts().first_write_ns > selected;
+                },
+                5);
             late.push_back((wave_out_counts().first_write_ns - selected) / 1e6 - 1000.0);
             s.key(VK_ESCAPE);
             s.wait_stage(Stage::File);
@@ -120,10 +123,12 @@ void mark_all(Session& s, const std::u16string& path, double until, double& star
     s.wait_stage(Stage::Finish);
     const pelmo::Rect bar = s.screen_rect(*s.ui([&] { return &s.form().position_bar(); }));
     s.tap({ bar.right - 2, bar.top + bar.height() / 2 });
-    s.wait([&] {
-        Marking& m = s.form().marking();
-        return m.has_media() && units_to_seconds(m.media(), m.played_position()) >= until;
-    }, 30);
+    s.wait(
+        [&] {
+            Marking& m = s.form().marking();
+            return m.has_media() && units_to_seconds(m.media(), m.played_position()) >= until;
+        },
+        30);
     s.soft_left();
     s.wait_stage(Stage::ExactFinish);
     s.ui([&] {
@@ -151,12 +156,15 @@ int child_convert()
             const auto begun = Clock::now();
             const double cpu_before = cpu_seconds();
             s.tap(*ok);
-            s.wait([] { return pelmo::Form::current() && pelmo::Form::current()->name() == u"FormMain"; }, 120);
+            s.wait([] { return pelmo::Form::current() && pelmo::Form::current()->name() == u"FormMain"; },
+                120);
             runs.push_back(std::chrono::duration<double>(Clock::now() - begun).count());
             cpu.push_back(cpu_seconds() - cpu_before);
         }
     });
-    const auto least = [](const std::vector<double>& v) { return v.empty() ? 0.0 : *std::min_element(v.begin(), v.end()); };
+    const auto least = [](const std::vector<double>& v) {
+        return v.empty() ? 0.0 : *std::min_element(v.begin(), v.end());
+    };
     std::printf("%.4f %.6f %.6f %.4f\n", least(runs), start, finish, least(cpu));
     return 0;
 }
@@ -236,7 +244,8 @@ void bench_convert()
     const fs::path mp3 = bench_folder() / "music" / "five.mp3";
     fs::copy_file(plucked_mp3("bench.five", 300, 192, 3, 40), mp3, fs::copy_options::overwrite_existing);
     double form = 0, start = 0, finish = 0, form_cpu = 0;
-    std::sscanf(run_script({ "child-convert" }).c_str(), "%lf %lf %lf %lf", &form, &start, &finish, &form_cpu);
+    std::sscanf(run_script({ "child-convert" }).c_str(), "%lf %lf %lf %lf", &form, &start, &finish,
+        &form_cpu);
     // tonaro-cli make on the same range, as a person runs it.
     std::vector<double> cli, cli_cpu;
     for (int run = 0; run < 3; ++run) {
@@ -246,14 +255,16 @@ void bench_convert()
         std::snprintf(to, sizeof to, "%.6f", finish);
         const auto begun = Clock::now();
         const double cpu_before = children_cpu_seconds();
-        test::run_tool({ BENCH_CLI, "make", mp3.string(), "--start", from, "--end", to, "-o", out.string(), "--force" });
+        test::run_tool(
+            { BENCH_CLI, "make", mp3.string(), "--start", from, "--end", to, "-o", out.string(), "--force" });
         cli.push_back(std::chrono::duration<double>(Clock::now() - begun).count());
         cli_cpu.push_back(children_cpu_seconds() - cpu_before);
     }
     const double best_cli = *std::min_element(cli.begin(), cli.end());
     const double best_cli_cpu = *std::min_element(cli_cpu.begin(), cli_cpu.end());
-    std::printf("convert: %.1f s of a 192 kbit/s stereo MP3 through the conversion form %.3f s, tonaro-cli make "
-                "%.3f s (each best of 3): ratio %.3f (target within 5 %%)\n",
+    std::printf(
+        "convert: %.1f s of a 192 kbit/s stereo MP3 through the conversion form %.3f s, tonaro-cli make "
+        "%.3f s (each best of 3): ratio %.3f (target within 5 %%)\n",
         finish - start, form, best_cli, form / best_cli);
     // CPU time is what a busy machine disturbs least: the program's whole
     // process (its threads and the test driver's polling) against the cli's.
@@ -267,7 +278,8 @@ void bench_idle()
         fs::copy_options::overwrite_existing);
     double idle = 0, playing = 0;
     std::sscanf(run_script({ "child-idle" }).c_str(), "%lf %lf", &idle, &playing);
-    std::printf("idle: CPU in the file stage %.2f %% of a core (target < 0.5 %%), previewing %.2f %% (target < 3 %%)\n",
+    std::printf("idle: CPU in the file stage %.2f %% of a core (target < 0.5 %%), previewing %.2f %% (target "
+                "< 3 %%)\n",
         idle, playing);
 }
 
@@ -282,7 +294,8 @@ void bench_browse()
     }
     double ms = 0;
     std::sscanf(run_script({ "child-browse" }).c_str(), "%lf", &ms);
-    std::printf("browse: a folder of 5,000 files to the painted list: median %.1f ms (target <= 100 ms)\n", ms);
+    std::printf("browse: a folder of 5,000 files to the painted list: median %.1f ms (target <= 100 ms)\n",
+        ms);
 }
 
 }
@@ -290,9 +303,10 @@ void bench_browse()
 int main(int argc, char** argv)
 {
     return bench_main(argc, argv,
-        { { "child-start", child_start }, { "child-select", child_select }, { "child-convert", child_convert },
-            { "child-idle", child_idle }, { "child-browse", child_browse } },
+        { { "child-start", child_start }, { "child-select", child_select },
+            { "child-convert", child_convert }, { "child-idle", child_idle },
+            { "child-browse", child_browse } },
         [] { prepare_program_folder(bench_folder()); },
-        { { "start", bench_start }, { "select", bench_select }, { "convert", bench_convert }, { "idle", bench_idle },
-            { "browse", bench_browse } });
+        { { "start", bench_start }, { "select", bench_select }, { "convert", bench_convert },
+            { "idle", bench_idle }, { "browse", bench_browse } });
 }

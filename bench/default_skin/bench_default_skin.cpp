@@ -71,8 +71,8 @@ Lap load_and_paint()
     content.panel = u"panelFile";
     content.texts[u"frmFolder"] = u"home/user/Music";
     content.rows = { { 1, u"..." }, { 2, u"Podcasts" }, { 2, u"Recordings" }, { 4, u"Bells at dawn.ogg" },
-        { 4, u"Morning song.mp3" }, { 4, u"Night drive (live).wav" }, { 4, u"Ring ring.mpc" }, { 4, u"Sea.mp3" },
-        { 4, u"Summer.mp3" } };
+        { 4, u"Morning song.mp3" }, { 4, u"Night drive (live).wav" }, { 4, u"Ring ring.mpc" },
+        { 4, u"Sea.mp3" }, { 4, u"Summer.mp3" } };
     content.selected_row = 4;
     paint_form(screen, form, content);
     lap.paint = ms_since(start);
@@ -109,21 +109,25 @@ int main()
     }
     std::sort(totals.begin(), totals.end());
     std::sort(cpus.begin(), cpus.end());
-    std::printf("default skin at 480 x 640, cold: load %.1f ms + language %.1f ms + first paint %.1f ms = %.1f ms wall, "
+    std::printf("default skin at 480 x 640, cold: load %.1f ms + language %.1f ms + first paint %.1f ms = "
+                "%.1f ms wall, "
                 "%.1f ms processor (target <= 60 ms: %.2f of it by the processor time)\n",
         cold.load, cold.language, cold.paint, cold.total(), cold.cpu, cold.cpu / 60.0);
-    std::printf("the same again with the image and font caches emptied, median of 10: %.1f ms wall, %.1f ms processor\n",
+    std::printf("the same again with the image and font caches emptied, median of 10: %.1f ms wall, %.1f ms "
+                "processor\n",
         totals[totals.size() / 2], cpus[cpus.size() / 2]);
 
     // How busy the machine was: the wall figures count other work's turns.
     if (std::FILE* f = std::fopen("/proc/loadavg", "r")) {
         double one = 0;
         if (std::fscanf(f, "%lf", &one) == 1)
-            std::printf("load average during the run: %.1f on %ld processors\n", one, sysconf(_SC_NPROCESSORS_ONLN));
+            std::printf("load average during the run: %.1f on %ld processors\n", one,
+                sysconf(_SC_NPROCESSORS_ONLN));
         std::fclose(f);
     }
     const fs::path folder = main_skin_file().parent_path();
-    std::printf("default.skin archive: %ju bytes; its pictures beside it: %ju bytes (PNG); dialogs.skin: %ju bytes\n",
+    std::printf(
+        "default.skin archive: %ju bytes; its pictures beside it: %ju bytes (PNG); dialogs.skin: %ju bytes\n",
         uintmax_t(fs::file_size(main_skin_file())), folder_bytes(folder, ".png"),
         uintmax_t(fs::file_size(dialogs_skin_file())));
     return 0;

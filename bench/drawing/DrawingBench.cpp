@@ -36,13 +36,15 @@ double median_ms(const std::function<void()>& work, int runs = 41)
     for (int i = 0; i < runs; ++i) {
         auto start = std::chrono::steady_clock::now();
         work();
-        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        times.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     }
     std::nth_element(times.begin(), times.begin() + runs / 2, times.end());
     return times[size_t(runs / 2)];
 }
 
-void write_bmp(const std::filesystem::path& path, int width, int height, std::function<uint32_t(int, int)> colour)
+void write_bmp(const std::filesystem::path& path, int width, int height,
+    std::function<uint32_t(int, int)> colour)
 {
     tonaro::testing::BmpSpec spec;
     spec.width = width;
@@ -64,16 +66,22 @@ Picture framed(Picture p, int border, int size)
 
 int main()
 {
-    const auto folder = std::filesystem::temp_directory_path() / ("tonaro-bench-drawing-" + std::to_string(getpid()));
+    const auto folder
+        = std::filesystem::temp_directory_path() / ("tonaro-bench-drawing-" + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
-    auto gradient = [](int x, int y) { return uint32_t(((x * 7) & 0xFF) << 16 | ((y * 5) & 0xFF) << 8 | 0x40); };
+    auto gradient
+        = [](int x, int y) { return uint32_t(((x * 7) & 0xFF) << 16 | ((y * 5) & 0xFF) << 8 | 0x40); };
     write_bmp(folder / "background.bmp", 240, 320, gradient);
     write_bmp(folder / "frame.bmp", 16, 16, gradient);
-    write_bmp(folder / "panel.bmp", 9, 9, [](int x, int y) { return x == 4 && y == 4 ? 0x336699u : 0x112233u; });
+    write_bmp(folder / "panel.bmp", 9, 9,
+        [](int x, int y) { return x == 4 && y == 4 ? 0x336699u : 0x112233u; });
     write_bmp(folder / "icon.bmp", 64, 64, [](int x, int y) { return (x + y) % 2 ? 0xFFFFFFu : 0x804020u; });
     write_bmp(folder / "icon_1.bmp", 64, 64, [](int x, int y) { return (x + y) % 2 ? 0u : 0xFFFFFFu; });
     write_bmp(folder / "glass.bmp", 32, 32, gradient);
-    write_bmp(folder / "glass_8.bmp", 32, 32, [](int x, int) { uint32_t a = uint32_t(x * 8); return a << 16 | a << 8 | a; });
+    write_bmp(folder / "glass_8.bmp", 32, 32, [](int x, int) {
+        uint32_t a = uint32_t(x * 8);
+        return a << 16 | a << 8 | a;
+    });
     const std::u16string archive = device_path((folder / "bench.skin").string());
 
     Picture background, frame, panel, icon, glass;
@@ -84,7 +92,8 @@ int main()
     panel.load(archive, u"panel", false, 1);
     icon.load(archive, u"icon", true, 1);
     glass.load(archive, u"glass", true, 1);
-    if (!background.is_loaded() || !frame.is_loaded() || !panel.is_loaded() || !icon.is_loaded() || !glass.is_loaded()) {
+    if (!background.is_loaded() || !frame.is_loaded() || !panel.is_loaded() || !icon.is_loaded()
+        || !glass.is_loaded()) {
         std::fprintf(stderr, "bench_drawing: the bench images did not load\n");
         return 1;
     }
@@ -102,7 +111,8 @@ int main()
     Font font { FontSpec {} };
     std::vector<std::u16string> lines;
     for (int i = 0; i < 30; ++i)
-        lines.push_back(u"Ring tone number " + std::u16string(1, char16_t(u'A' + i % 26)) + u" - a_song_title.mp3");
+        lines.push_back(
+            u"Ring tone number " + std::u16string(1, char16_t(u'A' + i % 26)) + u" - a_song_title.mp3");
 
     struct Case {
         const char* name;
@@ -117,11 +127,15 @@ int main()
         { "nine-part panel, one-pixel middle", [&] { solid.draw(dc, origin, whole); } },
         { "masked picture (OR + AND), stretched", [&] { icon.draw(dc, origin, whole); } },
         { "alpha picture, stretched", [&] { glass.draw(dc, origin, whole); } },
-        { "one caption, centred", [&] { font.draw_text(dc, SkinColor {}, u"Mark the start", { 0, 0 }, { 480, 40 }, 1, 1); } },
+        { "one caption, centred",
+            [&] {
+                font.draw_text(dc, SkinColor {}, u"Mark the start", { 0, 0 }, { 480, 40 }, 1, 1);
+            } },
         { "30 text lines with ellipsis",
             [&] {
                 for (int i = 0; i < 30; ++i)
-                    font.draw_text(dc, SkinColor {}, lines[size_t(i)], { 4, i * 21 }, { 200, 21 }, 0, 1, true);
+                    font.draw_text(dc, SkinColor {}, lines[size_t(i)], { 4, i * 21 }, { 200, 21 }, 0, 1,
+                        true);
             } },
         { "typical repaint: background + 30 lines",
             [&] {

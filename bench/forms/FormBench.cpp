@@ -116,8 +116,8 @@ Figures figures(std::vector<double> samples)
 
 void report(const char* what, const Figures& f, double target)
 {
-    std::printf("%-44s median %6.3f ms  p90 %6.3f ms  max %6.3f ms  (target <= %.0f ms: %s)\n", what, f.median, f.p90,
-        f.max, target, f.median <= target ? "met" : "MISSED");
+    std::printf("%-44s median %6.3f ms  p90 %6.3f ms  max %6.3f ms  (target <= %.0f ms: %s)\n", what,
+        f.median, f.p90, f.max, target, f.median <= target ? "met" : "MISSED");
 }
 
 }
@@ -127,7 +127,8 @@ int main(int argc, char** argv)
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("TONARO_SCREEN", "480x640", 1);
     // A registry of its own: the "Flicker" runs must not touch the user's.
-    std::string registry = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/bench_forms_registry.ini";
+    std::string registry
+        = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/bench_forms_registry.ini";
     setenv("TONARO_REGISTRY", registry.c_str(), 1);
     int rounds = argc > 1 ? std::max(10, std::atoi(argv[1])) : 200;
 
@@ -165,7 +166,8 @@ int main(int argc, char** argv)
             settle();
             repaint.push_back(ms_since(start));
         }
-        report(flicker ? "full repaint (\"Flicker\": no back buffer)" : "full repaint (back buffer)", figures(repaint), 4);
+        report(flicker ? "full repaint (\"Flicker\": no back buffer)" : "full repaint (back buffer)",
+            figures(repaint), 4);
         if (flicker)
             continue;
 

@@ -104,8 +104,8 @@ int main(int argc, char** argv)
         painting.push_back(ms_since(start));
     }
     const Figures r = figures(repaint), c = figures(repaint_cpu), p = figures(painting);
-    std::printf("grid of 10000 rows, %dx%d body, %d visible rows, %d page scrolls\n", grid.body_rect().width(),
-        grid.body_rect().height(), grid.visible_rows(), pages);
+    std::printf("grid of 10000 rows, %dx%d body, %d visible rows, %d page scrolls\n",
+        grid.body_rect().width(), grid.body_rect().height(), grid.visible_rows(), pages);
     std::printf("  scroll to repainted window: median %.3f ms, p95 %.3f ms, worst %.3f ms (target <= 4 ms)\n",
         r.median, r.p95, r.worst);
     std::printf("  the same in CPU time:       median %.3f ms, p95 %.3f ms, worst %.3f ms\n", c.median, c.p95,

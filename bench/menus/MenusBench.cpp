@@ -64,7 +64,8 @@ intptr_t owner_proc(WindowHandle window, uint32_t message, uintptr_t wparam, int
         auto menu = reinterpret_cast<MenuHandle>(wparam);
         clear_menu(menu);
         for (int i = 0; i < 12; ++i)
-            append_menu(menu, { u"Entry number " + std::u16string(1, char16_t(u'A' + i)), uint32_t(100 + i) });
+            append_menu(menu,
+                { u"Entry number " + std::u16string(1, char16_t(u'A' + i)), uint32_t(100 + i) });
         return 0;
     }
     if (message == WM_TIMER) {
@@ -83,8 +84,8 @@ void bench_popup_menu()
 {
     register_class({ u"BenchMenuOwner", 0, owner_proc });
     Rect work = screen_work_area();
-    WindowHandle owner = create_window(u"BenchMenuOwner", u"", WS_POPUP | WS_VISIBLE, work.left, work.top, work.width(),
-        work.height(), nullptr);
+    WindowHandle owner = create_window(u"BenchMenuOwner", u"", WS_POPUP | WS_VISIBLE, work.left, work.top,
+        work.width(), work.height(), nullptr);
     // A form with a menu opens it from its bar.
     create_menu_bar(owner, 1117);
     MenuHandle menu = create_popup_menu();
@@ -98,8 +99,9 @@ void bench_popup_menu()
     destroy_menu(menu);
     destroy_window(owner);
     double first = g_menu.first();
-    std::printf("pop-up menu of 12 entries to its first frame: median %.2f ms, worst %.2f ms, first (cold) %.2f ms "
-                "(target <= 5 ms)\n",
+    std::printf(
+        "pop-up menu of 12 entries to its first frame: median %.2f ms, worst %.2f ms, first (cold) %.2f ms "
+        "(target <= 5 ms)\n",
         g_menu.median(), g_menu.worst(), first);
 }
 
@@ -133,8 +135,9 @@ void bench_native_edit()
         typing.ms.push_back(ms_since(start));
     }
     destroy_window(parent);
-    std::printf("typing a character into the platform's edit window to its repaint: median %.3f ms, worst %.3f ms "
-                "(target <= 2 ms median)\n",
+    std::printf(
+        "typing a character into the platform's edit window to its repaint: median %.3f ms, worst %.3f ms "
+        "(target <= 2 ms median)\n",
         typing.median(), typing.worst());
 }
 
@@ -162,35 +165,37 @@ void bench_framework_edit(const char* skin_file)
     static int remaining = 200;
     // Each step runs once the queue is empty: the character and its repaint
     // are done.
-    register_class({ u"BenchStep", 0, [](WindowHandle window, uint32_t message, uintptr_t w, intptr_t l) -> intptr_t {
-        if (message != WM_STEP)
-            return default_window_proc(window, message, w, l);
-        Message pending;
-        if (peek_message(pending, MessageFilter {}, true)) {
-            post_to_thread(current_thread_id(), pending, true);
-            post_message(window, WM_STEP, w, 0);
-            return 0;
-        }
-        if (w == 1) {
-            screen_surface();
-            figures->ms.push_back(ms_since(start));
-        }
-        if (remaining-- == 0) {
-            running->close();
-            return 0;
-        }
-        start = Clock::now();
-        inject_text(remaining % 2 ? u"ж" : u"ä");
-        post_message(window, WM_STEP, 1, 0);
-        return 0;
-    } });
+    register_class(
+        { u"BenchStep", 0, [](WindowHandle window, uint32_t message, uintptr_t w, intptr_t l) -> intptr_t {
+             if (message != WM_STEP)
+                 return default_window_proc(window, message, w, l);
+             Message pending;
+             if (peek_message(pending, MessageFilter {}, true)) {
+                 post_to_thread(current_thread_id(), pending, true);
+                 post_message(window, WM_STEP, w, 0);
+                 return 0;
+             }
+             if (w == 1) {
+                 screen_surface();
+                 figures->ms.push_back(ms_since(start));
+             }
+             if (remaining-- == 0) {
+                 running->close();
+                 return 0;
+             }
+             start = Clock::now();
+             inject_text(remaining % 2 ? u"ж" : u"ä");
+             post_message(window, WM_STEP, 1, 0);
+             return 0;
+         } });
     WindowHandle stepper = create_window(u"BenchStep", u"", WS_POPUP, 0, 0, 0, 0, nullptr);
     post_message(stepper, WM_STEP, 0, 0);
     form.edit.take_focus();
     form.do_modal();
     destroy_window(stepper);
-    std::printf("typing a character into the framework's edit field to its repaint: median %.3f ms, worst %.3f ms "
-                "(target <= 2 ms median)\n",
+    std::printf(
+        "typing a character into the framework's edit field to its repaint: median %.3f ms, worst %.3f ms "
+        "(target <= 2 ms median)\n",
         typing.median(), typing.worst());
 }
 

@@ -4,8 +4,8 @@
 // SDL_AUDIODRIVER picks the sound system (dummy when unset).
 
 #include "audio/PlayerPCM.h"
-#include "pelmo/platform/window/Messages.h"
 #include "pelmo/platform/audio/WaveOut.h"
+#include "pelmo/platform/window/Messages.h"
 
 #include <algorithm>
 #include <chrono>
@@ -43,10 +43,7 @@ private:
     int64_t m_frame { 0 };
 };
 
-double ms(Clock::duration d)
-{
-    return std::chrono::duration<double, std::milli>(d).count();
-}
+double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
 void wait_until_closed()
 {
@@ -150,7 +147,8 @@ int main()
         double p = player_latency(player);
         double f = device_floor();
         if (p < 0 || f < 0) {
-            std::fprintf(stderr, "bench_play_latency: no audio device (SDL_AUDIODRIVER=%s)\n", std::getenv("SDL_AUDIODRIVER"));
+            std::fprintf(stderr, "bench_play_latency: no audio device (SDL_AUDIODRIVER=%s)\n",
+                std::getenv("SDL_AUDIODRIVER"));
             return 1;
         }
         played.push_back(p);
@@ -160,9 +158,11 @@ int main()
     const double p = median(played);
     const double f = median(floor);
     const double worst = *std::max_element(played.begin(), played.end());
-    std::printf("play -> first buffer written (driver %s): median %.2f ms, max %.2f ms over %d runs (target <= 30 ms)\n",
+    std::printf("play -> first buffer written (driver %s): median %.2f ms, max %.2f ms over %d runs (target "
+                "<= 30 ms)\n",
         std::getenv("SDL_AUDIODRIVER"), p, worst, runs);
-    std::printf("device open + write alone:                   median %.2f ms; ratio %.2f\n", f, f > 0 ? p / f : 0.0);
+    std::printf("device open + write alone:                   median %.2f ms; ratio %.2f\n", f,
+        f > 0 ? p / f : 0.0);
     std::printf("stop then play at once (old device closed first): median %.2f ms\n", median(restarted));
     return worst <= 30.0 ? 0 : 1;
 }

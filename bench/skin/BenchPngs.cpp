@@ -53,8 +53,9 @@ void encode(const Picture& p, std::vector<uint8_t>& out)
         return;
     }
     png_set_write_fn(png, &out, write_to_vector, flush_nothing);
-    png_set_IHDR(png, info, p.width, p.height, 8, p.color_type, p.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, p.width, p.height, 8, p.color_type,
+        p.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+        PNG_FILTER_TYPE_DEFAULT);
     png_color palette[256];
     for (int i = 0; i < 256; ++i)
         palette[i] = { png_byte(i), png_byte(255 - i), png_byte(i / 2) };
@@ -75,8 +76,11 @@ void encode(const Picture& p, std::vector<uint8_t>& out)
 std::vector<uint8_t> make_png(int width, int height, int color_type, bool interlaced, unsigned seed)
 {
     std::mt19937 rng(seed);
-    Picture p { width, height, color_type, color_type == PNG_COLOR_TYPE_RGBA ? 4 : color_type == PNG_COLOR_TYPE_RGB ? 3 : 1,
-                interlaced, {} };
+    Picture p { width, height, color_type,
+        color_type == PNG_COLOR_TYPE_RGBA      ? 4
+            : color_type == PNG_COLOR_TYPE_RGB ? 3
+                                               : 1,
+        interlaced, {} };
     p.pixels.resize(size_t(width) * height * p.channels);
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {

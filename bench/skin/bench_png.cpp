@@ -71,6 +71,7 @@ int main()
         total_peer += peer;
         std::printf("%-22s %10.2f %10.2f %7.2f\n", set.name, ours, peer, ours / peer);
     }
-    std::printf("%-22s %10.2f %10.2f %7.2f  (target <= 1.50)\n", "all", total_ours, total_peer, total_ours / total_peer);
+    std::printf("%-22s %10.2f %10.2f %7.2f  (target <= 1.50)\n", "all", total_ours, total_peer,
+        total_ours / total_peer);
     return 0;
 }

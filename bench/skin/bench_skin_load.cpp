@@ -27,7 +27,8 @@ namespace {
 
 void write(const fs::path& path, const std::vector<uint8_t>& bytes)
 {
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
 double ms_since(std::chrono::steady_clock::time_point start)
@@ -46,19 +47,21 @@ int main()
         // Skin-sized pictures: buttons, bars, icons and a few backgrounds.
         int w = i % 10 == 0 ? 240 : 16 + (i * 7) % 112;
         int h = i % 10 == 0 ? 160 : 16 + (i * 5) % 48;
-        write(dir / ("pic" + std::to_string(i) + ".png"), bench::make_png(w, h, PNG_COLOR_TYPE_RGBA, false, unsigned(i)));
+        write(dir / ("pic" + std::to_string(i) + ".png"),
+            bench::make_png(w, h, PNG_COLOR_TYPE_RGBA, false, unsigned(i)));
         source += "picture pic" + std::to_string(i) + "\n";
     }
     source += "form FormMain\n point Size 240 268\n";
     for (int c = 0; c < 20; ++c) {
         source += " control ctl" + std::to_string(c) + "\n  int TabOrder " + std::to_string(c)
             + "\n  point Position 1 2\n  point Size 30 40\n  string Text \"t\"\n"
-              "  picture Normal pic" + std::to_string(c) + " 0 0 2 2 10 10 12 12\n  font Font f\n end\n";
+              "  picture Normal pic"
+            + std::to_string(c) + " 0 0 2 2 10 10 12 12\n  font Font f\n end\n";
     }
     source += "end\n";
     std::ofstream(dir / "bench.skinsrc") << source;
-    std::string command = std::string("'") + SKINC_PATH + "' compile '" + (dir / "bench.skinsrc").string() + "' '"
-        + (dir / "out" / "bench.skin").string() + "'";
+    std::string command = std::string("'") + SKINC_PATH + "' compile '" + (dir / "bench.skinsrc").string()
+        + "' '" + (dir / "out" / "bench.skin").string() + "'";
     if (std::system(command.c_str()) != 0) {
         std::printf("skinc failed\n");
         return 1;
@@ -96,7 +99,9 @@ int main()
         auto data = pelmo::SkinArchive::read_member(path, u"bench.skin");
         size_t pixels = 0;
         for (int i = 0; i < 60; ++i) {
-            pelmo::File file(pelmo::device_path((dir / "out" / ("pic" + std::to_string(i) + ".png")).string()), pelmo::File::Read);
+            pelmo::File file(pelmo::device_path(
+                                 (dir / "out" / ("pic" + std::to_string(i) + ".png")).string()),
+                pelmo::File::Read);
             std::vector<uint8_t> bytes(file.size());
             file.read(bytes.data(), bytes.size());
             if (auto image = pelmo::decode_png(bytes.data(), bytes.size()))
@@ -119,8 +124,8 @@ int main()
     for (int i = 0; i < reads; ++i)
         sink = sink + skin.get_int(u"FormMain", (i & 1) ? u"ctl3" : u"ctl15", u"TabOrder", 0);
     double alternating_ns = ms_since(start) * 1e6 / reads;
-    std::printf("property read, same control: %.0f ns (target <= 200 ns); alternating controls: %.0f ns\n", warm_ns,
-                alternating_ns);
+    std::printf("property read, same control: %.0f ns (target <= 200 ns); alternating controls: %.0f ns\n",
+        warm_ns, alternating_ns);
     fs::remove_all(dir);
     return 0;
 }

@@ -14,10 +14,7 @@ namespace tonaro::bench {
 
 namespace {
 
-fs::path own_executable()
-{
-    return fs::read_symlink("/proc/self/exe");
-}
+fs::path own_executable() { return fs::read_symlink("/proc/self/exe"); }
 
 // This process's environment with the child's settings over it, as the
 // "key=value" strings posix_spawn takes.
@@ -84,7 +81,8 @@ std::string run_child(const fs::path& folder, const std::vector<std::string>& ar
     if (status_out)
         *status_out = status;
     if (cpu_out)
-        *cpu_out = usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec + usage.ru_stime.tv_usec / 1e6;
+        *cpu_out = usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec
+            + usage.ru_stime.tv_usec / 1e6;
     return output;
 }
 

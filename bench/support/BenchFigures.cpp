@@ -16,7 +16,8 @@ double total_seconds(int who)
 {
     rusage usage {};
     getrusage(who, &usage);
-    return usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec + usage.ru_stime.tv_usec / 1e6;
+    return usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec
+        + usage.ru_stime.tv_usec / 1e6;
 }
 
 }
@@ -27,15 +28,9 @@ double median(std::vector<double> values)
     return values.empty() ? 0 : values[values.size() / 2];
 }
 
-double cpu_seconds()
-{
-    return total_seconds(RUSAGE_SELF);
-}
+double cpu_seconds() { return total_seconds(RUSAGE_SELF); }
 
-double children_cpu_seconds()
-{
-    return total_seconds(RUSAGE_CHILDREN);
-}
+double children_cpu_seconds() { return total_seconds(RUSAGE_CHILDREN); }
 
 double cpu_share_while_sleeping(double seconds)
 {

@@ -55,16 +55,10 @@ double ms_since(Clock::time_point t)
     return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
 }
 
-fs::path bench_folder()
-{
-    return fs::temp_directory_path() / "tonaro-bench-waveform";
-}
+fs::path bench_folder() { return fs::temp_directory_path() / "tonaro-bench-waveform"; }
 
 // A 30 s 128 kbit/s stereo MP3 of plucked strings, made once.
-std::string song_mp3()
-{
-    return plucked_mp3("bench.waveform", 30, 128, 2, 60);
-}
+std::string song_mp3() { return plucked_mp3("bench.waveform", 30, 128, 2, 60); }
 
 // The program folder with copies of the song under different names in its
 // music folder.
@@ -103,8 +97,8 @@ bool shows_waveform(Session& s, Stage stage)
     FormMain& form = s.form();
     if (form.stage() != stage)
         return false;
-    pelmo::ControlWaveform* wave = stage == Stage::Start ? form.start_panel().waveform()
-                                                         : form.exact_start_panel().waveform();
+    pelmo::ControlWaveform* wave
+        = stage == Stage::Start ? form.start_panel().waveform() : form.exact_start_panel().waveform();
     if (!wave || !wave->has_columns())
         return false;
     update_window(form.window()); // painted, as the screen shows it
@@ -117,8 +111,8 @@ int child_ready()
     int columns = 0;
     run_program({}, [&](Session& s) {
         for (int i = 0; i < files; ++i) {
-            const std::u16string song
-                = pelmo::device_path((bench_folder() / "music" / ("song" + std::to_string(i) + ".mp3")).string());
+            const std::u16string song = pelmo::device_path(
+                (bench_folder() / "music" / ("song" + std::to_string(i) + ".mp3")).string());
             choose(s, song);
             s.soft_left(); // "Select"
             poll(s, [&] { return s.form().stage() == Stage::Start; });
@@ -128,7 +122,9 @@ int child_ready()
             columns = s.ui([&] { return s.form().start_panel().waveform()->columns(); });
             // Playing from 5 s on: the start there, the exact stage's loop.
             poll(s, [&] { return s.form().marking().has_media(); });
-            s.ui([&] { s.form().marking().seek_to(seconds_to_units(s.form().marking().media(), 5.0 + 0.37 * i)); });
+            s.ui([&] {
+                s.form().marking().seek_to(seconds_to_units(s.form().marking().media(), 5.0 + 0.37 * i));
+            });
             s.tap(*s.ui([&] { return &s.form().start_panel().big; }));
             poll(s, [&] { return s.form().stage() == Stage::ExactStart; });
             const auto exact_shown = Clock::now();
@@ -138,8 +134,9 @@ int child_ready()
             s.wait_stage(Stage::File);
         }
     });
-    std::printf("%d %.2f %.2f %.2f %.2f\n", columns, median(start), *std::max_element(start.begin(), start.end()),
-        median(exact), *std::max_element(exact.begin(), exact.end()));
+    std::printf("%d %.2f %.2f %.2f %.2f\n", columns, median(start),
+        *std::max_element(start.begin(), start.end()), median(exact),
+        *std::max_element(exact.begin(), exact.end()));
     return 0;
 }
 
@@ -178,17 +175,20 @@ void bench_scan()
             media = open_media(test::u16(song));
         MediaControl& kept_control = media->control();
         t = Clock::now();
-        scan_waveform(*media, seconds_to_units(kept_control, from), seconds_to_units(kept_control, from + 4), 480);
+        scan_waveform(*media, seconds_to_units(kept_control, from), seconds_to_units(kept_control, from + 4),
+            480);
         kept.push_back(ms_since(t));
         // mpg123: the same 4 s (153 frames of 1152 samples), to /dev/null.
         const int first_frame = int(from * 44100 / 1152);
         t = Clock::now();
-        test::run_tool({ "mpg123", "-q", "-k", std::to_string(first_frame), "-n", "153", "-O", "/dev/null", song });
+        test::run_tool(
+            { "mpg123", "-q", "-k", std::to_string(first_frame), "-n", "153", "-O", "/dev/null", song });
         peer.push_back(ms_since(t));
     }
-    std::printf("scan: a 4 s window of a 128 kbit/s stereo MP3 at 480 columns: opened afresh %.1f ms, media kept "
-                "%.1f ms (medians of 21; target <= 40 ms); mpg123 decoding the same 4 s as a process %.1f ms: "
-                "ratio %.2f\n",
+    std::printf(
+        "scan: a 4 s window of a 128 kbit/s stereo MP3 at 480 columns: opened afresh %.1f ms, media kept "
+        "%.1f ms (medians of 21; target <= 40 ms); mpg123 decoding the same 4 s as a process %.1f ms: "
+        "ratio %.2f\n",
         median(fresh), median(kept), median(peer), median(fresh) / median(peer));
 }
 
@@ -196,10 +196,11 @@ void bench_ready()
 {
     int columns = 0;
     double start = 0, start_worst = 0, exact = 0, exact_worst = 0;
-    std::sscanf(run_script({ "child-ready" }).c_str(), "%d %lf %lf %lf %lf", &columns, &start, &start_worst, &exact,
-        &exact_worst);
-    std::printf("ready: stage shown to its waveform painted at 480x640 (%d columns), a new MP3 each run: start stage "
-                "median %.1f ms (worst %.1f), exact-start stage median %.1f ms (worst %.1f) (target <= 40 ms)\n",
+    std::sscanf(run_script({ "child-ready" }).c_str(), "%d %lf %lf %lf %lf", &columns, &start, &start_worst,
+        &exact, &exact_worst);
+    std::printf(
+        "ready: stage shown to its waveform painted at 480x640 (%d columns), a new MP3 each run: start stage "
+        "median %.1f ms (worst %.1f), exact-start stage median %.1f ms (worst %.1f) (target <= 40 ms)\n",
         columns, start, start_worst, exact, exact_worst);
 }
 
@@ -208,8 +209,9 @@ void bench_cpu()
     double share = 0;
     int pages = 0;
     std::sscanf(run_script({ "child-cpu" }).c_str(), "%lf %d", &share, &pages);
-    std::printf("cpu: the start stage playing an MP3 with its waveform drawn, 8 s: %.2f %% of a core, %d stretches "
-                "worked out ahead meanwhile (target < 3 %%)\n",
+    std::printf(
+        "cpu: the start stage playing an MP3 with its waveform drawn, 8 s: %.2f %% of a core, %d stretches "
+        "worked out ahead meanwhile (target < 3 %%)\n",
         share, pages);
 }
 
@@ -217,6 +219,6 @@ void bench_cpu()
 
 int main(int argc, char** argv)
 {
-    return bench_main(argc, argv, { { "child-ready", child_ready }, { "child-cpu", child_cpu } }, prepare_folder,
-        { { "scan", bench_scan }, { "ready", bench_ready }, { "cpu", bench_cpu } });
+    return bench_main(argc, argv, { { "child-ready", child_ready }, { "child-cpu", child_cpu } },
+        prepare_folder, { { "scan", bench_scan }, { "ready", bench_ready }, { "cpu", bench_cpu } });
 }

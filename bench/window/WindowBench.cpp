@@ -56,7 +56,8 @@ double cpu_seconds()
 {
     rusage usage {};
     getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 void run_loop()
@@ -97,7 +98,8 @@ int main(int argc, char** argv)
             g_back_buffer.at(x, y) = rgb(uint8_t(x), uint8_t(y), uint8_t(x ^ y));
     }
     register_class({ u"Bench", CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS, bench_proc });
-    WindowHandle window = create_window(u"Bench", u"Bench", WS_POPUP | WS_VISIBLE, 0, 0, screen.width, screen.height, nullptr);
+    WindowHandle window = create_window(u"Bench", u"Bench", WS_POPUP | WS_VISIBLE, 0, 0, screen.width,
+        screen.height, nullptr);
     ThreadId ui = current_thread_id();
 
     // 1. Idle: the loop blocks until another thread posts the quit message.
@@ -128,7 +130,8 @@ int main(int argc, char** argv)
     while (g_latencies_ms.size() < size_t(samples) && get_message(m))
         dispatch_message(m);
     poster.join();
-    std::printf("post to dispatch: median %.3f ms, 99th percentile %.3f ms over %d posts (target median <= 2 ms)\n",
+    std::printf(
+        "post to dispatch: median %.3f ms, 99th percentile %.3f ms over %d posts (target median <= 2 ms)\n",
         median(g_latencies_ms), percentile(g_latencies_ms, 0.99), samples);
 
     // 3. Full-screen repaint: invalidate, paint through the loop, compose.
@@ -140,13 +143,14 @@ int main(int argc, char** argv)
             dispatch_message(m);
         const Bitmap& composed = screen_surface();
         repaint_ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-        if (!same_rgb(composed.at(screen.width / 2, screen.height / 2), g_back_buffer.at(screen.width / 2, screen.height / 2))) {
+        if (!same_rgb(composed.at(screen.width / 2, screen.height / 2),
+                g_back_buffer.at(screen.width / 2, screen.height / 2))) {
             std::fprintf(stderr, "bench_window: the screen does not show the window\n");
             return 1;
         }
     }
-    std::printf("full-screen %dx%d repaint: median %.3f ms, 99th percentile %.3f ms (target <= 4 ms)\n", screen.width,
-        screen.height, median(repaint_ms), percentile(repaint_ms, 0.99));
+    std::printf("full-screen %dx%d repaint: median %.3f ms, 99th percentile %.3f ms (target <= 4 ms)\n",
+        screen.width, screen.height, median(repaint_ms), percentile(repaint_ms, 0.99));
     destroy_window(window);
     return 0;
 }

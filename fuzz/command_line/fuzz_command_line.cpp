@@ -59,7 +59,8 @@ void handed_over(const uint8_t* data, size_t size)
     info.exists();
     info.is_directory();
     tonaro::display_path(file, u"\\home\\user");
-    tonaro::folder_title(folder, u"My device", 200, [](std::u16string_view t) { return int(t.size()) * 7; }, u"\\home\\user");
+    tonaro::folder_title(
+        folder, u"My device", 200, [](std::u16string_view t) { return int(t.size()) * 7; }, u"\\home\\user");
     pelmo::displayed_path(file);
     pelmo::host_path(file);
 }

@@ -62,8 +62,7 @@ inline int64_t read_to_end(FileReader& reader, int32_t per_read)
     std::abort(); // a file this small never needs so many reads: a hang
 }
 
-template<typename Reader>
-void check_reader(const char* name, const uint8_t* data, size_t size)
+template <typename Reader> void check_reader(const char* name, const uint8_t* data, size_t size)
 {
     static const std::u16string path = scratch_path(name);
     if (!write_input(path, data, size))
@@ -82,9 +81,10 @@ void check_reader(const char* name, const uint8_t* data, size_t size)
 
     int32_t jump = 0;
     if (size >= 4)
-        jump = int32_t(uint32_t(data[size - 1]) | uint32_t(data[size - 2]) << 8 | uint32_t(data[size - 3]) << 16
-            | uint32_t(data[size - 4]) << 24);
-    const int32_t past_end = int32_t(std::min<int64_t>(int64_t(total) + 1000, std::numeric_limits<int32_t>::max()));
+        jump = int32_t(uint32_t(data[size - 1]) | uint32_t(data[size - 2]) << 8
+            | uint32_t(data[size - 3]) << 16 | uint32_t(data[size - 4]) << 24);
+    const int32_t past_end
+        = int32_t(std::min<int64_t>(int64_t(total) + 1000, std::numeric_limits<int32_t>::max()));
     for (int32_t target : { jump, total / 2, total - 1, 0, total, past_end, -7 }) {
         reader.seek(target);
         const int32_t landed = reader.position();

@@ -8,9 +8,9 @@
 
 #include "app/CommandLine.h"
 #include "app/FolderListing.h"
+#include "pelmo/platform/shell/SingleInstance.h"
 #include "pelmo/platform/window/Messages.h"
 #include "pelmo/platform/window/Window.h"
-#include "pelmo/platform/shell/SingleInstance.h"
 #include "pelmo/system/FileInfo.h"
 #include "pelmo/system/Paths.h"
 #include "pelmo/ui/Application.h"
@@ -54,7 +54,8 @@ intptr_t form_proc(WindowHandle window, uint32_t message, uintptr_t wparam, intp
 pelmo::Application* running_copy()
 {
     const char* dir = std::getenv("TMPDIR");
-    const std::string runtime = std::string(dir && *dir ? dir : "/tmp") + "/tonaro-fuzz-rt-" + std::to_string(getpid());
+    const std::string runtime
+        = std::string(dir && *dir ? dir : "/tmp") + "/tonaro-fuzz-rt-" + std::to_string(getpid());
     std::filesystem::create_directories(runtime);
     std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
     setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);

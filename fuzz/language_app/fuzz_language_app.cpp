@@ -20,7 +20,8 @@ namespace {
 std::u16string prepare_user_folder()
 {
     const char* dir = std::getenv("TMPDIR");
-    const std::string data = std::string(dir && *dir ? dir : "/tmp") + "/tonaro-fuzz-data-" + std::to_string(getpid());
+    const std::string data
+        = std::string(dir && *dir ? dir : "/tmp") + "/tonaro-fuzz-data-" + std::to_string(getpid());
     std::filesystem::create_directories(data + "/tonaro");
     setenv("XDG_DATA_HOME", data.c_str(), 1);
     return pelmo::user_data_folder();

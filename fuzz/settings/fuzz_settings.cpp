@@ -22,8 +22,8 @@ namespace {
 std::u16string scratch_path(const char* name)
 {
     const char* dir = std::getenv("TMPDIR");
-    return pelmo::device_path(std::string(dir && *dir ? dir : "/tmp") + "/tonaro-fuzz-" + std::to_string(getpid())
-        + "-" + name);
+    return pelmo::device_path(
+        std::string(dir && *dir ? dir : "/tmp") + "/tonaro-fuzz-" + std::to_string(getpid()) + "-" + name);
 }
 
 // What a value reads back as after set(): values set() leaves out are gone.

@@ -11,7 +11,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const std::u16string path = pelmo::device_path("/tmp/fuzz_skin_archive_" + std::to_string(::getpid()) + ".zip");
+    static const std::u16string path
+        = pelmo::device_path("/tmp/fuzz_skin_archive_" + std::to_string(::getpid()) + ".zip");
     {
         pelmo::File file(path, pelmo::File::Write);
         file.write(data, size);

@@ -34,7 +34,8 @@ std::vector<uint8_t> block_for(const uint8_t* data, size_t size)
     return block;
 }
 
-const char16_t* const names[] = { u"FormMain", u"Form", u"", u"btnOK", u"Size", u"Devices", u"Fullscreen", u"A" };
+const char16_t* const names[]
+    = { u"FormMain", u"Form", u"", u"btnOK", u"Size", u"Devices", u"Fullscreen", u"A" };
 
 }
 

@@ -25,8 +25,8 @@ public:
 std::u16string scratch_path()
 {
     const char* dir = std::getenv("TMPDIR");
-    std::string path = std::string(dir && *dir ? dir : "/tmp") + "/tonaro-fuzz-wav-" + std::to_string(getpid())
-        + ".wav";
+    std::string path
+        = std::string(dir && *dir ? dir : "/tmp") + "/tonaro-fuzz-wav-" + std::to_string(getpid()) + ".wav";
     return pelmo::from_utf8(path);
 }
 
@@ -56,8 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     int32_t jump = 0;
     if (size >= 4)
-        jump = int32_t(uint32_t(data[size - 1]) | uint32_t(data[size - 2]) << 8 | uint32_t(data[size - 3]) << 16
-            | uint32_t(data[size - 4]) << 24);
+        jump = int32_t(uint32_t(data[size - 1]) | uint32_t(data[size - 2]) << 8
+            | uint32_t(data[size - 3]) << 16 | uint32_t(data[size - 4]) << 24);
 
     NullSink sink;
     {

@@ -108,8 +108,7 @@ public:
     }
 
 private:
-    template<typename T, typename Getter>
-    bool read_sequential(T& out, Getter getter)
+    template <typename T, typename Getter> bool read_sequential(T& out, Getter getter)
     {
         auto v = (this->*getter)(m_position);
         if (!v)

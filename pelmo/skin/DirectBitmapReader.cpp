@@ -41,18 +41,23 @@ bool supported_depth(uint16_t bits)
 }
 
 // One pixel of a stored row, as 0xAARRGGBB.
-platform::Color pixel_of(const uint8_t* row, int x, uint16_t bits, const std::vector<platform::Color>& palette)
+platform::Color pixel_of(const uint8_t* row, int x, uint16_t bits,
+    const std::vector<platform::Color>& palette)
 {
     switch (bits) {
-    case 1: return palette[(row[x >> 3] >> (7 - (x & 7))) & 1];
-    case 4: return palette[(row[x >> 1] >> ((x & 1) ? 0 : 4)) & 0x0F];
-    case 8: return palette[row[x]];
+    case 1:
+        return palette[(row[x >> 3] >> (7 - (x & 7))) & 1];
+    case 4:
+        return palette[(row[x >> 1] >> ((x & 1) ? 0 : 4)) & 0x0F];
+    case 8:
+        return palette[row[x]];
     case 16: {
         unsigned v = row[2 * x] | (row[2 * x + 1] << 8);
         auto expand = [](unsigned five) { return uint8_t((five << 3) | (five >> 2)); };
         return platform::rgb(expand((v >> 10) & 31), expand((v >> 5) & 31), expand(v & 31));
     }
-    case 24: return platform::rgb(row[3 * x + 2], row[3 * x + 1], row[3 * x]);
+    case 24:
+        return platform::rgb(row[3 * x + 2], row[3 * x + 1], row[3 * x]);
     default: // 32: blue, green, red and the fourth byte as stored
         return platform::Color(row[4 * x]) | (platform::Color(row[4 * x + 1]) << 8)
             | (platform::Color(row[4 * x + 2]) << 16) | (platform::Color(row[4 * x + 3]) << 24);

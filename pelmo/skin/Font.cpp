@@ -7,10 +7,7 @@ namespace pelmo {
 
 using platform::DeviceContext;
 
-Font::Font()
-{
-    font_cache().attach_value();
-}
+Font::Font() { font_cache().attach_value(); }
 
 Font::Font(const FontSpec& description)
 {
@@ -40,10 +37,7 @@ Font& Font::operator=(const Font& other)
     return *this;
 }
 
-Font& Font::operator=(Font&& other) noexcept
-{
-    return *this = static_cast<const Font&>(other);
-}
+Font& Font::operator=(Font&& other) noexcept { return *this = static_cast<const Font&>(other); }
 
 Font::~Font()
 {
@@ -52,25 +46,13 @@ Font::~Font()
     font_cache().detach_value();
 }
 
-bool Font::is_created() const
-{
-    return m_entry && m_entry->rep.handle();
-}
+bool Font::is_created() const { return m_entry && m_entry->rep.handle(); }
 
-FontSpec Font::spec() const
-{
-    return m_entry ? m_entry->key : FontSpec {};
-}
+FontSpec Font::spec() const { return m_entry ? m_entry->key : FontSpec {}; }
 
-platform::FontHandle Font::handle() const
-{
-    return m_entry ? m_entry->rep.handle() : nullptr;
-}
+platform::FontHandle Font::handle() const { return m_entry ? m_entry->rep.handle() : nullptr; }
 
-size_t Font::cached_font_count()
-{
-    return font_cache().size();
-}
+size_t Font::cached_font_count() { return font_cache().size(); }
 
 void Font::draw_text(DeviceContext& dc, SkinColor colour, std::u16string_view text, platform::Point position,
     platform::Size size, int h_align, int v_align, bool end_ellipsis) const
@@ -84,7 +66,8 @@ void Font::draw_text(DeviceContext& dc, SkinColor colour, std::u16string_view te
         format |= platform::DT_END_ELLIPSIS;
     platform::Rect rect = platform::Rect::from_size(position, size);
 
-    const platform::Color old_colour = dc.set_text_color(platform::rgb(colour.red, colour.green, colour.blue));
+    const platform::Color old_colour
+        = dc.set_text_color(platform::rgb(colour.red, colour.green, colour.blue));
     const platform::FontHandle old_font = dc.select_font(m_entry->rep.handle());
     const platform::BackgroundMode old_mode = dc.set_background_mode(platform::TRANSPARENT);
     platform::draw_text(dc, text, rect, format);
@@ -100,7 +83,8 @@ platform::Size Font::measure(std::u16string_view text) const
     DeviceContext display;
     display.select_font(m_entry->rep.handle());
     platform::Rect rect { 0, 0, 1, 1 };
-    int height = platform::draw_text(display, text, rect, platform::DT_SINGLELINE | platform::DT_NOPREFIX | platform::DT_CALCRECT);
+    int height = platform::draw_text(display, text, rect,
+        platform::DT_SINGLELINE | platform::DT_NOPREFIX | platform::DT_CALCRECT);
     return { rect.right, height };
 }
 

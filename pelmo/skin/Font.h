@@ -40,7 +40,8 @@ public:
     // One line of text in the colour, aligned in position .. position + size
     // and clipped to it; with `end_ellipsis` a text too wide ends in "…".
     void draw_text(platform::DeviceContext& dc, SkinColor colour, std::u16string_view text,
-        platform::Point position, platform::Size size, int h_align, int v_align, bool end_ellipsis = false) const;
+        platform::Point position, platform::Size size, int h_align, int v_align,
+        bool end_ellipsis = false) const;
     // Width and height of one line of the text; an empty text gives width 0
     // and the line height.
     platform::Size measure(std::u16string_view text) const;

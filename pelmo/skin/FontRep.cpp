@@ -39,10 +39,7 @@ FontRep::FontRep(const FontSpec& font)
         log() << u"ERROR: FontRep::FontRep() Failed to create font\n";
 }
 
-FontRep::~FontRep()
-{
-    platform::delete_font(m_handle);
-}
+FontRep::~FontRep() { platform::delete_font(m_handle); }
 
 FontRep::FontRep(FontRep&& other) noexcept
     : m_handle(std::exchange(other.m_handle, nullptr))

@@ -16,9 +16,9 @@ struct Image {
     int width { 0 };
     int height { 0 };
     platform::Bitmap colour; // invalid when loading failed
-    platform::Bitmap mask;   // invalid when there is none
-    bool alpha { false };    // the mask is an alpha mask
-    int scale { 1 };         // the factor it was loaded for
+    platform::Bitmap mask; // invalid when there is none
+    bool alpha { false }; // the mask is an alpha mask
+    int scale { 1 }; // the factor it was loaded for
 
     bool has_colour() const { return colour.is_valid(); }
     bool has_mask() const { return mask.is_valid(); }

@@ -18,7 +18,7 @@ namespace {
 enum class Step {
     Missing, // not there: go on
     Decoded, // a bitmap: stop
-    Failed,  // there but unusable: stop without a bitmap
+    Failed, // there but unusable: stop without a bitmap
 };
 
 enum class Bytes { Missing, Short, Whole };
@@ -70,7 +70,8 @@ Step png_file(const std::u16string& path, platform::Bitmap& out)
     for (int y = 0; y < bitmap.height(); ++y) {
         platform::Color* row = bitmap.row(y);
         for (int x = 0; x < bitmap.width(); ++x, p += 4)
-            row[x] = (platform::Color(p[3]) << 24) | (platform::Color(p[0]) << 16) | (platform::Color(p[1]) << 8) | p[2];
+            row[x] = (platform::Color(p[3]) << 24) | (platform::Color(p[0]) << 16)
+                | (platform::Color(p[1]) << 8) | p[2];
     }
     out = std::move(bitmap);
     return Step::Decoded;

@@ -42,8 +42,8 @@ platform::Bitmap enlarged(const platform::Bitmap& source, int scale)
     if (!bigger.create(source.width() * scale, source.height() * scale))
         return bigger;
     platform::DeviceContext dc(&bigger);
-    platform::stretch_blt(dc, 0, 0, bigger.width(), bigger.height(), source, 0, 0, source.width(), source.height(),
-        platform::SRCCOPY);
+    platform::stretch_blt(dc, 0, 0, bigger.width(), bigger.height(), source, 0, 0, source.width(),
+        source.height(), platform::SRCCOPY);
     return bigger;
 }
 

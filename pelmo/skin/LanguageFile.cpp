@@ -44,7 +44,8 @@ LanguageEntries parse_language_text(std::u16string_view text)
         while (i < n && !is_line_end(text[i]))
             ++i;
         if (!key.empty())
-            entries.insert_or_assign(std::u16string(key), std::u16string(text.substr(text_start, i - text_start)));
+            entries.insert_or_assign(std::u16string(key),
+                std::u16string(text.substr(text_start, i - text_start)));
     }
     return entries;
 }

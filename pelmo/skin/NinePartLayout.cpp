@@ -45,12 +45,15 @@ NinePartLayout layout_nine_parts(const Rect& dest, Point p1, Point p2, Point p3,
     add(PicturePart::Corner, at(x0, y0, left, top), { p1.x, p1.y }, { left, top });
     add(PicturePart::Corner, at(x1 - right, y0, right, top), { p4.x - right, p1.y }, { right, top });
     add(PicturePart::Corner, at(x0, y1 - bottom, left, bottom), { p1.x, p4.y - bottom }, { left, bottom });
-    add(PicturePart::Corner, at(x1 - right, y1 - bottom, right, bottom), { p4.x - right, p4.y - bottom }, { right, bottom });
+    add(PicturePart::Corner, at(x1 - right, y1 - bottom, right, bottom), { p4.x - right, p4.y - bottom },
+        { right, bottom });
 
-    add(PicturePart::Edge, at(x0, y0 + top, left, middle_height), { p1.x, p1.y + top }, { left, middle_source.height });
+    add(PicturePart::Edge, at(x0, y0 + top, left, middle_height), { p1.x, p1.y + top },
+        { left, middle_source.height });
     add(PicturePart::Edge, at(x1 - right, y0 + top, right, middle_height), { p4.x - right, p1.y + top },
         { right, middle_source.height });
-    add(PicturePart::Edge, at(x0 + left, y0, middle_width, top), { p1.x + left, p1.y }, { middle_source.width, top });
+    add(PicturePart::Edge, at(x0 + left, y0, middle_width, top), { p1.x + left, p1.y },
+        { middle_source.width, top });
     add(PicturePart::Edge, at(x0 + left, y1 - bottom, middle_width, bottom), { p1.x + left, p4.y - bottom },
         { middle_source.width, bottom });
     add(PicturePart::Middle, at(x0 + left, y0 + top, middle_width, middle_height), p2, middle_source);

@@ -12,8 +12,8 @@ namespace pelmo {
 struct PicturePart {
     enum Kind { Corner, Edge, Middle };
     Kind kind { Corner };
-    platform::Rect dest;        // logical coordinates
-    platform::Point source;     // image pixels
+    platform::Rect dest; // logical coordinates
+    platform::Point source; // image pixels
     platform::Size source_size; // image pixels
 };
 

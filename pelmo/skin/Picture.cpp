@@ -60,7 +60,8 @@ uint32_t* scratch_pixels(size_t count)
 
 // One axis of the transparency test: the image coordinate shown at `c`, or
 // none when `c` is outside the drawn span.
-std::optional<int> source_coordinate(int c, int start, int extent, int p1, int p2, int p3, int p4, bool stretch)
+std::optional<int> source_coordinate(int c, int start, int extent, int p1, int p2, int p3, int p4,
+    bool stretch)
 {
     const int end = start + extent;
     if (c < start || c >= end)
@@ -79,10 +80,7 @@ std::optional<int> source_coordinate(int c, int start, int extent, int p1, int p
 
 }
 
-Picture::Picture()
-{
-    image_cache().attach_value();
-}
+Picture::Picture() { image_cache().attach_value(); }
 
 Picture::Picture(const Picture& other)
     : m_entry(other.m_entry)
@@ -116,10 +114,7 @@ Picture& Picture::operator=(const Picture& other)
     return *this;
 }
 
-Picture& Picture::operator=(Picture&& other) noexcept
-{
-    return *this = static_cast<const Picture&>(other);
-}
+Picture& Picture::operator=(Picture&& other) noexcept { return *this = static_cast<const Picture&>(other); }
 
 Picture::~Picture()
 {
@@ -131,9 +126,8 @@ Picture::~Picture()
 void Picture::load(std::u16string_view archive_path, std::u16string_view name, bool stretch, int scale)
 {
     ImageKey key { std::u16string(archive_path), std::u16string(name), scale };
-    ImageCacheEntry* entry = image_cache().acquire(key, [&](ImageCacheEntry& made) {
-        made.image = load_image(archive_path, name, scale);
-    });
+    ImageCacheEntry* entry = image_cache().acquire(key,
+        [&](ImageCacheEntry& made) { made.image = load_image(archive_path, name, scale); });
     image_cache().release(m_entry);
     m_entry = entry;
     m_p1 = m_p2 = { 0, 0 };
@@ -149,35 +143,20 @@ void Picture::clear()
     m_stretch = false;
 }
 
-Size Picture::size() const
-{
-    return { m_p4.x - m_p1.x, m_p4.y - m_p1.y };
-}
+Size Picture::size() const { return { m_p4.x - m_p1.x, m_p4.y - m_p1.y }; }
 
 Size Picture::border_size() const
 {
     return { (m_p2.x - m_p1.x) + (m_p4.x - m_p3.x), (m_p2.y - m_p1.y) + (m_p4.y - m_p3.y) };
 }
 
-bool Picture::is_loaded() const
-{
-    return m_entry && m_entry->image.has_colour();
-}
+bool Picture::is_loaded() const { return m_entry && m_entry->image.has_colour(); }
 
-ImageKey Picture::image_key() const
-{
-    return m_entry ? m_entry->key : ImageKey {};
-}
+ImageKey Picture::image_key() const { return m_entry ? m_entry->key : ImageKey {}; }
 
-const Image* Picture::image() const
-{
-    return m_entry ? &m_entry->image : nullptr;
-}
+const Image* Picture::image() const { return m_entry ? &m_entry->image : nullptr; }
 
-size_t Picture::cached_image_count()
-{
-    return image_cache().size();
-}
+size_t Picture::cached_image_count() { return image_cache().size(); }
 
 void Picture::draw(DeviceContext& dc, Point position, Size size) const
 {
@@ -191,7 +170,8 @@ void Picture::draw(DeviceContext& dc, Point position, Size size) const
 
     if (!image.alpha) {
         if (mask.context()) {
-            const PaintLayer layers[] = { { mask.context(), platform::SRCPAINT }, { colour.context(), platform::SRCAND } };
+            const PaintLayer layers[]
+                = { { mask.context(), platform::SRCPAINT }, { colour.context(), platform::SRCAND } };
             paint_parts(dc, layout, layers, m_stretch, image.scale);
         } else {
             const PaintLayer layers[] = { { colour.context(), platform::SRCCOPY } };

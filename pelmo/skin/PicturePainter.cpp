@@ -49,7 +49,8 @@ bool paint_solid(DeviceContext& dc, const PicturePart& part, std::span<const Pai
 void copy_block(DeviceContext& dc, Rect to, Point from, std::span<const PaintLayer> layers)
 {
     for (const auto& layer : layers)
-        platform::bit_blt(dc, to.left, to.top, to.width(), to.height(), *layer.source, from.x, from.y, layer.op);
+        platform::bit_blt(dc, to.left, to.top, to.width(), to.height(), *layer.source, from.x, from.y,
+            layer.op);
 }
 
 void paint_tiled(DeviceContext& dc, const PicturePart& part, std::span<const PaintLayer> layers)
@@ -73,8 +74,8 @@ void paint_tiled(DeviceContext& dc, const PicturePart& part, std::span<const Pai
 
 }
 
-void paint_parts(DeviceContext& dc, const NinePartLayout& layout, std::span<const PaintLayer> layers, bool stretch,
-    int scale)
+void paint_parts(DeviceContext& dc, const NinePartLayout& layout, std::span<const PaintLayer> layers,
+    bool stretch, int scale)
 {
     for (int i = 0; i < layout.count; ++i) {
         const PicturePart& part = layout.parts[size_t(i)];
@@ -86,9 +87,9 @@ void paint_parts(DeviceContext& dc, const NinePartLayout& layout, std::span<cons
             continue;
         if (stretch) {
             for (const auto& layer : layers)
-                platform::stretch_blt(dc, part.dest.left, part.dest.top, part.dest.width(), part.dest.height(),
-                    *layer.source, part.source.x, part.source.y, part.source_size.width, part.source_size.height,
-                    layer.op);
+                platform::stretch_blt(dc, part.dest.left, part.dest.top, part.dest.width(),
+                    part.dest.height(), *layer.source, part.source.x, part.source.y, part.source_size.width,
+                    part.source_size.height, layer.op);
         } else {
             paint_tiled(dc, part, layers);
         }

@@ -19,7 +19,7 @@ struct PaintLayer {
 // `scale` is the image's scale: an edge or middle whose source is scale x
 // scale pixels of one colour in every layer is filled as a solid rectangle
 // instead of being tiled pixel by pixel (the same pixels, far fewer steps).
-void paint_parts(platform::DeviceContext& dc, const NinePartLayout& layout, std::span<const PaintLayer> layers,
-    bool stretch, int scale);
+void paint_parts(platform::DeviceContext& dc, const NinePartLayout& layout,
+    std::span<const PaintLayer> layers, bool stretch, int scale);
 
 }

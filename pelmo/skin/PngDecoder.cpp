@@ -43,7 +43,8 @@ struct PngContext {
 bool check_signature(PngContext& png)
 {
     std::span<const uint8_t> bytes;
-    return png.input.read_span(Signature.size(), bytes) && std::memcmp(bytes.data(), Signature.data(), Signature.size()) == 0;
+    return png.input.read_span(Signature.size(), bytes)
+        && std::memcmp(bytes.data(), Signature.data(), Signature.size()) == 0;
 }
 
 void read_header(PngContext& png, std::span<const uint8_t> data)

@@ -56,8 +56,8 @@ inline uint8_t paeth(uint8_t a, uint8_t b, uint8_t c)
 
 }
 
-PngScanlines::PngScanlines(const PngHeader& header, const PngPalette& palette, const PngTransparency& transparency,
-                           PngImage& image)
+PngScanlines::PngScanlines(const PngHeader& header, const PngPalette& palette,
+    const PngTransparency& transparency, PngImage& image)
     : m_header(header)
     , m_palette(palette)
     , m_transparency(transparency)
@@ -67,8 +67,8 @@ PngScanlines::PngScanlines(const PngHeader& header, const PngPalette& palette, c
         m_passes = { { 0, 0, 1, 1 } };
     } else if (header.interlace == 1) {
         // Adam7: the seven passes' starting column and row and their steps.
-        m_passes = { { 0, 0, 8, 8 }, { 4, 0, 8, 8 }, { 0, 4, 4, 8 }, { 2, 0, 4, 4 },
-                     { 0, 2, 2, 4 }, { 1, 0, 2, 2 }, { 0, 1, 1, 2 } };
+        m_passes = { { 0, 0, 8, 8 }, { 4, 0, 8, 8 }, { 0, 4, 4, 8 }, { 2, 0, 4, 4 }, { 0, 2, 2, 4 },
+            { 1, 0, 2, 2 }, { 0, 1, 1, 2 } };
     } else {
         return;
     }

@@ -51,7 +51,8 @@ bool png_format_is_supported(uint8_t color_type, uint8_t bit_depth);
 
 class PngScanlines {
 public:
-    PngScanlines(const PngHeader& header, const PngPalette& palette, const PngTransparency& transparency, PngImage& image);
+    PngScanlines(const PngHeader& header, const PngPalette& palette, const PngTransparency& transparency,
+        PngImage& image);
 
     // False when no pixel can be decoded (an unknown interlace method).
     bool is_ready() const { return m_ready; }

@@ -69,10 +69,7 @@ std::u16string Properties::translate(std::u16string_view key, std::u16string_vie
     return m_strings->lookup(key, fallback);
 }
 
-std::u16string Properties::translate(std::u16string_view key) const
-{
-    return m_strings->lookup(key, key);
-}
+std::u16string Properties::translate(std::u16string_view key) const { return m_strings->lookup(key, key); }
 
 void Properties::add_listener(PropertiesListener* listener)
 {
@@ -80,10 +77,7 @@ void Properties::add_listener(PropertiesListener* listener)
         m_listeners.push_back(listener);
 }
 
-void Properties::remove_listener(PropertiesListener* listener)
-{
-    std::erase(m_listeners, listener);
-}
+void Properties::remove_listener(PropertiesListener* listener) { std::erase(m_listeners, listener); }
 
 void Properties::notify()
 {
@@ -96,8 +90,8 @@ void Properties::notify()
     }
 }
 
-SkinColor Properties::get_color(std::u16string_view form, std::u16string_view control, std::u16string_view name,
-                                SkinColor fallback)
+SkinColor Properties::get_color(std::u16string_view form, std::u16string_view control,
+    std::u16string_view name, SkinColor fallback)
 {
     uint32_t node = m_impl->find_node(form, control);
     const SkinData& data = m_impl->data();
@@ -106,8 +100,8 @@ SkinColor Properties::get_color(std::u16string_view form, std::u16string_view co
     return fallback;
 }
 
-std::u16string Properties::get_text(std::u16string_view form, std::u16string_view control, std::u16string_view name,
-                                    std::u16string_view fallback)
+std::u16string Properties::get_text(std::u16string_view form, std::u16string_view control,
+    std::u16string_view name, std::u16string_view fallback)
 {
     uint32_t node = m_impl->find_node(form, control);
     const SkinData& data = m_impl->data();
@@ -119,7 +113,7 @@ std::u16string Properties::get_text(std::u16string_view form, std::u16string_vie
 }
 
 int Properties::get_int(std::u16string_view form, std::u16string_view control, std::u16string_view name,
-                        int fallback)
+    int fallback)
 {
     uint32_t node = m_impl->find_node(form, control);
     const SkinData& data = m_impl->data();
@@ -128,8 +122,8 @@ int Properties::get_int(std::u16string_view form, std::u16string_view control, s
     return fallback;
 }
 
-int Properties::get_scaled_int(std::u16string_view form, std::u16string_view control, std::u16string_view name,
-                               int fallback)
+int Properties::get_scaled_int(std::u16string_view form, std::u16string_view control,
+    std::u16string_view name, int fallback)
 {
     uint32_t node = m_impl->find_node(form, control);
     const SkinData& data = m_impl->data();
@@ -140,8 +134,8 @@ int Properties::get_scaled_int(std::u16string_view form, std::u16string_view con
     return fallback;
 }
 
-platform::Point Properties::get_point(std::u16string_view form, std::u16string_view control, std::u16string_view name,
-                                      platform::Point fallback)
+platform::Point Properties::get_point(std::u16string_view form, std::u16string_view control,
+    std::u16string_view name, platform::Point fallback)
 {
     uint32_t node = m_impl->find_node(form, control);
     const SkinData& data = m_impl->data();
@@ -152,8 +146,8 @@ platform::Point Properties::get_point(std::u16string_view form, std::u16string_v
     return fallback;
 }
 
-SystemCursor Properties::get_cursor(std::u16string_view form, std::u16string_view control, std::u16string_view name,
-                                    SystemCursor fallback)
+SystemCursor Properties::get_cursor(std::u16string_view form, std::u16string_view control,
+    std::u16string_view name, SystemCursor fallback)
 {
     uint32_t node = m_impl->find_node(form, control);
     const SkinData& data = m_impl->data();
@@ -185,14 +179,14 @@ Picture Properties::picture_at(uint32_t node, std::u16string_view name, const Pi
     return picture;
 }
 
-Picture Properties::get_picture(std::u16string_view form, std::u16string_view control, std::u16string_view name,
-                                const Picture& fallback)
+Picture Properties::get_picture(std::u16string_view form, std::u16string_view control,
+    std::u16string_view name, const Picture& fallback)
 {
     return picture_at(m_impl->find_node(form, control), name, fallback);
 }
 
 Font Properties::get_font(std::u16string_view form, std::u16string_view control, std::u16string_view name,
-                          const Font& fallback)
+    const Font& fallback)
 {
     uint32_t node = m_impl->find_node(form, control);
     const SkinData& data = m_impl->data();
@@ -204,7 +198,8 @@ Font Properties::get_font(std::u16string_view form, std::u16string_view control,
     return fonts[uint32_t(*index)];
 }
 
-Picture Properties::get_form_picture(std::u16string_view form, std::u16string_view name, const Picture& fallback)
+Picture Properties::get_form_picture(std::u16string_view form, std::u16string_view name,
+    const Picture& fallback)
 {
     return picture_at(m_impl->find_form(form), name, fallback);
 }
@@ -219,7 +214,7 @@ int Properties::get_form_int(std::u16string_view form, std::u16string_view name,
 }
 
 platform::Point Properties::get_form_point(std::u16string_view form, std::u16string_view name,
-                                           platform::Point fallback)
+    platform::Point fallback)
 {
     uint32_t node = m_impl->find_form(form);
     const SkinData& data = m_impl->data();

@@ -83,25 +83,27 @@ public:
 
     // Control-level reads.
     SkinColor get_color(std::u16string_view form, std::u16string_view control, std::u16string_view name,
-                        SkinColor fallback);
+        SkinColor fallback);
     std::u16string get_text(std::u16string_view form, std::u16string_view control, std::u16string_view name,
-                            std::u16string_view fallback);
-    int get_int(std::u16string_view form, std::u16string_view control, std::u16string_view name, int fallback);
+        std::u16string_view fallback);
+    int get_int(std::u16string_view form, std::u16string_view control, std::u16string_view name,
+        int fallback);
     int get_scaled_int(std::u16string_view form, std::u16string_view control, std::u16string_view name,
-                       int fallback);
+        int fallback);
     platform::Point get_point(std::u16string_view form, std::u16string_view control, std::u16string_view name,
-                              platform::Point fallback);
+        platform::Point fallback);
     SystemCursor get_cursor(std::u16string_view form, std::u16string_view control, std::u16string_view name,
-                            SystemCursor fallback);
+        SystemCursor fallback);
     // A picture of the skin's picture list with its corners (scaled) and stretch flag.
     Picture get_picture(std::u16string_view form, std::u16string_view control, std::u16string_view name,
-                        const Picture& fallback);
+        const Picture& fallback);
     Font get_font(std::u16string_view form, std::u16string_view control, std::u16string_view name,
-                  const Font& fallback);
+        const Font& fallback);
 
     // Form-level reads.
     int get_form_int(std::u16string_view form, std::u16string_view name, int fallback);
-    platform::Point get_form_point(std::u16string_view form, std::u16string_view name, platform::Point fallback);
+    platform::Point get_form_point(std::u16string_view form, std::u16string_view name,
+        platform::Point fallback);
     Picture get_form_picture(std::u16string_view form, std::u16string_view name, const Picture& fallback);
     uint32_t auto_control_count(std::u16string_view form);
     // (control name, control type such as "Auto.Button").

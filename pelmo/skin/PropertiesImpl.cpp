@@ -186,7 +186,8 @@ uint32_t PropertiesImpl::select_form(std::u16string_view form)
         if (auto entry = m_data.find_entry(node, SkinRange::Integers, u"Fullscreen"))
             fullscreen = m_data.integer_value(*entry).value_or(0);
 
-        m_candidate_log += u"+" + name + u" Size=" + decimal(size.x) + u" " + decimal(size.y) + u" Devices=" + devices;
+        m_candidate_log
+            += u"+" + name + u" Size=" + decimal(size.x) + u" " + decimal(size.y) + u" Devices=" + devices;
         platform::Size area = fullscreen != 0 ? m_screen : m_work_area;
         bool good = devices.empty() || devices.find(smartphone ? u'S' : u'P') != std::u16string::npos;
         if (good) {
@@ -242,7 +243,8 @@ uint32_t PropertiesImpl::find_kind(std::u16string_view kind)
 
 void PropertiesImpl::report_no_skin() const
 {
-    fatal_error(u"Skin file {" + m_skin_path + u"} was invalid, but no check_version performed", u"report_no_skin");
+    fatal_error(u"Skin file {" + m_skin_path + u"} was invalid, but no check_version performed",
+        u"report_no_skin");
 }
 
 uint32_t PropertiesImpl::find_node(std::u16string_view form, std::u16string_view control)
@@ -252,15 +254,16 @@ uint32_t PropertiesImpl::find_node(std::u16string_view form, std::u16string_view
     if (!form.empty()) {
         uint32_t node = select_control(form, control);
         if (node == 0) {
-            fatal_error(u"Skin file {" + m_skin_path + u"} form {" + std::u16string(form) + u"} has no control {"
-                            + std::u16string(control) + u"}",
-                        u"report_no_control");
+            fatal_error(u"Skin file {" + m_skin_path + u"} form {" + std::u16string(form)
+                    + u"} has no control {" + std::u16string(control) + u"}",
+                u"report_no_control");
         }
         return node;
     }
     uint32_t node = find_kind(control);
     if (node == 0 && !control.empty())
-        fatal_error(u"Skin file {" + m_skin_path + u"} has no kind {" + std::u16string(control) + u"}", u"report_no_form");
+        fatal_error(u"Skin file {" + m_skin_path + u"} has no kind {" + std::u16string(control) + u"}",
+            u"report_no_form");
     return node;
 }
 
@@ -270,10 +273,10 @@ uint32_t PropertiesImpl::find_form(std::u16string_view form)
         report_no_skin();
     uint32_t node = select_form(form);
     if (node == 0) {
-        fatal_error(u"Skin file {" + m_skin_path + u"} has no form {" + std::u16string(form) + u"} for workarea_size="
-                        + decimal(m_work_area.width) + u" " + decimal(m_work_area.height) + u". list of all forms:\n"
-                        + m_candidate_log,
-                    u"report_no_form");
+        fatal_error(u"Skin file {" + m_skin_path + u"} has no form {" + std::u16string(form)
+                + u"} for workarea_size=" + decimal(m_work_area.width) + u" " + decimal(m_work_area.height)
+                + u". list of all forms:\n" + m_candidate_log,
+            u"report_no_form");
     }
     return node;
 }

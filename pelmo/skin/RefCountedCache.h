@@ -11,8 +11,7 @@
 
 namespace pelmo {
 
-template<class Entry, class Compare>
-class RefCountedCache {
+template <class Entry, class Compare> class RefCountedCache {
 public:
     using Key = decltype(Entry::key);
 
@@ -29,8 +28,7 @@ public:
 
     // Finds or makes (with make(entry)) the entry and takes a reference.
     // Only while a value is attached.
-    template<class Make>
-    Entry* acquire(const Key& key, Make make)
+    template <class Make> Entry* acquire(const Key& key, Make make)
     {
         auto found = m_map->find(key);
         if (found == m_map->end()) {

@@ -125,7 +125,7 @@ std::vector<uint8_t> SkinArchive::read_all(bool* complete)
 }
 
 std::optional<std::vector<uint8_t>> SkinArchive::read_member(std::u16string_view archive_path,
-                                                             std::u16string_view member)
+    std::u16string_view member)
 {
     SkinArchive archive(archive_path);
     if (!archive.find_entry(member))

@@ -70,7 +70,7 @@ public:
     // Opens `archive_path`, finds `member` and reads it whole; nothing when
     // the member is missing or could not be read completely.
     static std::optional<std::vector<uint8_t>> read_member(std::u16string_view archive_path,
-                                                           std::u16string_view member);
+        std::u16string_view member);
 
 private:
     File m_file;

@@ -57,15 +57,9 @@ std::optional<std::u16string> SkinData::fixed_text(size_t offset) const
     return text;
 }
 
-std::u16string SkinData::version() const
-{
-    return fixed_text(VersionOffset).value_or(std::u16string());
-}
+std::u16string SkinData::version() const { return fixed_text(VersionOffset).value_or(std::u16string()); }
 
-std::u16string SkinData::devices() const
-{
-    return fixed_text(DevicesOffset).value_or(std::u16string());
-}
+std::u16string SkinData::devices() const { return fixed_text(DevicesOffset).value_or(std::u16string()); }
 
 SkinSizeVariant SkinData::size_variant(size_t index) const
 {
@@ -241,7 +235,8 @@ uint32_t SkinData::auto_count(uint32_t form) const
     return uint32_t(std::min<uint64_t>(node_field(form, NodeAutoCount), room));
 }
 
-std::optional<std::pair<std::u16string, std::u16string>> SkinData::auto_entry(uint32_t form, uint32_t index) const
+std::optional<std::pair<std::u16string, std::u16string>> SkinData::auto_entry(uint32_t form,
+    uint32_t index) const
 {
     if (!node_is_readable(form, true) || index >= auto_count(form))
         return std::nullopt;

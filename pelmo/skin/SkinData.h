@@ -60,14 +60,14 @@ inline constexpr size_t NodeRanges = 12; // six (begin, end) pairs
 inline constexpr size_t NodeControlsRoot = 60;
 inline constexpr size_t NodeAutoCount = 64;
 inline constexpr size_t NodeAutoEntries = 68;
-inline constexpr size_t NodeSize = 60;      // a control or kind node
-inline constexpr size_t FormNodeSize = 68;  // a form node before its auto entries
+inline constexpr size_t NodeSize = 60; // a control or kind node
+inline constexpr size_t FormNodeSize = 68; // a form node before its auto entries
 static_assert(NodeControlsRoot == NodeRanges + 6 * 8);
 
-inline constexpr size_t IntegerNodeSize = 8;  // name u16, reserved u16, value i32
-inline constexpr size_t PointNodeSize = 6;    // name u16, x i16, y i16
-inline constexpr size_t ColorNodeSize = 6;    // name u16, red, green, blue, extra
-inline constexpr size_t StringNodeSize = 4;   // name u16, value u16
+inline constexpr size_t IntegerNodeSize = 8; // name u16, reserved u16, value i32
+inline constexpr size_t PointNodeSize = 6; // name u16, x i16, y i16
+inline constexpr size_t ColorNodeSize = 6; // name u16, red, green, blue, extra
+inline constexpr size_t StringNodeSize = 4; // name u16, value u16
 inline constexpr size_t PictureNodeSize = 20; // name u16, 8 x u16 points, index u8, stretch u8
 inline constexpr size_t AutoControlEntrySize = 4; // name u16, type u16
 static_assert(IntegerNodeSize == 2 + 2 + 4);
@@ -149,8 +149,7 @@ public:
     // Pre-order walk (node, left subtree, right subtree) of every node
     // reachable from `root`; visits stop after as many nodes as the block
     // could hold, so a cyclic tree cannot hang the walk.
-    template<typename Visitor>
-    void walk_preorder(uint32_t root, Visitor&& visit) const;
+    template <typename Visitor> void walk_preorder(uint32_t root, Visitor&& visit) const;
 
     // Search by halving in one of a node's property ranges: the offset of
     // the entry named `key`, nothing when absent.
@@ -175,8 +174,7 @@ private:
     ByteReader m_reader;
 };
 
-template<typename Visitor>
-void SkinData::walk_preorder(uint32_t root, Visitor&& visit) const
+template <typename Visitor> void SkinData::walk_preorder(uint32_t root, Visitor&& visit) const
 {
     std::vector<uint32_t> pending;
     if (root != 0)

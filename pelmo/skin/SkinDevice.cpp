@@ -4,10 +4,7 @@
 
 namespace pelmo {
 
-bool skin_device_is_smartphone()
-{
-    return is_smartphone();
-}
+bool skin_device_is_smartphone() { return is_smartphone(); }
 
 platform::Size skin_default_work_area(platform::Size screen)
 {

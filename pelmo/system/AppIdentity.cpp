@@ -56,7 +56,8 @@ const Identity& identity()
         }
         const std::string executable(buffer, static_cast<size_t>(length));
         const size_t slash = executable.rfind('/');
-        const std::string executable_folder = slash == std::string::npos ? std::string() : executable.substr(0, slash);
+        const std::string executable_folder
+            = slash == std::string::npos ? std::string() : executable.substr(0, slash);
         if (std::string data = installed_program_folder(executable_folder); !data.empty()) {
             id.path = device_path(data);
             id.installed = true;
@@ -68,20 +69,11 @@ const Identity& identity()
 
 }
 
-const std::u16string& app_full_name()
-{
-    return identity().full_name;
-}
+const std::u16string& app_full_name() { return identity().full_name; }
 
-const std::u16string& app_path()
-{
-    return identity().path;
-}
+const std::u16string& app_path() { return identity().path; }
 
-const std::u16string& app_name()
-{
-    return identity().name;
-}
+const std::u16string& app_name() { return identity().name; }
 
 bool app_path_is_writable()
 {

@@ -13,10 +13,7 @@ namespace {
 std::atomic<FatalErrorBox> installed_box { nullptr };
 }
 
-void set_fatal_error_box(FatalErrorBox box)
-{
-    installed_box.store(box);
-}
+void set_fatal_error_box(FatalErrorBox box) { installed_box.store(box); }
 
 void fatal_error(std::u16string_view message, std::u16string_view place)
 {

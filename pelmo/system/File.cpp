@@ -10,10 +10,7 @@
 
 namespace pelmo {
 
-File::~File()
-{
-    close();
-}
+File::~File() { close(); }
 
 File::File(File&& other) noexcept
     : m_fd(std::exchange(other.m_fd, -1))

@@ -12,9 +12,9 @@ namespace pelmo {
 class File {
 public:
     enum Mode {
-        Read = 0,      // open existing, read only
-        Write = 1,     // create always (truncate)
-        Append = 2,    // open always, positioned at the end
+        Read = 0, // open existing, read only
+        Write = 1, // create always (truncate)
+        Append = 2, // open always, positioned at the end
         ReadWrite = 3, // open always, read and write
     };
 

@@ -27,7 +27,7 @@ struct FileInfo {
 
     std::u16string path;
     uint32_t attributes { UINT32_MAX }; // all bits set (-1) when not found
-    uint32_t size { 0 };                // low 32 bits of the size
+    uint32_t size { 0 }; // low 32 bits of the size
     DateTime created;
     DateTime last_written;
     int error { 0 };

@@ -41,7 +41,8 @@ std::vector<Entry> list_folder(const std::u16string& folder, std::u16string_view
         // an unknown type) is what it leads to.
         bool is_folder = item->d_type == DT_DIR;
         if (item->d_type == DT_LNK || item->d_type == DT_UNKNOWN) {
-            std::string full = (host.empty() || host.back() != '/') ? host + "/" + item->d_name : host + item->d_name;
+            std::string full
+                = (host.empty() || host.back() != '/') ? host + "/" + item->d_name : host + item->d_name;
             struct stat info;
             if (::stat(full.c_str(), &info) == 0)
                 is_folder = S_ISDIR(info.st_mode);
@@ -80,7 +81,8 @@ bool enumerate(EntryVisitor& visitor, std::u16string_view folder, std::u16string
             return false;
     }
     // One reading serves both passes when the patterns are the same.
-    const std::vector<Entry> folders = folder_pattern == file_pattern ? files : list_folder(expanded, folder_pattern);
+    const std::vector<Entry> folders
+        = folder_pattern == file_pattern ? files : list_folder(expanded, folder_pattern);
     for (const Entry& entry : folders) {
         if (!entry.is_folder || entry.name == u"." || entry.name == u"..")
             continue;
@@ -119,10 +121,7 @@ static void create_directory_chain(const std::u16string& path)
     log() << u"CreateDirectoryW {" << folder << u"} result=" << created << u"\n";
 }
 
-void create_directories(std::u16string_view path)
-{
-    create_directory_chain(expand(path));
-}
+void create_directories(std::u16string_view path) { create_directory_chain(expand(path)); }
 
 void for_each_entry(EntryVisitor& visitor, std::u16string_view folder, std::u16string_view file_pattern,
     std::u16string_view folder_pattern, bool recursive)

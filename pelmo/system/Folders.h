@@ -26,8 +26,8 @@ public:
 // Files matching file_pattern, then folders matching folder_pattern (and,
 // when recursive, their contents before the next folder). Patterns use '*'
 // and '?', matched case-insensitively. Entries come in name order.
-void for_each_entry(EntryVisitor& visitor, std::u16string_view folder,
-    std::u16string_view file_pattern, std::u16string_view folder_pattern, bool recursive);
+void for_each_entry(EntryVisitor& visitor, std::u16string_view folder, std::u16string_view file_pattern,
+    std::u16string_view folder_pattern, bool recursive);
 
 bool matches_wildcard(std::u16string_view pattern, std::u16string_view name);
 

@@ -96,7 +96,8 @@ private:
         }
         // The byte-order mark only starts an empty file.
         static const unsigned char byte_order_mark[] = { 0xFF, 0xFE };
-        if (info.st_size == 0 && ::write(m_fd, byte_order_mark, sizeof byte_order_mark) != sizeof byte_order_mark)
+        if (info.st_size == 0
+            && ::write(m_fd, byte_order_mark, sizeof byte_order_mark) != sizeof byte_order_mark)
             close();
     }
 
@@ -147,15 +148,9 @@ std::string log_file_path()
     return (folder.empty() ? std::string("/nonexistent") : folder) + "/" + name + ".txt";
 }
 
-LogLine log()
-{
-    return LogLine(stream().sync_with_switch());
-}
+LogLine log() { return LogLine(stream().sync_with_switch()); }
 
-void flush_log()
-{
-    stream().flush();
-}
+void flush_log() { stream().flush(); }
 
 LogLine::~LogLine()
 {
@@ -227,9 +222,6 @@ LogLine& LogLine::operator<<(double value)
     return *this << std::u16string_view(ascii(buffer));
 }
 
-LogLine& LogLine::operator<<(bool value)
-{
-    return *this << (value ? u"true" : u"false");
-}
+LogLine& LogLine::operator<<(bool value) { return *this << (value ? u"true" : u"false"); }
 
 }

@@ -10,15 +10,9 @@ namespace pelmo {
 
 namespace {
 
-bool is_separator(char16_t c)
-{
-    return c == u'\\' || c == u'/';
-}
+bool is_separator(char16_t c) { return c == u'\\' || c == u'/'; }
 
-size_t last_separator(std::u16string_view path)
-{
-    return path.find_last_of(u"\\/");
-}
+size_t last_separator(std::u16string_view path) { return path.find_last_of(u"\\/"); }
 
 struct Macro {
     std::u16string_view name;
@@ -99,15 +93,9 @@ std::u16string remove_trailing_separator(std::u16string_view path)
     return std::u16string(path);
 }
 
-std::u16string parent(std::u16string_view path)
-{
-    return directory_part(remove_trailing_separator(path));
-}
+std::u16string parent(std::u16string_view path) { return directory_part(remove_trailing_separator(path)); }
 
-std::u16string base_name(std::u16string_view path)
-{
-    return strip_extension(file_name(path));
-}
+std::u16string base_name(std::u16string_view path) { return strip_extension(file_name(path)); }
 
 std::u16string join_path(std::u16string_view folder, std::u16string_view name)
 {

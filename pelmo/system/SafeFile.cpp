@@ -14,59 +14,60 @@ namespace pelmo {
 
 namespace {
 
-    // 16 hex digits from the kernel's random source: a name nobody can
-    // plant a link at in advance.
-    std::u16string random_suffix()
-    {
-        uint64_t value = 0;
-        if (getrandom(&value, sizeof value, 0) != sizeof value)
-            value = uint64_t(::getpid()) << 32 ^ uint64_t(reinterpret_cast<uintptr_t>(&value));
-        std::u16string text;
-        for (int i = 0; i < 16; ++i, value >>= 4)
-            text.push_back(u"0123456789abcdef"[value & 15]);
-        return text;
-    }
+// 16 hex digits from the kernel's random source: a name nobody can
+// plant a link at in advance.
+std::u16string random_suffix()
+{
+    uint64_t value = 0;
+    if (getrandom(&value, sizeof value, 0) != sizeof value)
+        value = uint64_t(::getpid()) << 32 ^ uint64_t(reinterpret_cast<uintptr_t>(&value));
+    std::u16string text;
+    for (int i = 0; i < 16; ++i, value >>= 4)
+        text.push_back(u"0123456789abcdef"[value & 15]);
+    return text;
+}
 
-    bool sync_host(const std::string& host, int flags)
-    {
-        int fd = ::open(host.c_str(), flags | O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-        if (fd < 0)
-            return false;
-        bool ok = ::fsync(fd) == 0;
-        ::close(fd);
-        return ok;
-    }
+bool sync_host(const std::string& host, int flags)
+{
+    int fd = ::open(host.c_str(), flags | O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return false;
+    bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
 
-    std::string host_folder_of(const std::string& host)
-    {
-        size_t slash = host.find_last_of('/');
-        if (slash == std::string::npos)
-            return ".";
-        return slash == 0 ? "/" : host.substr(0, slash);
-    }
+std::string host_folder_of(const std::string& host)
+{
+    size_t slash = host.find_last_of('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : host.substr(0, slash);
+}
 
-    // The non-replacing rename: renameat2 where the file system has it, else
-    // a hard link (which never replaces) and removing the old name.
-    Published rename_without_replacing(const std::string& from, const std::string& to, int& error)
-    {
-        if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
-            return Published::Done;
-        error = errno;
-        if (error == EEXIST)
-            return Published::TargetExists;
-        if (error != EINVAL && error != ENOSYS && error != ENOTSUP)
-            return Published::Failed;
-        if (::link(from.c_str(), to.c_str()) == 0) {
-            ::unlink(from.c_str());
-            return Published::Done;
-        }
-        error = errno;
-        return error == EEXIST ? Published::TargetExists : Published::Failed;
+// The non-replacing rename: renameat2 where the file system has it, else
+// a hard link (which never replaces) and removing the old name.
+Published rename_without_replacing(const std::string& from, const std::string& to, int& error)
+{
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return Published::Done;
+    error = errno;
+    if (error == EEXIST)
+        return Published::TargetExists;
+    if (error != EINVAL && error != ENOSYS && error != ENOTSUP)
+        return Published::Failed;
+    if (::link(from.c_str(), to.c_str()) == 0) {
+        ::unlink(from.c_str());
+        return Published::Done;
     }
+    error = errno;
+    return error == EEXIST ? Published::TargetExists : Published::Failed;
+}
 
 }
 
-std::optional<std::u16string> create_temporary_beside(std::u16string_view target, File& file, unsigned permissions)
+std::optional<std::u16string> create_temporary_beside(std::u16string_view target, File& file,
+    unsigned permissions)
 {
     std::u16string expanded = expand(target);
     std::u16string folder = directory_part(expanded);

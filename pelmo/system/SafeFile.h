@@ -26,14 +26,14 @@ std::optional<std::u16string> create_temporary_beside(std::u16string_view target
     unsigned permissions = 0666);
 
 enum class Publish {
-    Replace,      // an existing target is replaced (the user said so)
+    Replace, // an existing target is replaced (the user said so)
     NeverReplace, // an existing target is kept and the publishing fails
 };
 
 enum class Published {
     Done,
     TargetExists, // NeverReplace found the name taken: the temporary is kept
-    Failed,       // see the error; the temporary is kept
+    Failed, // see the error; the temporary is kept
 };
 
 // Gives the complete file at `temporary` the name `target` (both in one

@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <spawn.h>
 #include <string>
-#include <unistd.h>
 #include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 extern char** environ;
 

@@ -8,11 +8,11 @@
 namespace pelmo {
 
 enum class SpecialFolder {
-    MyDocuments,  // %my_documents%
-    Windows,      // %windows%: the music folder, where ring tones live
-    Startup,      // %startup%
-    Programs,     // %programs%
-    StartMenu,    // %start_menu%
+    MyDocuments, // %my_documents%
+    Windows, // %windows%: the music folder, where ring tones live
+    Startup, // %startup%
+    Programs, // %programs%
+    StartMenu, // %start_menu%
     ProgramFiles, // %program_files%
 };
 

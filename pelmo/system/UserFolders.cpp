@@ -30,15 +30,9 @@ std::u16string program_folder_under(const char* variable, const char* below_home
 
 }
 
-std::u16string user_config_folder()
-{
-    return program_folder_under("XDG_CONFIG_HOME", "/.config");
-}
+std::u16string user_config_folder() { return program_folder_under("XDG_CONFIG_HOME", "/.config"); }
 
-std::u16string user_data_folder()
-{
-    return program_folder_under("XDG_DATA_HOME", "/.local/share");
-}
+std::u16string user_data_folder() { return program_folder_under("XDG_DATA_HOME", "/.local/share"); }
 
 std::string account_home_folder()
 {

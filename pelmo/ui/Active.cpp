@@ -11,17 +11,17 @@ namespace pelmo {
 
 namespace {
 
-    AtomicCounter& object_counter()
-    {
-        static AtomicCounter counter(0);
-        return counter;
-    }
+AtomicCounter& object_counter()
+{
+    static AtomicCounter counter(0);
+    return counter;
+}
 
-    std::u16string decimal(int32_t value)
-    {
-        std::string text = std::to_string(value);
-        return std::u16string(text.begin(), text.end());
-    }
+std::u16string decimal(int32_t value)
+{
+    std::string text = std::to_string(value);
+    return std::u16string(text.begin(), text.end());
+}
 
 }
 
@@ -33,7 +33,8 @@ CActive::CActive()
 CActive::~CActive()
 {
     if (m_active)
-        fatal_error(u"Active object " + decimal(m_id) + u" is destroyed while active", u"CActive::~CActive()");
+        fatal_error(u"Active object " + decimal(m_id) + u" is destroyed while active",
+            u"CActive::~CActive()");
 }
 
 void CActive::cancel()

@@ -12,13 +12,13 @@ using namespace platform;
 
 namespace {
 
-    std::u16string decimal(long value)
-    {
-        std::string text = std::to_string(value);
-        return std::u16string(text.begin(), text.end());
-    }
+std::u16string decimal(long value)
+{
+    std::string text = std::to_string(value);
+    return std::u16string(text.begin(), text.end());
+}
 
-    constexpr std::u16string_view class_name = u"CActive";
+constexpr std::u16string_view class_name = u"CActive";
 
 }
 
@@ -35,7 +35,9 @@ CActiveScheduler::CActiveScheduler()
 CActiveScheduler::~CActiveScheduler()
 {
     if (int32_t count = m_active_counter.value(); count != 0)
-        fatal_error(u"Some active objects still live while scheduler is terminating active_counter=" + decimal(count), u"");
+        fatal_error(u"Some active objects still live while scheduler is terminating active_counter="
+                + decimal(count),
+            u"");
     set_window_data(m_window, nullptr);
     destroy_window(m_window);
     m_ready.clear();
@@ -45,7 +47,8 @@ CActiveScheduler::~CActiveScheduler()
 void CActiveScheduler::set_active(CActive& object)
 {
     if (object.m_active)
-        fatal_error(u"Object " + decimal(object.id()) + u" is already active", u"CActiveScheduler::set_active()");
+        fatal_error(u"Object " + decimal(object.id()) + u" is already active",
+            u"CActiveScheduler::set_active()");
     object.m_active = true;
     m_active_counter.increment();
 }
@@ -53,7 +56,8 @@ void CActiveScheduler::set_active(CActive& object)
 void CActiveScheduler::notify(CActive& object)
 {
     if (!object.m_active)
-        fatal_error(u"Active object " + decimal(object.id()) + u" is not active", u"CActiveScheduler::notify()");
+        fatal_error(u"Active object " + decimal(object.id()) + u" is not active",
+            u"CActiveScheduler::notify()");
     ScopedLock guard(m_lock);
     m_ready.push_back(&object);
     // One message per notification; later ones may find the queue empty.
@@ -146,7 +150,8 @@ void CActiveScheduler::process_timers()
         set_timer(m_window, timer_id, uint32_t(nearest));
 }
 
-intptr_t CActiveScheduler::window_proc(WindowHandle window, uint32_t message, uintptr_t wparam, intptr_t lparam)
+intptr_t CActiveScheduler::window_proc(WindowHandle window, uint32_t message, uintptr_t wparam,
+    intptr_t lparam)
 {
     auto* scheduler = static_cast<CActiveScheduler*>(get_window_data(window));
     if (scheduler) {

@@ -47,7 +47,8 @@ public:
     platform::WindowHandle window() const { return m_window; }
 
 private:
-    static intptr_t window_proc(platform::WindowHandle window, uint32_t message, uintptr_t wparam, intptr_t lparam);
+    static intptr_t window_proc(platform::WindowHandle window, uint32_t message, uintptr_t wparam,
+        intptr_t lparam);
 
     Lock m_lock;
     AtomicCounter m_active_counter;

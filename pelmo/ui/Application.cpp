@@ -1,7 +1,7 @@
 #include "pelmo/ui/Application.h"
 
-#include "pelmo/platform/window/MessageBox.h"
 #include "pelmo/platform/shell/SingleInstance.h"
+#include "pelmo/platform/window/MessageBox.h"
 #include "pelmo/system/FatalError.h"
 #include "pelmo/system/Log.h"
 #include "pelmo/system/Text.h"
@@ -13,10 +13,10 @@ namespace pelmo {
 
 namespace {
 
-    Application* g_application = nullptr;
+Application* g_application = nullptr;
 
-    // What a later start hands over when it was given no command line.
-    constexpr std::u16string_view empty_command_line = u"%CommandLineEmpty%";
+// What a later start hands over when it was given no command line.
+constexpr std::u16string_view empty_command_line = u"%CommandLineEmpty%";
 
 }
 
@@ -39,12 +39,10 @@ Application::~Application()
     g_application = nullptr;
 }
 
-Application* application()
-{
-    return g_application;
-}
+Application* application() { return g_application; }
 
-bool Application::show_running_instance_open_bracket(std::u16string_view command_line, std::u16string_view application_name)
+bool Application::show_running_instance_open_bracket(std::u16string_view command_line,
+    std::u16string_view application_name)
 {
     log() << u"Application::show_running_instance_open_bracket cmd_line=" << command_line << u"\n";
     m_application_name = application_name;
@@ -60,7 +58,8 @@ bool Application::show_running_instance_open_bracket(std::u16string_view command
         return false;
     }
     m_command_line = command_line;
-    const std::u16string_view text = m_command_line.empty() ? empty_command_line : std::u16string_view(m_command_line);
+    const std::u16string_view text
+        = m_command_line.empty() ? empty_command_line : std::u16string_view(m_command_line);
     switch (m_mutex->start(text, m_window_class_name, m_application_name)) {
     case platform::SingleInstance::Start::Running:
         m_found = false;
@@ -76,7 +75,8 @@ bool Application::show_running_instance_open_bracket(std::u16string_view command
     m_found = false;
     m_not_handed_over = true;
     log() << u"Application::show_running_instance_open_bracket not handed over\n";
-    std::fprintf(stderr, "%s is already running but did not take the command line; not starting a second copy.\n",
+    std::fprintf(stderr,
+        "%s is already running but did not take the command line; not starting a second copy.\n",
         to_utf8(m_application_name).c_str());
     return true;
 }

@@ -16,7 +16,7 @@
 namespace pelmo {
 
 namespace platform {
-    class SingleInstance;
+class SingleInstance;
 }
 class CActiveScheduler;
 
@@ -35,7 +35,8 @@ public:
     // True when this copy must end: a running copy was found and informed,
     // or (not_handed_over) a running copy lives but did not take the
     // command line in time.
-    bool show_running_instance_open_bracket(std::u16string_view command_line, std::u16string_view application_name);
+    bool show_running_instance_open_bracket(std::u16string_view command_line,
+        std::u16string_view application_name);
     void show_running_instance_close_bracket();
 
     InstanceHandle instance() const { return m_instance; }

@@ -7,11 +7,11 @@ namespace pelmo {
 
 namespace {
 
-    std::map<std::u16string, AutoControlCreator, std::less<>>& creators()
-    {
-        static auto* table = new std::map<std::u16string, AutoControlCreator, std::less<>>;
-        return *table;
-    }
+std::map<std::u16string, AutoControlCreator, std::less<>>& creators()
+{
+    static auto* table = new std::map<std::u16string, AutoControlCreator, std::less<>>;
+    return *table;
+}
 
 }
 

@@ -21,7 +21,8 @@ class Control;
 
 // Makes the control `name` inside `owner` (which it adds itself to, as every
 // control does); null to leave the entry alone.
-using AutoControlCreator = std::function<std::unique_ptr<Control>(Container& owner, std::u16string_view name)>;
+using AutoControlCreator
+    = std::function<std::unique_ptr<Control>(Container& owner, std::u16string_view name)>;
 
 // Replaces the creator of a kind; an empty function removes it.
 void register_auto_control(std::u16string_view kind, AutoControlCreator creator);

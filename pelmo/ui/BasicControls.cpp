@@ -11,13 +11,12 @@ namespace pelmo {
 
 namespace {
 
-    template <typename ControlType>
-    void register_kind(std::u16string_view kind)
-    {
-        register_auto_control(kind, [](Container& owner, std::u16string_view name) -> std::unique_ptr<Control> {
-            return std::make_unique<ControlType>(owner, name);
-        });
-    }
+template <typename ControlType> void register_kind(std::u16string_view kind)
+{
+    register_auto_control(kind, [](Container& owner, std::u16string_view name) -> std::unique_ptr<Control> {
+        return std::make_unique<ControlType>(owner, name);
+    });
+}
 
 }
 

@@ -7,8 +7,8 @@
 
 namespace pelmo {
 
-Container::Container(Properties& properties, std::u16string_view name, Binding binding, Control* parent, Form* form,
-    AutoControls auto_controls)
+Container::Container(Properties& properties, std::u16string_view name, Binding binding, Control* parent,
+    Form* form, AutoControls auto_controls)
     : m_binding(binding)
     , m_properties(properties)
     , m_parent(parent)
@@ -24,15 +24,9 @@ Container::Container(Properties& properties, std::u16string_view name, Binding b
         create_auto_controls();
 }
 
-Container::~Container()
-{
-    delete_auto_controls();
-}
+Container::~Container() { delete_auto_controls(); }
 
-bool Container::reads_section() const
-{
-    return m_binding != Binding::NoProperties && !m_name.empty();
-}
+bool Container::reads_section() const { return m_binding != Binding::NoProperties && !m_name.empty(); }
 
 void Container::read_skin_size()
 {
@@ -88,7 +82,10 @@ bool Container::editor_closed(Control& sender, int row, int column, bool accepte
 {
     return m_parent && m_parent->editor_closed(sender, row, column, accepted);
 }
-bool Container::reserved_12(Control& sender, intptr_t value) { return m_parent && m_parent->reserved_12(sender, value); }
+bool Container::reserved_12(Control& sender, intptr_t value)
+{
+    return m_parent && m_parent->reserved_12(sender, value);
+}
 bool Container::scroll_changed(Control& sender) { return m_parent && m_parent->scroll_changed(sender); }
 bool Container::command(std::u16string_view name) { return m_parent && m_parent->command(name); }
 bool Container::value_requested(Control& sender, double value)
@@ -112,7 +109,10 @@ bool Container::grid_event_d(Control& sender, int row, int column)
 }
 bool Container::focus_taken() { return m_parent && m_parent->focus_taken(); }
 bool Container::menu_opening(MenuItem& menu) { return m_parent && m_parent->menu_opening(menu); }
-bool Container::reserved_24(Control& sender, intptr_t value) { return m_parent && m_parent->reserved_24(sender, value); }
+bool Container::reserved_24(Control& sender, intptr_t value)
+{
+    return m_parent && m_parent->reserved_24(sender, value);
+}
 
 // ---- Children ----
 
@@ -167,33 +167,33 @@ void Container::on_timer(TimerId id)
 
 namespace {
 
-    // One axis of a child's rectangle: container position P and size S,
-    // skin extent O, child skin position p and size s.
-    void lay_out_axis(Anchor anchor, int P, int S, int O, int p, int s, int& position, int& size)
-    {
-        size = s;
-        position = P + p;
-        switch (anchor) {
-        case Anchor::MinSide:
-            break;
-        case Anchor::BothSide:
-            size = s + S - O;
-            break;
-        case Anchor::MaxSide:
-            position = P + S + p - O;
-            break;
-        case Anchor::Ratio:
-            if (O != 0) {
-                position = P + (S * p) / O;
-                size = (S * (p + s)) / O - (S * p) / O;
-            }
-            break;
-        case Anchor::Center:
-            if (O != 0)
-                position = (S * (p + s / 2)) / O + P - s / 2;
-            break;
+// One axis of a child's rectangle: container position P and size S,
+// skin extent O, child skin position p and size s.
+void lay_out_axis(Anchor anchor, int P, int S, int O, int p, int s, int& position, int& size)
+{
+    size = s;
+    position = P + p;
+    switch (anchor) {
+    case Anchor::MinSide:
+        break;
+    case Anchor::BothSide:
+        size = s + S - O;
+        break;
+    case Anchor::MaxSide:
+        position = P + S + p - O;
+        break;
+    case Anchor::Ratio:
+        if (O != 0) {
+            position = P + (S * p) / O;
+            size = (S * (p + s)) / O - (S * p) / O;
         }
+        break;
+    case Anchor::Center:
+        if (O != 0)
+            position = (S * (p + s / 2)) / O + P - s / 2;
+        break;
     }
+}
 
 }
 

@@ -9,27 +9,38 @@ namespace pelmo {
 
 namespace {
 
-    platform::Cursor platform_cursor(SystemCursor cursor)
-    {
-        using platform::Cursor;
-        switch (cursor) {
-        case SystemCursor::IBeam: return Cursor::IBeam;
-        case SystemCursor::Wait: return Cursor::Wait;
-        case SystemCursor::SizeNWSE: return Cursor::SizeNWSE;
-        case SystemCursor::SizeNESW: return Cursor::SizeNESW;
-        case SystemCursor::SizeWE: return Cursor::SizeWE;
-        case SystemCursor::SizeNS: return Cursor::SizeNS;
-        case SystemCursor::SizeAll: return Cursor::SizeAll;
-        case SystemCursor::No: return Cursor::No;
-        case SystemCursor::Hand: return Cursor::Hand;
-        case SystemCursor::AppStarting: return Cursor::AppStarting;
-        case SystemCursor::Help: return Cursor::Help;
-        case SystemCursor::None:
-        case SystemCursor::Arrow:
-            break;
-        }
-        return Cursor::Arrow;
+platform::Cursor platform_cursor(SystemCursor cursor)
+{
+    using platform::Cursor;
+    switch (cursor) {
+    case SystemCursor::IBeam:
+        return Cursor::IBeam;
+    case SystemCursor::Wait:
+        return Cursor::Wait;
+    case SystemCursor::SizeNWSE:
+        return Cursor::SizeNWSE;
+    case SystemCursor::SizeNESW:
+        return Cursor::SizeNESW;
+    case SystemCursor::SizeWE:
+        return Cursor::SizeWE;
+    case SystemCursor::SizeNS:
+        return Cursor::SizeNS;
+    case SystemCursor::SizeAll:
+        return Cursor::SizeAll;
+    case SystemCursor::No:
+        return Cursor::No;
+    case SystemCursor::Hand:
+        return Cursor::Hand;
+    case SystemCursor::AppStarting:
+        return Cursor::AppStarting;
+    case SystemCursor::Help:
+        return Cursor::Help;
+    case SystemCursor::None:
+    case SystemCursor::Arrow:
+        break;
     }
+    return Cursor::Arrow;
+}
 
 }
 
@@ -113,12 +124,30 @@ void Container::release(Button button, Point point, bool double_click)
         m_captured = nullptr;
 }
 
-void Container::on_primary_down(Point point, bool double_click) { press(Button::Primary, point, double_click); }
-void Container::on_primary_up(Point point, bool double_click) { release(Button::Primary, point, double_click); }
-void Container::on_context_down(Point point, bool double_click) { press(Button::Context, point, double_click); }
-void Container::on_context_up(Point point, bool double_click) { release(Button::Context, point, double_click); }
-void Container::on_secondary_down(Point point, bool double_click) { press(Button::Secondary, point, double_click); }
-void Container::on_secondary_up(Point point, bool double_click) { release(Button::Secondary, point, double_click); }
+void Container::on_primary_down(Point point, bool double_click)
+{
+    press(Button::Primary, point, double_click);
+}
+void Container::on_primary_up(Point point, bool double_click)
+{
+    release(Button::Primary, point, double_click);
+}
+void Container::on_context_down(Point point, bool double_click)
+{
+    press(Button::Context, point, double_click);
+}
+void Container::on_context_up(Point point, bool double_click)
+{
+    release(Button::Context, point, double_click);
+}
+void Container::on_secondary_down(Point point, bool double_click)
+{
+    press(Button::Secondary, point, double_click);
+}
+void Container::on_secondary_up(Point point, bool double_click)
+{
+    release(Button::Secondary, point, double_click);
+}
 
 void Container::on_pointer_move(Point point)
 {
@@ -207,28 +236,28 @@ std::vector<Control*> Container::focus_candidates(Control* keep) const
 
 namespace {
 
-    // Steps from the focused control through the candidates; `leaving` (a
-    // focused control that can no longer have the focus) only marks where
-    // the step starts. Returns the control to focus (null: none) and whether
-    // the step stayed inside the list (false: it wrapped).
-    std::pair<Control*, bool> step_focus(const std::vector<Control*>& candidates, Control* focused, Control* leaving,
-        bool forward)
-    {
-        auto eligible = [&](Control* c) { return c != leaving; };
-        auto first = std::find_if(candidates.begin(), candidates.end(), eligible);
-        if (first == candidates.end())
-            return { nullptr, false };
-        auto last = std::find_if(candidates.rbegin(), candidates.rend(), eligible);
-        auto at = std::find(candidates.begin(), candidates.end(), focused);
-        if (at == candidates.end())
-            return { forward ? *first : *last, true };
-        if (forward) {
-            auto next = std::find_if(at + 1, candidates.end(), eligible);
-            return next != candidates.end() ? std::pair { *next, true } : std::pair { *first, false };
-        }
-        auto before = std::find_if(std::make_reverse_iterator(at), candidates.rend(), eligible);
-        return before != candidates.rend() ? std::pair { *before, true } : std::pair { *last, false };
+// Steps from the focused control through the candidates; `leaving` (a
+// focused control that can no longer have the focus) only marks where
+// the step starts. Returns the control to focus (null: none) and whether
+// the step stayed inside the list (false: it wrapped).
+std::pair<Control*, bool> step_focus(const std::vector<Control*>& candidates, Control* focused,
+    Control* leaving, bool forward)
+{
+    auto eligible = [&](Control* c) { return c != leaving; };
+    auto first = std::find_if(candidates.begin(), candidates.end(), eligible);
+    if (first == candidates.end())
+        return { nullptr, false };
+    auto last = std::find_if(candidates.rbegin(), candidates.rend(), eligible);
+    auto at = std::find(candidates.begin(), candidates.end(), focused);
+    if (at == candidates.end())
+        return { forward ? *first : *last, true };
+    if (forward) {
+        auto next = std::find_if(at + 1, candidates.end(), eligible);
+        return next != candidates.end() ? std::pair { *next, true } : std::pair { *first, false };
     }
+    auto before = std::find_if(std::make_reverse_iterator(at), candidates.rend(), eligible);
+    return before != candidates.rend() ? std::pair { *before, true } : std::pair { *last, false };
+}
 
 }
 
@@ -267,14 +296,8 @@ bool Container::on_keydown(Key key)
     }
 }
 
-bool Container::on_keyup(Key key)
-{
-    return m_focused && m_focused->on_keyup(key);
-}
+bool Container::on_keyup(Key key) { return m_focused && m_focused->on_keyup(key); }
 
-bool Container::on_text(std::u16string_view text)
-{
-    return m_focused && m_focused->on_text(text);
-}
+bool Container::on_text(std::u16string_view text) { return m_focused && m_focused->on_text(text); }
 
 }

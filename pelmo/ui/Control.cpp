@@ -12,9 +12,9 @@ namespace pelmo {
 
 namespace {
 
-    // A forbidden property read with this default is absent from the skin.
-    constexpr int absent_int = 199901;
-    constexpr std::u16string_view absent_string = u"199901";
+// A forbidden property read with this default is absent from the skin.
+constexpr int absent_int = 199901;
+constexpr std::u16string_view absent_string = u"199901";
 
 }
 
@@ -54,10 +54,7 @@ Control::Control(Container& owner, std::u16string_view name, Binding binding)
     owner.add_child(*this);
 }
 
-Control::~Control()
-{
-    m_owner.remove_child(*this);
-}
+Control::~Control() { m_owner.remove_child(*this); }
 
 void Control::read_common_properties()
 {
@@ -73,7 +70,10 @@ void Control::read_common_properties()
 // ---- Events ----
 
 bool Control::clicked(Control& sender) { return m_owner.clicked(sender); }
-bool Control::grid_event_a(Control& sender, int row, int column) { return m_owner.grid_event_a(sender, row, column); }
+bool Control::grid_event_a(Control& sender, int row, int column)
+{
+    return m_owner.grid_event_a(sender, row, column);
+}
 bool Control::context_menu_requested(Control& sender, int row, int column, Point point)
 {
     return m_owner.context_menu_requested(sender, row, column, point);
@@ -85,13 +85,25 @@ bool Control::editor_closed(Control& sender, int row, int column, bool accepted)
 bool Control::reserved_12(Control& sender, intptr_t value) { return m_owner.reserved_12(sender, value); }
 bool Control::scroll_changed(Control& sender) { return m_owner.scroll_changed(sender); }
 bool Control::command(std::u16string_view name) { return m_owner.command(name); }
-bool Control::value_requested(Control& sender, double value) { return m_owner.value_requested(sender, value); }
+bool Control::value_requested(Control& sender, double value)
+{
+    return m_owner.value_requested(sender, value);
+}
 bool Control::pressed_changed(Control& sender) { return m_owner.pressed_changed(sender); }
 bool Control::text_changed(Control& sender) { return m_owner.text_changed(sender); }
-bool Control::grid_event_b(Control& sender, int row, int column) { return m_owner.grid_event_b(sender, row, column); }
-bool Control::grid_event_c(Control& sender, int row, int column) { return m_owner.grid_event_c(sender, row, column); }
+bool Control::grid_event_b(Control& sender, int row, int column)
+{
+    return m_owner.grid_event_b(sender, row, column);
+}
+bool Control::grid_event_c(Control& sender, int row, int column)
+{
+    return m_owner.grid_event_c(sender, row, column);
+}
 bool Control::checked_changed(Control& sender) { return m_owner.checked_changed(sender); }
-bool Control::grid_event_d(Control& sender, int row, int column) { return m_owner.grid_event_d(sender, row, column); }
+bool Control::grid_event_d(Control& sender, int row, int column)
+{
+    return m_owner.grid_event_d(sender, row, column);
+}
 bool Control::focus_taken() { return false; }
 bool Control::menu_opening(MenuItem& menu) { return m_owner.menu_opening(menu); }
 bool Control::reserved_24(Control& sender, intptr_t value) { return m_owner.reserved_24(sender, value); }
@@ -172,10 +184,7 @@ int Control::reserved_last() { return 0; }
 
 // ---- State ----
 
-bool Control::can_take_focus() const
-{
-    return is_visible() && is_enabled() && wants_focus();
-}
+bool Control::can_take_focus() const { return is_visible() && is_enabled() && wants_focus(); }
 
 void Control::focus_after_change(bool take_if_free)
 {
@@ -345,7 +354,8 @@ void Control::check_forbidden_string(std::u16string_view property) const
 void Control::report_unsupported(std::u16string_view kind, std::u16string_view property) const
 {
     std::u16string text = u"Form {" + std::u16string(property_section()) + u"}\n" + u"Control {"
-        + std::u16string(property_key()) + u"}\n" + std::u16string(kind) + u" {" + std::u16string(property) + u"}\n";
+        + std::u16string(property_key()) + u"}\n" + std::u16string(kind) + u" {" + std::u16string(property)
+        + u"}\n";
     log() << u"Unsupported: " << text;
     if (Form* f = form())
         f->message_box(u"Unsupported", text);

@@ -99,10 +99,7 @@ void ControlButtonBase::click()
     activate({ position().x + int(size().width * 0.5), position().y + int(size().height * 0.5) });
 }
 
-void ControlButtonBase::on_pressed_changed()
-{
-    pressed_changed(*this);
-}
+void ControlButtonBase::on_pressed_changed() { pressed_changed(*this); }
 
 bool ControlButtonBase::command(std::u16string_view command_name)
 {
@@ -141,7 +138,8 @@ const Look& ControlButtonBase::current_look() const
     return looks[is_focused() ? NormalFocus : Normal];
 }
 
-void ControlButtonBase::draw_caption(platform::DeviceContext& dc, const Look& look, std::u16string_view text) const
+void ControlButtonBase::draw_caption(platform::DeviceContext& dc, const Look& look,
+    std::u16string_view text) const
 {
     const Point at { position().x + m_border_min.x, position().y + m_border_min.y };
     const platform::Size inner { size().width - m_border_min.x - m_border_max.x,
@@ -170,15 +168,9 @@ bool ControlButtonBase::contains_point(Point point) const
     return !picture.is_loaded() || !picture.is_transparent_at(point, position(), size());
 }
 
-void ControlButtonBase::on_pointer_enter()
-{
-    invalidate();
-}
+void ControlButtonBase::on_pointer_enter() { invalidate(); }
 
-void ControlButtonBase::on_pointer_leave(Control*)
-{
-    invalidate();
-}
+void ControlButtonBase::on_pointer_leave(Control*) { invalidate(); }
 
 void ControlButtonBase::on_pointer_move(Point point)
 {

@@ -8,7 +8,7 @@ namespace pelmo {
 
 namespace {
 
-    constexpr int first_menu_id = 1000000;
+constexpr int first_menu_id = 1000000;
 
 }
 
@@ -22,10 +22,7 @@ ControlButtonImplSoftKey::ControlButtonImplSoftKey(ControlButtonBase& button, Op
     set_offered(button.is_visible());
 }
 
-ControlButtonImplSoftKey::~ControlButtonImplSoftKey()
-{
-    set_offered(false);
-}
+ControlButtonImplSoftKey::~ControlButtonImplSoftKey() { set_offered(false); }
 
 void ControlButtonImplSoftKey::set_offered(bool offered)
 {
@@ -48,25 +45,13 @@ void ControlButtonImplSoftKey::refresh()
         form->refresh_menu_bar();
 }
 
-void ControlButtonImplSoftKey::on_text_changed(std::u16string_view)
-{
-    refresh();
-}
+void ControlButtonImplSoftKey::on_text_changed(std::u16string_view) { refresh(); }
 
-void ControlButtonImplSoftKey::on_visible_changed(bool visible)
-{
-    set_offered(visible);
-}
+void ControlButtonImplSoftKey::on_visible_changed(bool visible) { set_offered(visible); }
 
-void ControlButtonImplSoftKey::on_enabled_changed(bool)
-{
-    refresh();
-}
+void ControlButtonImplSoftKey::on_enabled_changed(bool) { refresh(); }
 
-void ControlButtonImplSoftKey::on_checked_changed(bool)
-{
-    refresh();
-}
+void ControlButtonImplSoftKey::on_checked_changed(bool) { refresh(); }
 
 void ControlButtonImplSoftKey::on_click()
 {
@@ -85,9 +70,6 @@ MenuItem ControlButtonImplSoftKey::menu_item() const
     return item;
 }
 
-int ControlButtonImplSoftKey::menu_id() const
-{
-    return first_menu_id + button().z_order();
-}
+int ControlButtonImplSoftKey::menu_id() const { return first_menu_id + button().z_order(); }
 
 }

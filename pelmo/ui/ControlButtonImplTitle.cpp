@@ -10,8 +10,8 @@ namespace pelmo {
 
 namespace {
 
-    // The smartphone shell's message that makes it re-read the title.
-    constexpr uint32_t shell_title_changed = platform::WM_USER;
+// The smartphone shell's message that makes it re-read the title.
+constexpr uint32_t shell_title_changed = platform::WM_USER;
 
 }
 

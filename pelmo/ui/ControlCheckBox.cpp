@@ -48,10 +48,7 @@ void ControlCheckBox::set_checked(bool checked)
     on_checked_changed();
 }
 
-void ControlCheckBox::on_checked_changed()
-{
-    checked_changed(*this);
-}
+void ControlCheckBox::on_checked_changed() { checked_changed(*this); }
 
 void ControlCheckBox::set_state_text(std::u16string_view text, bool checked)
 {

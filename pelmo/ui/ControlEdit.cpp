@@ -16,18 +16,18 @@ namespace pelmo {
 
 namespace {
 
-    constexpr double blink_period_seconds = 0.05;
-    constexpr int blink_steps = 10;
-    constexpr int caret_width = 1;
-    // The selection band when the skin gives no picture for it: the accent.
-    constexpr platform::Color default_selection = platform::rgb(0xFF, 0x7A, 0x1A);
+constexpr double blink_period_seconds = 0.05;
+constexpr int blink_steps = 10;
+constexpr int caret_width = 1;
+// The selection band when the skin gives no picture for it: the accent.
+constexpr platform::Color default_selection = platform::rgb(0xFF, 0x7A, 0x1A);
 
-    // White space as the platform classifies it.
-    bool is_space(char16_t c)
-    {
-        return c == u' ' || (c >= 0x09 && c <= 0x0D) || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A)
-            || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
-    }
+// White space as the platform classifies it.
+bool is_space(char16_t c)
+{
+    return c == u' ' || (c >= 0x09 && c <= 0x0D) || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A)
+        || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
+}
 
 }
 
@@ -108,15 +108,9 @@ void ControlEdit::reload()
     invalidate();
 }
 
-void ControlEdit::on_text_changed()
-{
-    text_changed(*this);
-}
+void ControlEdit::on_text_changed() { text_changed(*this); }
 
-void ControlEdit::on_activate(Point)
-{
-    clicked(*this);
-}
+void ControlEdit::on_activate(Point) { clicked(*this); }
 
 // ---- Text and selection ----
 
@@ -263,10 +257,7 @@ size_t ControlEdit::hit_index(Point point) const
     return m_text.size();
 }
 
-void ControlEdit::show_caret_now()
-{
-    m_blink = 0;
-}
+void ControlEdit::show_caret_now() { m_blink = 0; }
 
 void ControlEdit::move_caret(size_t target, bool keep_anchor)
 {
@@ -440,10 +431,7 @@ void ControlEdit::on_primary_up(Point point, bool)
     show_caret_now();
 }
 
-void ControlEdit::on_context_up(Point point, bool)
-{
-    show_menu(point);
-}
+void ControlEdit::on_context_up(Point point, bool) { show_menu(point); }
 
 // ---- Focus, visibility, timer, geometry ----
 
@@ -468,15 +456,9 @@ void ControlEdit::on_focus_lost(Control*)
     m_impl->on_focus_lost();
 }
 
-bool ControlEdit::on_form_activated()
-{
-    return m_impl->on_form_activated();
-}
+bool ControlEdit::on_form_activated() { return m_impl->on_form_activated(); }
 
-void ControlEdit::on_visible_changed(bool visible)
-{
-    m_impl->set_visible(visible);
-}
+void ControlEdit::on_visible_changed(bool visible) { m_impl->set_visible(visible); }
 
 void ControlEdit::on_own_timer()
 {
@@ -527,16 +509,14 @@ void ControlEdit::update_scroll()
         m_scroll -= before_caret + m_scroll - room;
 }
 
-Point ControlEdit::caret_point() const
-{
-    return point_of(m_caret);
-}
+Point ControlEdit::caret_point() const { return point_of(m_caret); }
 
 Point ControlEdit::point_of(size_t index) const
 {
     int inner_height = size().height - m_border_min.y - m_border_max.y;
     index = std::min(index, m_widths.size() - 1);
-    return { position().x + m_border_min.x + m_scroll + m_widths[index], position().y + m_border_min.y + inner_height / 2 };
+    return { position().x + m_border_min.x + m_scroll + m_widths[index],
+        position().y + m_border_min.y + inner_height / 2 };
 }
 
 void ControlEdit::paint(platform::DeviceContext& dc, const Rect& dirty)
@@ -548,8 +528,8 @@ void ControlEdit::paint(platform::DeviceContext& dc, const Rect& dirty)
     const Look& look = current_look();
     look.picture.draw(dc, position(), size());
     update_scroll();
-    Rect inner { position().x + m_border_min.x, position().y + m_border_min.y, position().x + size().width - m_border_max.x,
-        position().y + size().height - m_border_max.y };
+    Rect inner { position().x + m_border_min.x, position().y + m_border_min.y,
+        position().x + size().width - m_border_max.x, position().y + size().height - m_border_max.y };
     bool had_clip = dc.has_clip();
     Rect old_clip = dc.clip();
     dc.intersect_clip(inner);
@@ -565,8 +545,8 @@ void ControlEdit::paint(platform::DeviceContext& dc, const Rect& dirty)
             platform::fill_rect(dc, r, default_selection);
         else
             band.picture.draw(dc, { r.left, r.top }, { r.width(), r.height() });
-        band.font.draw_text(dc, band.color, std::u16string_view(shown).substr(start, end - start), { r.left, r.top },
-            { r.width() + 1, r.height() }, 0, 1);
+        band.font.draw_text(dc, band.color, std::u16string_view(shown).substr(start, end - start),
+            { r.left, r.top }, { r.width() + 1, r.height() }, 0, 1);
     }
     if (is_focused() && !m_dragging && m_blink < blink_steps / 2) {
         int line = look.font.measure(u"").height;
@@ -589,20 +569,31 @@ ControlEdit::MenuState ControlEdit::menu_state() const
     auto [start, end] = selection();
     bool selected = start != end;
     bool password = m_password_char != 0;
-    return { selected && !m_readonly && !password, selected && !password, !m_readonly, selected && !m_readonly,
-        !m_text.empty() };
+    return { selected && !m_readonly && !password, selected && !password, !m_readonly,
+        selected && !m_readonly, !m_text.empty() };
 }
 
 void ControlEdit::perform(MenuAction action)
 {
     if (is_native()) {
         switch (action) {
-        case MenuAction::Cut: m_impl->cut(); break;
-        case MenuAction::Copy: m_impl->copy(); break;
-        case MenuAction::Paste: m_impl->paste(); break;
-        case MenuAction::Delete: m_impl->clear(); break;
-        case MenuAction::SelectAll: m_impl->select_all(); break;
-        case MenuAction::None: break;
+        case MenuAction::Cut:
+            m_impl->cut();
+            break;
+        case MenuAction::Copy:
+            m_impl->copy();
+            break;
+        case MenuAction::Paste:
+            m_impl->paste();
+            break;
+        case MenuAction::Delete:
+            m_impl->clear();
+            break;
+        case MenuAction::SelectAll:
+            m_impl->select_all();
+            break;
+        case MenuAction::None:
+            break;
         }
         return;
     }
@@ -635,13 +626,14 @@ void ControlEdit::show_menu(Point point)
     if (!f)
         return;
     MenuState state = menu_state();
-    auto entry = [this](std::u16string_view key, std::u16string_view fallback, MenuAction action, bool enabled) {
-        platform::MenuEntry e;
-        e.text = Control::text(key, fallback);
-        e.command = uint32_t(action);
-        e.enabled = enabled;
-        return e;
-    };
+    auto entry
+        = [this](std::u16string_view key, std::u16string_view fallback, MenuAction action, bool enabled) {
+              platform::MenuEntry e;
+              e.text = Control::text(key, fallback);
+              e.command = uint32_t(action);
+              e.enabled = enabled;
+              return e;
+          };
     std::vector<platform::MenuEntry> entries = {
         entry(u"menuCut", u"Cut", MenuAction::Cut, state.cut),
         entry(u"menuCopy", u"Copy", MenuAction::Copy, state.copy),
@@ -650,7 +642,8 @@ void ControlEdit::show_menu(Point point)
         entry(u"menuSelectAll", u"Select All", MenuAction::SelectAll, state.select_all),
     };
     platform::Point on_screen = platform::client_to_screen(f->window(), { point.x, point.y });
-    uint32_t chosen = platform::track_popup_menu(f->window(), entries, on_screen, platform::TPM_LEFTALIGN | platform::TPM_TOPALIGN);
+    uint32_t chosen = platform::track_popup_menu(f->window(), entries, on_screen,
+        platform::TPM_LEFTALIGN | platform::TPM_TOPALIGN);
     perform(MenuAction(chosen));
 }
 

@@ -102,8 +102,8 @@ private:
     std::unique_ptr<ControlEditImpl> m_impl;
     Point m_border_min {};
     Point m_border_max {};
-    Look m_normal, m_normal_focused, m_highlighted, m_highlighted_focused, m_disabled, m_readonly_look, m_selection,
-        m_selection_focused;
+    Look m_normal, m_normal_focused, m_highlighted, m_highlighted_focused, m_disabled, m_readonly_look,
+        m_selection, m_selection_focused;
     std::u16string m_text;
     size_t m_anchor { 0 };
     size_t m_caret { 0 };

@@ -13,10 +13,10 @@ namespace p = platform;
 
 namespace {
 
-    unsigned long handle_number(p::WindowHandle window)
-    {
-        return static_cast<unsigned long>(reinterpret_cast<uintptr_t>(window));
-    }
+unsigned long handle_number(p::WindowHandle window)
+{
+    return static_cast<unsigned long>(reinterpret_cast<uintptr_t>(window));
+}
 
 }
 
@@ -27,8 +27,8 @@ ControlEditNativeImpl::ControlEditNativeImpl(ControlEdit& edit)
     m_form_window = form ? form->window() : nullptr;
     p::WindowHandle window = p::create_window(p::edit_class_name, u"",
         p::WS_CHILD | p::WS_BORDER | p::WS_TABSTOP | p::ES_AUTOHSCROLL, 0, 0, 100, 30, m_form_window);
-    log() << u"ControlEditNativeImpl::ControlEditNativeImpl hwnd=" << handle_number(window)
-          << u" form_hwnd=" << handle_number(m_form_window) << u"\n";
+    log() << u"ControlEditNativeImpl::ControlEditNativeImpl hwnd=" << handle_number(window) << u" form_hwnd="
+          << handle_number(m_form_window) << u"\n";
     if (!window)
         return;
     attach(window);
@@ -166,7 +166,8 @@ intptr_t ControlEditNativeImpl::window_proc(uint32_t message, uintptr_t wparam, 
     return 0;
 }
 
-intptr_t ControlEditNativeImpl::FormWatcher::window_proc(uint32_t message, uintptr_t wparam, intptr_t lparam, bool&)
+intptr_t ControlEditNativeImpl::FormWatcher::window_proc(uint32_t message, uintptr_t wparam, intptr_t lparam,
+    bool&)
 {
     p::WindowHandle edit = m_owner.hwnd();
     if (message == p::WM_COMMAND && uint32_t(p::high_word(wparam)) == p::EN_CHANGE && edit

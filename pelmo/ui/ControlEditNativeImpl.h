@@ -45,7 +45,8 @@ private:
             : m_owner(owner)
         {
         }
-        intptr_t window_proc(uint32_t message, uintptr_t wparam, intptr_t lparam, bool& call_default) override;
+        intptr_t window_proc(uint32_t message, uintptr_t wparam, intptr_t lparam,
+            bool& call_default) override;
 
     private:
         ControlEditNativeImpl& m_owner;

@@ -32,7 +32,10 @@ public:
     // 4.
     virtual bool reserved_4() { return false; }
     // 5. The grid asks for a context menu for a cell, at a form point.
-    virtual bool context_menu_requested(Control& sender, int row, int column, platform::Point point) { return false; }
+    virtual bool context_menu_requested(Control& sender, int row, int column, platform::Point point)
+    {
+        return false;
+    }
     // 6 to 9.
     virtual bool reserved_6() { return false; }
     virtual bool reserved_7() { return false; }

@@ -54,40 +54,25 @@ void ControlGrid::reload()
 
 // ---- Events ----
 
-bool ControlGrid::notify_a(int row, int column)
-{
-    return grid_event_a(*this, row, column);
-}
+bool ControlGrid::notify_a(int row, int column) { return grid_event_a(*this, row, column); }
 
 bool ControlGrid::request_context_menu(int row, int column, Point point)
 {
     return context_menu_requested(*this, row, column, point);
 }
 
-bool ControlGrid::notify_b(int row, int column)
-{
-    return grid_event_b(*this, row, column);
-}
+bool ControlGrid::notify_b(int row, int column) { return grid_event_b(*this, row, column); }
 
-bool ControlGrid::notify_c(int row, int column)
-{
-    return grid_event_c(*this, row, column);
-}
+bool ControlGrid::notify_c(int row, int column) { return grid_event_c(*this, row, column); }
 
 bool ControlGrid::notify_editor_closed(int row, int column, bool accepted)
 {
     return editor_closed(*this, row, column, accepted);
 }
 
-bool ControlGrid::notify_checked()
-{
-    return checked_changed(*this);
-}
+bool ControlGrid::notify_checked() { return checked_changed(*this); }
 
-bool ControlGrid::notify_d(int row, int column)
-{
-    return grid_event_d(*this, row, column);
-}
+bool ControlGrid::notify_d(int row, int column) { return grid_event_d(*this, row, column); }
 
 const Look& ControlGrid::item_look(bool selected, bool highlighted) const
 {
@@ -102,10 +87,7 @@ const Look& ControlGrid::item_look(bool selected, bool highlighted) const
 
 // ---- Layout ----
 
-Rect ControlGrid::body_rect() const
-{
-    return m_body ? m_body->rect() : Rect {};
-}
+Rect ControlGrid::body_rect() const { return m_body ? m_body->rect() : Rect {}; }
 
 int ControlGrid::visible_rows() const
 {
@@ -324,7 +306,8 @@ void ControlGrid::paint_body(platform::DeviceContext& dc, const Rect& dirty)
             if (left >= dirty.right || left + column_width(c) <= dirty.left)
                 continue;
             const CellFlags flags = cell_flags(c, row);
-            draw_cell(c, row, dc, { left, top }, { column_width(c), height }, flags.selected, flags.highlighted);
+            draw_cell(c, row, dc, { left, top }, { column_width(c), height }, flags.selected,
+                flags.highlighted);
         }
     }
 }
@@ -334,7 +317,8 @@ void ControlGrid::draw_cell_text(platform::DeviceContext& dc, const Look& look, 
 {
     const Point inset_min = border_min(), inset_max = border_max();
     look.font.draw_text(dc, look.colour, text, { position.x + inset_min.x, position.y + inset_min.y },
-        { size.width - inset_min.x - inset_max.x, size.height - inset_min.y - inset_max.y }, h_alignment, 1, true);
+        { size.width - inset_min.x - inset_max.x, size.height - inset_min.y - inset_max.y }, h_alignment, 1,
+        true);
 }
 
 // ---- Pointer ----
@@ -345,7 +329,8 @@ bool ControlGrid::contains_point(Point point) const
         if (child->is_visible() && child->contains_point(point))
             return true;
     }
-    return Control::contains_point(point) && !current_background().is_transparent_at(point, position(), size());
+    return Control::contains_point(point)
+        && !current_background().is_transparent_at(point, position(), size());
 }
 
 void ControlGrid::on_pointer_enter()
@@ -438,7 +423,8 @@ Point ControlGrid::context_menu_point() const
     const Rect body = body_rect();
     if (body.is_empty())
         return middle;
-    return { std::clamp(middle.x, body.left, body.right - 1), std::clamp(middle.y, body.top, body.bottom - 1) };
+    return { std::clamp(middle.x, body.left, body.right - 1),
+        std::clamp(middle.y, body.top, body.bottom - 1) };
 }
 
 void ControlGrid::open_context_menu()

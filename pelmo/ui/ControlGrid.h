@@ -36,8 +36,9 @@ public:
     ~ControlGrid() override;
 
     // ---- Virtual operations after the scroll area's ----
-    virtual void draw_cell(int column, int row, platform::DeviceContext& dc, Point position, Size size, bool selected,
-        bool highlighted) = 0;
+    virtual void draw_cell(int column, int row, platform::DeviceContext& dc, Point position, Size size,
+        bool selected, bool highlighted)
+        = 0;
     virtual void draw_header_cell(int column, platform::DeviceContext& dc, Point position, Size size) { }
     // Raise grid_event_a, context_menu_requested, grid_event_b,
     // grid_event_c and editor_closed with the grid as sender.
@@ -77,8 +78,8 @@ public:
     void close_editor(bool accepted);
     Control* editor() const { return m_editor; }
     // Draws a text in a cell, inset by the cell borders, centred vertically.
-    void draw_cell_text(platform::DeviceContext& dc, const Look& look, std::u16string_view text, Point position,
-        Size size, int h_alignment = 0) const;
+    void draw_cell_text(platform::DeviceContext& dc, const Look& look, std::u16string_view text,
+        Point position, Size size, int h_alignment = 0) const;
 
     // ---- Geometry ----
     int top_row() const { return m_top_row; }

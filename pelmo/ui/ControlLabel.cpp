@@ -10,7 +10,7 @@ namespace pelmo {
 
 namespace {
 
-    constexpr std::u16string_view ellipsis = u"\u2026";
+constexpr std::u16string_view ellipsis = u"\u2026";
 
 }
 
@@ -48,10 +48,7 @@ void ControlLabel::reload()
     invalidate();
 }
 
-int ControlLabel::inner_width() const
-{
-    return size().width - m_border_min.x - m_border_max.x;
-}
+int ControlLabel::inner_width() const { return size().width - m_border_min.x - m_border_max.x; }
 
 void ControlLabel::set_text(std::u16string_view text)
 {
@@ -95,10 +92,7 @@ Size ControlLabel::get_min_size() const
     return { std::max(m_content_size.width, skin.width), std::max(m_content_size.height, skin.height) };
 }
 
-bool ControlLabel::contains_point(Point) const
-{
-    return false;
-}
+bool ControlLabel::contains_point(Point) const { return false; }
 
 void ControlLabel::paint_one_line(platform::DeviceContext& dc, SkinColor colour) const
 {
@@ -145,8 +139,8 @@ void ControlLabel::paint_lines(platform::DeviceContext& dc, SkinColor colour) co
         // The last line that fits tells, with its ellipsis, that more follows.
         if (cut && m_ellipsis && i + 1 == shown)
             line += ellipsis;
-        font.draw_text(dc, colour, line, { x, position().y + y }, { inner_width(), heights[i] }, m_h_alignment, 0,
-            m_ellipsis);
+        font.draw_text(dc, colour, line, { x, position().y + y }, { inner_width(), heights[i] },
+            m_h_alignment, 0, m_ellipsis);
         y += heights[i];
     }
     if (cut && m_ellipsis && shown == 0)

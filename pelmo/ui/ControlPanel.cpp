@@ -109,30 +109,15 @@ void ControlPanel::on_focus_lost(Control* next)
     Control::on_focus_lost(next);
 }
 
-void ControlPanel::on_visible_changed(bool visible)
-{
-    m_container->set_visible(visible);
-}
+void ControlPanel::on_visible_changed(bool visible) { m_container->set_visible(visible); }
 
-void ControlPanel::on_enabled_changed(bool enabled)
-{
-    m_container->set_enabled(enabled);
-}
+void ControlPanel::on_enabled_changed(bool enabled) { m_container->set_enabled(enabled); }
 
-bool ControlPanel::wants_gesture(Point point) const
-{
-    return m_container->gesture_at(point);
-}
+bool ControlPanel::wants_gesture(Point point) const { return m_container->gesture_at(point); }
 
-void ControlPanel::on_pointer_move(Point point)
-{
-    m_container->on_pointer_move(point);
-}
+void ControlPanel::on_pointer_move(Point point) { m_container->on_pointer_move(point); }
 
-void ControlPanel::on_pointer_leave(Control*)
-{
-    m_container->on_pointer_leave();
-}
+void ControlPanel::on_pointer_leave(Control*) { m_container->on_pointer_leave(); }
 
 void ControlPanel::on_primary_down(Point point, bool double_click)
 {
@@ -169,20 +154,11 @@ void ControlPanel::reserved_pointer(Point point, intptr_t value)
     m_container->reserved_pointer(point, value);
 }
 
-bool ControlPanel::on_text(std::u16string_view text)
-{
-    return m_container->on_text(text);
-}
+bool ControlPanel::on_text(std::u16string_view text) { return m_container->on_text(text); }
 
-bool ControlPanel::on_keydown(Key key)
-{
-    return m_container->on_keydown(key);
-}
+bool ControlPanel::on_keydown(Key key) { return m_container->on_keydown(key); }
 
-bool ControlPanel::on_keyup(Key key)
-{
-    return m_container->on_keyup(key);
-}
+bool ControlPanel::on_keyup(Key key) { return m_container->on_keyup(key); }
 
 void ControlPanel::on_timer(TimerId id)
 {

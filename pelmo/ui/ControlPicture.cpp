@@ -58,9 +58,6 @@ void ControlPicture::paint(platform::DeviceContext& dc, const Rect&)
         m_picture.draw(dc, { at.left, at.top }, { at.width(), at.height() });
 }
 
-bool ControlPicture::contains_point(Point) const
-{
-    return false;
-}
+bool ControlPicture::contains_point(Point) const { return false; }
 
 }

@@ -70,7 +70,8 @@ void ControlProgress::paint(platform::DeviceContext& dc, const Rect& dirty)
     const Rect filled = filled_rect();
     part.draw(dc, { filled.left, filled.top }, { filled.width(), filled.height() });
     const Rect thumb = thumb_rect();
-    (is_enabled() ? track() : track_disabled()).draw(dc, { thumb.left, thumb.top }, { thumb.width(), thumb.height() });
+    (is_enabled() ? track() : track_disabled())
+        .draw(dc, { thumb.left, thumb.top }, { thumb.width(), thumb.height() });
     Control::paint(dc, dirty);
 }
 

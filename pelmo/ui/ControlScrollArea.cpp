@@ -6,8 +6,10 @@ ControlScrollArea::ControlScrollArea(Container& owner, std::u16string_view name,
     : ControlPanel(owner, name, binding)
 {
     read_area_properties();
-    const std::u16string vertical_kind = binding == Binding::NoProperties ? u"" : read_text(u"KindScroll", u"");
-    const std::u16string horizontal_kind = binding == Binding::NoProperties ? u"" : read_text(u"KindHScroll", u"");
+    const std::u16string vertical_kind
+        = binding == Binding::NoProperties ? u"" : read_text(u"KindScroll", u"");
+    const std::u16string horizontal_kind
+        = binding == Binding::NoProperties ? u"" : read_text(u"KindHScroll", u"");
     m_vertical = std::make_unique<ControlScrollBar>(container(), vertical_kind, Binding::Nameless);
     m_horizontal = std::make_unique<ControlScrollBar>(container(), horizontal_kind, Binding::Nameless);
     for (ControlScrollBar* bar : { m_vertical.get(), m_horizontal.get() }) {

@@ -37,10 +37,14 @@ void ControlScrollBar::create_parts()
     for (auto& part : m_parts)
         part.reset();
     Container& inner = container();
-    m_parts[size_t(Role::MinArrow)] = std::make_unique<ScrollBarPart>(*this, inner, Role::MinArrow, m_kind_min);
-    m_parts[size_t(Role::MaxArrow)] = std::make_unique<ScrollBarPart>(*this, inner, Role::MaxArrow, m_kind_max);
-    m_parts[size_t(Role::PageBefore)] = std::make_unique<ScrollBarPart>(*this, inner, Role::PageBefore, m_kind_space);
-    m_parts[size_t(Role::PageAfter)] = std::make_unique<ScrollBarPart>(*this, inner, Role::PageAfter, m_kind_space);
+    m_parts[size_t(Role::MinArrow)]
+        = std::make_unique<ScrollBarPart>(*this, inner, Role::MinArrow, m_kind_min);
+    m_parts[size_t(Role::MaxArrow)]
+        = std::make_unique<ScrollBarPart>(*this, inner, Role::MaxArrow, m_kind_max);
+    m_parts[size_t(Role::PageBefore)]
+        = std::make_unique<ScrollBarPart>(*this, inner, Role::PageBefore, m_kind_space);
+    m_parts[size_t(Role::PageAfter)]
+        = std::make_unique<ScrollBarPart>(*this, inner, Role::PageAfter, m_kind_space);
     m_parts[size_t(Role::Thumb)] = std::make_unique<ScrollBarPart>(*this, inner, Role::Thumb, m_kind_track);
 }
 
@@ -52,10 +56,7 @@ void ControlScrollBar::reload()
     lay_out_parts();
 }
 
-void ControlScrollBar::on_value_changed()
-{
-    scroll_changed(*this);
-}
+void ControlScrollBar::on_value_changed() { scroll_changed(*this); }
 
 void ControlScrollBar::apply(int value, bool force_layout)
 {
@@ -88,20 +89,11 @@ void ControlScrollBar::set_page(int page)
     apply(m_value, true);
 }
 
-void ControlScrollBar::set_line(int line)
-{
-    m_line = std::max(1, line);
-}
+void ControlScrollBar::set_line(int line) { m_line = std::max(1, line); }
 
-void ControlScrollBar::set_value(int value)
-{
-    apply(value, false);
-}
+void ControlScrollBar::set_value(int value) { apply(value, false); }
 
-int ControlScrollBar::bar_length() const
-{
-    return m_vertical ? size().height : size().width;
-}
+int ControlScrollBar::bar_length() const { return m_vertical ? size().height : size().width; }
 
 int ControlScrollBar::thumb_length() const
 {
@@ -128,7 +120,8 @@ void ControlScrollBar::lay_out_parts()
     const int thumb = thumb_length();
     const int free_length = std::max(0, length - m_min_button_size - m_max_button_size - thumb);
     const int range = m_max - m_page - m_min;
-    const int thumb_start = m_min_button_size + (range > 0 ? int((long long)free_length * (m_value - m_min) / range) : 0);
+    const int thumb_start
+        = m_min_button_size + (range > 0 ? int((long long)free_length * (m_value - m_min) / range) : 0);
     const int max_start = length - m_max_button_size;
 
     // Spans along the bar, from its start.
@@ -160,13 +153,11 @@ void ControlScrollBar::set_rect(Point position, Size size)
 
 bool ControlScrollBar::is_part(const Control& control) const
 {
-    return std::any_of(m_parts.begin(), m_parts.end(), [&](const auto& part) { return part.get() == &control; });
+    return std::any_of(m_parts.begin(), m_parts.end(),
+        [&](const auto& part) { return part.get() == &control; });
 }
 
-bool ControlScrollBar::clicked(Control& sender)
-{
-    return is_part(sender) || ControlPanel::clicked(sender);
-}
+bool ControlScrollBar::clicked(Control& sender) { return is_part(sender) || ControlPanel::clicked(sender); }
 
 bool ControlScrollBar::pressed_changed(Control& sender)
 {

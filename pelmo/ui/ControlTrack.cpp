@@ -26,15 +26,9 @@ void ControlTrack::reload()
     invalidate();
 }
 
-void ControlTrack::report_value(double value)
-{
-    value_requested(*this, value);
-}
+void ControlTrack::report_value(double value) { value_requested(*this, value); }
 
-void ControlTrack::on_value_set()
-{
-    pressed_changed(*this);
-}
+void ControlTrack::on_value_set() { pressed_changed(*this); }
 
 void ControlTrack::set_value(double value)
 {
@@ -60,9 +54,6 @@ void ControlTrack::on_pointer_move(Point point)
         report_value(value_at(point));
 }
 
-void ControlTrack::on_primary_up(Point, bool)
-{
-    m_dragging = false;
-}
+void ControlTrack::on_primary_up(Point, bool) { m_dragging = false; }
 
 }

@@ -9,15 +9,9 @@ namespace pelmo {
 
 namespace {
 
-platform::Color colour_of(SkinColor c)
-{
-    return platform::rgb(c.red, c.green, c.blue);
-}
+platform::Color colour_of(SkinColor c) { return platform::rgb(c.red, c.green, c.blue); }
 
-bool shown(double fraction)
-{
-    return fraction >= 0.0 && fraction <= 1.0;
-}
+bool shown(double fraction) { return fraction >= 0.0 && fraction <= 1.0; }
 
 }
 
@@ -140,7 +134,8 @@ void ControlWaveform::paint(platform::DeviceContext& dc, const Rect& dirty)
         if (x < 0)
             return;
         // Centred on its pixel, kept inside the waveform.
-        const int left = std::clamp(inner.left + x - (thickness - 1) / 2, inner.left, inner.right - thickness);
+        const int left
+            = std::clamp(inner.left + x - (thickness - 1) / 2, inner.left, inner.right - thickness);
         platform::fill_rect(dc, { left, inner.top, left + thickness, inner.bottom }, colour_of(colour));
     };
     line(m_start, m_mark_width, m_start_colour);

@@ -18,21 +18,21 @@ namespace pelmo {
 
 namespace {
 
-    std::vector<Form*>& forms()
-    {
-        static auto* list = new std::vector<Form*>;
-        return *list;
-    }
+std::vector<Form*>& forms()
+{
+    static auto* list = new std::vector<Form*>;
+    return *list;
+}
 
-    // The next form timer's id.
-    TimerId g_next_timer = 1;
+// The next form timer's id.
+TimerId g_next_timer = 1;
 
-    // The fatal error report's box belongs to the running modal form.
-    platform::WindowHandle fatal_error_owner()
-    {
-        Form* running = Form::current();
-        return running ? running->window() : nullptr;
-    }
+// The fatal error report's box belongs to the running modal form.
+platform::WindowHandle fatal_error_owner()
+{
+    Form* running = Form::current();
+    return running ? running->window() : nullptr;
+}
 
 }
 
@@ -60,10 +60,7 @@ Form::~Form()
     m_impl.reset();
 }
 
-const std::vector<Form*>& Form::all()
-{
-    return forms();
-}
+const std::vector<Form*>& Form::all() { return forms(); }
 
 void Form::read_form_properties()
 {
@@ -73,10 +70,7 @@ void Form::read_form_properties()
     m_start_position_y = Placement(properties().get_form_int(name(), u"StartPositionY", start));
 }
 
-void Form::properties_changed(Properties&)
-{
-    reload();
-}
+void Form::properties_changed(Properties&) { reload(); }
 
 void Form::reload()
 {
@@ -91,10 +85,7 @@ void Form::on_activated() { }
 void Form::on_deactivated() { }
 bool Form::can_close() { return true; }
 
-void Form::on_command_line(std::u16string_view)
-{
-    bring_to_front();
-}
+void Form::on_command_line(std::u16string_view) { bring_to_front(); }
 
 void Form::on_picture_failed_to_load(const ImageKey& picture)
 {
@@ -102,8 +93,8 @@ void Form::on_picture_failed_to_load(const ImageKey& picture)
         std::u16string caption = properties().translate(u"on_picture_failed_to_load", u"Out of memory");
         std::u16string text;
         if (!picture.name.empty() || !picture.archive_path.empty())
-            text = u"name=" + picture.name + u"\nscale=" + from_utf8(std::to_string(picture.scale)) + u"\nbase_path="
-                + picture.archive_path;
+            text = u"name=" + picture.name + u"\nscale=" + from_utf8(std::to_string(picture.scale))
+                + u"\nbase_path=" + picture.archive_path;
         message_box(caption, text);
     }
     if (m_modal)
@@ -142,15 +133,9 @@ void Form::invalidate_all()
         m_impl->invalidate_all();
 }
 
-platform::WindowHandle Form::window() const
-{
-    return m_impl ? m_impl->window() : nullptr;
-}
+platform::WindowHandle Form::window() const { return m_impl ? m_impl->window() : nullptr; }
 
-void Form::set_title(std::u16string_view title)
-{
-    platform::set_window_text(window(), title);
-}
+void Form::set_title(std::u16string_view title) { platform::set_window_text(window(), title); }
 
 void Form::message_box(std::u16string_view caption, std::u16string_view text)
 {
@@ -159,26 +144,26 @@ void Form::message_box(std::u16string_view caption, std::u16string_view text)
 
 namespace {
 
-    void restore_to_front(platform::WindowHandle window)
-    {
-        platform::show_window(window, platform::SW_RESTORE);
-        platform::set_foreground_window(window);
-    }
+void restore_to_front(platform::WindowHandle window)
+{
+    platform::show_window(window, platform::SW_RESTORE);
+    platform::set_foreground_window(window);
+}
 
-    // The first top-level window owned by `owner` that is enabled, looking
-    // below a disabled one.
-    void bring_owned_to_front(platform::WindowHandle owner)
-    {
-        for (platform::WindowHandle window : platform::top_level_windows()) {
-            if (platform::get_parent(window) != owner)
-                continue;
-            if (platform::is_window_enabled(window))
-                restore_to_front(window);
-            else
-                bring_owned_to_front(window);
-            return;
-        }
+// The first top-level window owned by `owner` that is enabled, looking
+// below a disabled one.
+void bring_owned_to_front(platform::WindowHandle owner)
+{
+    for (platform::WindowHandle window : platform::top_level_windows()) {
+        if (platform::get_parent(window) != owner)
+            continue;
+        if (platform::is_window_enabled(window))
+            restore_to_front(window);
+        else
+            bring_owned_to_front(window);
+        return;
     }
+}
 
 }
 

@@ -12,8 +12,8 @@
 //
 //     class FormHello : public Form {
 //     public:
-//         FormHello(Form* parent, Properties& skin) : Form(parent, skin, u"FormHello"), m_ok(*this, u"btnOK") {}
-//         bool clicked(Control& sender) override { if (&sender == &m_ok) close(); return true; }
+//         FormHello(Form* parent, Properties& skin) : Form(parent, skin, u"FormHello"), m_ok(*this, u"btnOK")
+//         {} bool clicked(Control& sender) override { if (&sender == &m_ok) close(); return true; }
 //     private:
 //         ControlButton m_ok;
 //     };

@@ -21,11 +21,11 @@ using namespace platform;
 
 namespace {
 
-    std::u16string window_class_name()
-    {
-        Application* app = application();
-        return app ? app->window_class_name() : std::u16string(u"PelmoClass_");
-    }
+std::u16string window_class_name()
+{
+    Application* app = application();
+    return app ? app->window_class_name() : std::u16string(u"PelmoClass_");
+}
 
 }
 
@@ -71,12 +71,14 @@ intptr_t FormImpl::window_proc(uint32_t message, uintptr_t wparam, intptr_t lpar
         break;
     case WM_SETFOCUS:
         if (smartphone)
-            log() << u"FormImpl::window_proc WM_SETFOCUS hwnd=" << uintptr_t(m_window) << u" old=" << wparam << u"\n";
+            log() << u"FormImpl::window_proc WM_SETFOCUS hwnd=" << uintptr_t(m_window) << u" old=" << wparam
+                  << u"\n";
         call_default = false;
         return 0;
     case WM_KILLFOCUS:
         if (smartphone)
-            log() << u"FormImpl::window_proc WM_KILLFOCUS hwnd=" << uintptr_t(m_window) << u" new=" << wparam << u"\n";
+            log() << u"FormImpl::window_proc WM_KILLFOCUS hwnd=" << uintptr_t(m_window) << u" new=" << wparam
+                  << u"\n";
         break;
     case WM_PAINT:
         on_paint();

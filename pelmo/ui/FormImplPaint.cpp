@@ -11,8 +11,8 @@ using namespace platform;
 
 namespace {
 
-    // What a new back buffer holds before the form is painted into it.
-    constexpr Color back_buffer_fill = rgb(0, 255, 255);
+// What a new back buffer holds before the form is painted into it.
+constexpr Color back_buffer_fill = rgb(0, 255, 255);
 
 }
 

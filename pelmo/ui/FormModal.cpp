@@ -14,50 +14,46 @@ namespace pelmo {
 
 namespace {
 
-    Form* g_current = nullptr;
+Form* g_current = nullptr;
 
-    // Seconds since the first modal loop, for the loop's diagnostic lines.
-    double elapsed_seconds()
-    {
-        using Clock = std::chrono::steady_clock;
-        static const Clock::time_point start = Clock::now();
-        return std::chrono::duration<double>(Clock::now() - start).count();
-    }
-
-    void log_step(int step)
-    {
-        log() << elapsed_seconds() << u" Form::do_modal: " << step << u"\n";
-    }
-
-    bool is_form(const Form* form)
-    {
-        const auto& all = Form::all();
-        return std::find(all.begin(), all.end(), form) != all.end();
-    }
-
-    // On a Pocket PC keys reach the form once, as WM_FORM_KEY: a key press
-    // with the character it typed (0 for control characters), or a
-    // character typed without a key.
-    void pair_key_with_character(const platform::Message& message)
-    {
-        using namespace platform;
-        if (message.id == WM_KEYDOWN || message.id == WM_SYSKEYDOWN) {
-            Message character;
-            uintptr_t typed = 0;
-            if (peek_message(character, MessageFilter { message.window, WM_CHAR, WM_CHAR }, true) && character.id == WM_CHAR)
-                typed = character.wparam < 32 ? 0 : character.wparam;
-            send_message(message.window, WM_FORM_KEY, message.wparam, intptr_t(typed));
-        } else if (message.id == WM_CHAR) {
-            send_message(message.window, WM_FORM_KEY, message.wparam, message.wparam < 32 ? 0 : intptr_t(message.wparam));
-        }
-    }
-
-}
-
-Form* Form::current()
+// Seconds since the first modal loop, for the loop's diagnostic lines.
+double elapsed_seconds()
 {
-    return g_current;
+    using Clock = std::chrono::steady_clock;
+    static const Clock::time_point start = Clock::now();
+    return std::chrono::duration<double>(Clock::now() - start).count();
 }
+
+void log_step(int step) { log() << elapsed_seconds() << u" Form::do_modal: " << step << u"\n"; }
+
+bool is_form(const Form* form)
+{
+    const auto& all = Form::all();
+    return std::find(all.begin(), all.end(), form) != all.end();
+}
+
+// On a Pocket PC keys reach the form once, as WM_FORM_KEY: a key press
+// with the character it typed (0 for control characters), or a
+// character typed without a key.
+void pair_key_with_character(const platform::Message& message)
+{
+    using namespace platform;
+    if (message.id == WM_KEYDOWN || message.id == WM_SYSKEYDOWN) {
+        Message character;
+        uintptr_t typed = 0;
+        if (peek_message(character, MessageFilter { message.window, WM_CHAR, WM_CHAR }, true)
+            && character.id == WM_CHAR)
+            typed = character.wparam < 32 ? 0 : character.wparam;
+        send_message(message.window, WM_FORM_KEY, message.wparam, intptr_t(typed));
+    } else if (message.id == WM_CHAR) {
+        send_message(message.window, WM_FORM_KEY, message.wparam,
+            message.wparam < 32 ? 0 : intptr_t(message.wparam));
+    }
+}
+
+}
+
+Form* Form::current() { return g_current; }
 
 void Form::do_modal()
 {

@@ -12,33 +12,33 @@ namespace pelmo {
 
 namespace {
 
-    // One axis of the placement: the window's position and size.
-    struct Span {
-        int position;
-        int size;
-    };
+// One axis of the placement: the window's position and size.
+struct Span {
+    int position;
+    int size;
+};
 
-    Span place_axis(Placement mode, int required, int skin_position, int work_origin, int work_size,
-        int reference_position, int reference_size, int current_position, int current_size)
-    {
-        switch (mode) {
-        case Placement::FromSkin:
-            return { skin_position, required };
-        case Placement::CenterInWorkArea:
-            return { work_origin + (work_size - required) / 2, required };
-        case Placement::CenterOnParent:
-            return { reference_position + (reference_size - required) / 2, required };
-        case Placement::FillWorkArea:
-            return { work_origin, std::max(required, work_size) };
-        case Placement::WorkAreaStart:
-            return { work_origin, required };
-        case Placement::WorkAreaEnd:
-            return { work_origin + work_size - required, required };
-        case Placement::Keep:
-            break;
-        }
-        return { current_position, std::max(current_size, required) };
+Span place_axis(Placement mode, int required, int skin_position, int work_origin, int work_size,
+    int reference_position, int reference_size, int current_position, int current_size)
+{
+    switch (mode) {
+    case Placement::FromSkin:
+        return { skin_position, required };
+    case Placement::CenterInWorkArea:
+        return { work_origin + (work_size - required) / 2, required };
+    case Placement::CenterOnParent:
+        return { reference_position + (reference_size - required) / 2, required };
+    case Placement::FillWorkArea:
+        return { work_origin, std::max(required, work_size) };
+    case Placement::WorkAreaStart:
+        return { work_origin, required };
+    case Placement::WorkAreaEnd:
+        return { work_origin + work_size - required, required };
+    case Placement::Keep:
+        break;
     }
+    return { current_position, std::max(current_size, required) };
+}
 
 }
 

@@ -19,10 +19,7 @@ uint32_t MenuIdPool::take()
     return id;
 }
 
-void MenuIdPool::give_back(uint32_t id)
-{
-    m_free.push_back(id);
-}
+void MenuIdPool::give_back(uint32_t id) { m_free.push_back(id); }
 
 MenuIdPool& MenuIdPool::old_shell()
 {

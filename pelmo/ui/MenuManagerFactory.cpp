@@ -11,7 +11,7 @@ namespace pelmo {
 
 namespace {
 
-    MenuManagerFactory g_factory = nullptr;
+MenuManagerFactory g_factory = nullptr;
 
 }
 
@@ -22,10 +22,7 @@ MenuManagerKind menu_manager_kind()
     return has_new_shell() ? MenuManagerKind::PocketNewShell : MenuManagerKind::PocketOldShell;
 }
 
-void set_menu_manager_factory(MenuManagerFactory factory)
-{
-    g_factory = factory;
-}
+void set_menu_manager_factory(MenuManagerFactory factory) { g_factory = factory; }
 
 std::unique_ptr<MenuManager> make_menu_manager(Form& form, MenuManagerKind kind)
 {

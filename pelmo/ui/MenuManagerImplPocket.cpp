@@ -12,59 +12,60 @@
 
 namespace pelmo {
 
-using platform::WindowHandle;
-using platform::MenuHandle;
-using platform::MenuBarButton;
-using platform::is_window;
-using platform::destroy_window;
-using platform::low_word;
-using platform::show_window;
-using platform::SW_SHOWNOACTIVATE;
-using platform::SW_HIDE;
-using platform::is_window_visible;
+using platform::append_menu;
 using platform::create_menu_bar;
-using platform::menu_bar_set_button_text;
+using platform::create_popup_menu;
+using platform::destroy_window;
+using platform::is_window;
+using platform::is_window_visible;
+using platform::low_word;
 using platform::menu_bar_add_bitmap;
-using platform::screen_dpi_y;
+using platform::menu_bar_add_button;
 using platform::menu_bar_button_count;
 using platform::menu_bar_delete_button;
 using platform::menu_bar_image_count;
-using platform::create_popup_menu;
-using platform::append_menu;
-using platform::menu_bar_add_button;
+using platform::menu_bar_set_button_text;
+using platform::MenuBarButton;
+using platform::MenuHandle;
+using platform::screen_dpi_y;
+using platform::show_window;
+using platform::SW_HIDE;
+using platform::SW_SHOWNOACTIVATE;
+using platform::WindowHandle;
 
 namespace {
 
-    constexpr uint32_t left_soft_button = 40000;
-    constexpr uint32_t right_soft_button = 40001;
+constexpr uint32_t left_soft_button = 40000;
+constexpr uint32_t right_soft_button = 40001;
 
-    // The tool-bar images (resources/, left to right: ok, cancel, menu,
-    // play, stop, folder, note, save) that well-known commands show.
-    struct CommandImage {
-        std::u16string_view command;
-        int image;
-    };
-    constexpr std::array<CommandImage, 9> command_images = { {
-        { u"Select", 0 }, { u"Confirm", 0 }, { u"btnOk", 0 },
-        { u"Cancel", 1 }, { u"Exit", 1 },
-        { u"Menu", 2 },
-        { u"Start", 3 }, { u"Finish", 4 },
-        { u"btnSave", 7 },
-    } };
+// The tool-bar images (resources/, left to right: ok, cancel, menu,
+// play, stop, folder, note, save) that well-known commands show.
+struct CommandImage {
+    std::u16string_view command;
+    int image;
+};
+constexpr std::array<CommandImage, 9> command_images = { {
+    { u"Select", 0 },
+    { u"Confirm", 0 },
+    { u"btnOk", 0 },
+    { u"Cancel", 1 },
+    { u"Exit", 1 },
+    { u"Menu", 2 },
+    { u"Start", 3 },
+    { u"Finish", 4 },
+    { u"btnSave", 7 },
+} };
 
-    int image_of(std::u16string_view command)
-    {
-        for (const CommandImage& entry : command_images) {
-            if (entry.command == command)
-                return entry.image;
-        }
-        return -1;
+int image_of(std::u16string_view command)
+{
+    for (const CommandImage& entry : command_images) {
+        if (entry.command == command)
+            return entry.image;
     }
+    return -1;
+}
 
-    MenuIdPool& pool_for(bool new_shell)
-    {
-        return new_shell ? MenuIdPool::new_shell() : MenuIdPool::old_shell();
-    }
+MenuIdPool& pool_for(bool new_shell) { return new_shell ? MenuIdPool::new_shell() : MenuIdPool::old_shell(); }
 
 }
 
@@ -122,10 +123,7 @@ void MenuManagerImplPocket::refresh(Form&)
         rebuild();
 }
 
-void MenuManagerImplPocket::update(Form&)
-{
-    build();
-}
+void MenuManagerImplPocket::update(Form&) { build(); }
 
 void MenuManagerImplPocket::show(Form&, bool visible)
 {
@@ -189,7 +187,8 @@ void MenuManagerImplPocket::rebuild()
 
 void MenuManagerImplPocket::add_item_button(const MenuItem& item, int resource_id)
 {
-    log() << u"wince_bug_resource_id=" << resource_id << u" text=" << item.text << u" id=" << item.name << u"\n";
+    log() << u"wince_bug_resource_id=" << resource_id << u" text=" << item.text << u" id=" << item.name
+          << u"\n";
     MenuBarButton button;
     button.text = soft_keys::without_ampersands(item.text);
     button.enabled = item.enabled;
@@ -197,7 +196,8 @@ void MenuManagerImplPocket::add_item_button(const MenuItem& item, int resource_i
     int image = image_of(item.name);
     if (image >= 0) {
         if (m_first_image < 0 || m_first_image + image >= menu_bar_image_count(m_bar)) {
-            log() << u"ERROR: invalid toolbar image requested. wince_bug_resource_id=" << resource_id << u"\n";
+            log() << u"ERROR: invalid toolbar image requested. wince_bug_resource_id=" << resource_id
+                  << u"\n";
         } else {
             log() << u"Using bitmap with wince_bug_resource_id=" << resource_id << u"\n";
             button.image = m_first_image + image;

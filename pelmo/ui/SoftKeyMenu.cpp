@@ -11,7 +11,8 @@ std::vector<ProvidedItem> collect(const Form& form)
 {
     std::vector<ProvidedItem> items;
     for (MenuItemProvider* provider : form.menu_providers())
-        items.push_back({ provider->menu_item(), std::u16string(provider->slot_name()), provider->menu_id() });
+        items.push_back(
+            { provider->menu_item(), std::u16string(provider->slot_name()), provider->menu_id() });
     return items;
 }
 
@@ -119,22 +120,22 @@ std::vector<platform::MenuEntry> entries_of(Form& form, std::vector<MenuItem>& i
 
 namespace {
 
-    void append_entries(platform::MenuHandle menu, const std::vector<platform::MenuEntry>& entries)
-    {
-        for (const platform::MenuEntry& entry : entries) {
-            platform::MenuItem item;
-            item.text = entry.text;
-            item.command = entry.command;
-            item.enabled = entry.enabled;
-            item.checked = entry.checked;
-            item.separator = entry.separator;
-            if (!entry.entries.empty()) {
-                item.popup = platform::create_popup_menu();
-                append_entries(item.popup, entry.entries);
-            }
-            platform::append_menu(menu, std::move(item));
+void append_entries(platform::MenuHandle menu, const std::vector<platform::MenuEntry>& entries)
+{
+    for (const platform::MenuEntry& entry : entries) {
+        platform::MenuItem item;
+        item.text = entry.text;
+        item.command = entry.command;
+        item.enabled = entry.enabled;
+        item.checked = entry.checked;
+        item.separator = entry.separator;
+        if (!entry.entries.empty()) {
+            item.popup = platform::create_popup_menu();
+            append_entries(item.popup, entry.entries);
         }
+        platform::append_menu(menu, std::move(item));
     }
+}
 
 }
 

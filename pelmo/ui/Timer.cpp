@@ -8,11 +8,11 @@ namespace pelmo {
 
 namespace {
 
-    CActiveScheduler* scheduler()
-    {
-        Application* app = application();
-        return app ? &app->scheduler() : nullptr;
-    }
+CActiveScheduler* scheduler()
+{
+    Application* app = application();
+    return app ? &app->scheduler() : nullptr;
+}
 
 }
 
@@ -44,10 +44,7 @@ Timer::Timer(TimerListener& listener)
 {
 }
 
-Timer::~Timer()
-{
-    cancel();
-}
+Timer::~Timer() { cancel(); }
 
 void Timer::start(double seconds)
 {
@@ -55,14 +52,8 @@ void Timer::start(double seconds)
         s->start_timer(*m_active, seconds);
 }
 
-void Timer::cancel()
-{
-    m_active->cancel();
-}
+void Timer::cancel() { m_active->cancel(); }
 
-bool Timer::is_active() const
-{
-    return m_active->is_active();
-}
+bool Timer::is_active() const { return m_active->is_active(); }
 
 }

@@ -82,19 +82,22 @@ std::vector<Image> images()
     return {
         { "ok", accent_colour, { stroke({ { 0.16, 0.52 }, { 0.40, 0.76 }, { 0.86, 0.26 } }, w) } },
         { "cancel", text_colour,
-            { stroke({ { 0.22, 0.22 }, { 0.78, 0.78 } }, w), stroke({ { 0.78, 0.22 }, { 0.22, 0.78 } }, w) } },
+            { stroke({ { 0.22, 0.22 }, { 0.78, 0.78 } }, w),
+                stroke({ { 0.78, 0.22 }, { 0.22, 0.78 } }, w) } },
         { "menu", text_colour,
             { stroke({ { 0.18, 0.26 }, { 0.82, 0.26 } }, w), stroke({ { 0.18, 0.50 }, { 0.82, 0.50 } }, w),
                 stroke({ { 0.18, 0.74 }, { 0.82, 0.74 } }, w) } },
         { "play", accent_colour, { fill({ { 0.28, 0.16 }, { 0.84, 0.50 }, { 0.28, 0.84 } }) } },
         { "stop", text_colour, { fill({ { 0.24, 0.24 }, { 0.76, 0.24 }, { 0.76, 0.76 }, { 0.24, 0.76 } }) } },
         { "folder", accent_colour,
-            { fill({ { 0.10, 0.24 }, { 0.42, 0.24 }, { 0.50, 0.34 }, { 0.90, 0.34 }, { 0.90, 0.80 }, { 0.10, 0.80 } }) } },
+            { fill({ { 0.10, 0.24 }, { 0.42, 0.24 }, { 0.50, 0.34 }, { 0.90, 0.34 }, { 0.90, 0.80 },
+                { 0.10, 0.80 } }) } },
         { "note", text_colour,
             { disc({ 0.34, 0.72 }, 0.15), stroke({ { 0.47, 0.72 }, { 0.47, 0.16 } }, w * 0.9),
                 stroke({ { 0.47, 0.18 }, { 0.76, 0.30 } }, w * 0.9) } },
         { "save", text_colour,
-            { stroke({ { 0.50, 0.14 }, { 0.50, 0.60 } }, w), fill({ { 0.28, 0.46 }, { 0.72, 0.46 }, { 0.50, 0.70 } }),
+            { stroke({ { 0.50, 0.14 }, { 0.50, 0.60 } }, w),
+                fill({ { 0.28, 0.46 }, { 0.72, 0.46 }, { 0.50, 0.70 } }),
                 stroke({ { 0.18, 0.84 }, { 0.82, 0.84 } }, w) } },
     };
 }
@@ -120,7 +123,8 @@ std::vector<uint32_t> draw_row(const std::vector<Image>& list, int size)
                 }
                 uint32_t alpha = uint32_t(std::lround(255.0 * hits / (grid * grid)));
                 if (alpha)
-                    pixels[size_t(y) * size_t(width) + index * size_t(size) + size_t(x)] = (alpha << 24) | image.colour;
+                    pixels[size_t(y) * size_t(width) + index * size_t(size) + size_t(x)]
+                        = (alpha << 24) | image.colour;
             }
         }
     }

@@ -62,7 +62,8 @@ void paint_icon(Raster& r, Icon icon, const IconFrame& f, Rgb colour)
     case Icon::Folder:
         fill(rounded_box(f.at(1.5, 3.5).x, f.at(1.5, 3.5).y, f.len(7.5), f.len(5), f.len(1.5)));
         fill(rounded_box(f.at(1.5, 5.5).x, f.at(1.5, 5.5).y, f.len(17), f.len(11.5), f.len(2)));
-        r.fill(rounded_box(f.at(1.5, 8).x, f.at(1.5, 8).y, f.len(17), f.len(9), f.len(2)), hex(0xFFFFFF), 0.18);
+        r.fill(rounded_box(f.at(1.5, 8).x, f.at(1.5, 8).y, f.len(17), f.len(9), f.len(2)), hex(0xFFFFFF),
+            0.18);
         break;
     case Icon::Box:
     case Icon::TickedBox:
@@ -100,7 +101,8 @@ void draw_program_icon(Raster& r, double size)
     const double k = size / 64.0;
     r.fill(rounded_box(0, 0, size, size, 14 * k), p::accent);
     // A lighter sheen over the upper half gives the tile some depth.
-    r.fill(intersect(rounded_box(0, 0, size, size, 14 * k), rounded_box(-size, -size * 1.45, size * 3, size * 1.9, size)),
+    r.fill(intersect(rounded_box(0, 0, size, size, 14 * k),
+               rounded_box(-size, -size * 1.45, size * 3, size * 1.9, size)),
         hex(0xFFFFFF), 0.12);
     paint_icon(r, Icon::Note, IconFrame { 12 * k, 13 * k, 2.0 * k }, p::on_accent);
 }
@@ -133,19 +135,22 @@ int Art::soft_sprite(const std::string& name, int w, int h, std::function<void(R
 
 Piece Art::solid(Rgb colour)
 {
-    return m_flat.whole(flat_sprite("solid_" + hex_name(colour), 1, 1, [](Raster&) {}, colour));
+    return m_flat.whole(flat_sprite(
+        "solid_" + hex_name(colour), 1, 1, [](Raster&) {}, colour));
 }
 
 Piece Art::underlined(Rgb fill, Rgb line)
 {
-    int s = flat_sprite("underlined_" + hex_name(fill) + "_" + hex_name(line), 1, 2,
+    int s = flat_sprite(
+        "underlined_" + hex_name(fill) + "_" + hex_name(line), 1, 2,
         [line](Raster& r) { r.fill(rounded_box(-1, 1, 3, 2, 0), line); }, fill);
     return m_flat.piece(s, 0, 0, 0, 1);
 }
 
 Piece Art::card(Rgb fill, Rgb backdrop)
 {
-    int s = flat_sprite("card_" + hex_name(fill) + "_on_" + hex_name(backdrop), 17, 17,
+    int s = flat_sprite(
+        "card_" + hex_name(fill) + "_on_" + hex_name(backdrop), 17, 17,
         [fill](Raster& r) { r.fill(rounded_box(0, 0, 17, 17, 8), fill); }, backdrop);
     return m_flat.piece(s, 8, 8, 8, 8);
 }
@@ -154,7 +159,7 @@ namespace {
 
 struct StateColours {
     Rgb fill, hover, pressed;
-    Rgb ring;    // the focus ring
+    Rgb ring; // the focus ring
     Rgb content; // icon or mark
 };
 
@@ -166,12 +171,18 @@ enum class State { Normal, Focus, Pressed, Hover, HoverFocus, Disabled };
 const char* state_name(State s)
 {
     switch (s) {
-    case State::Normal: return "normal";
-    case State::Focus: return "focus";
-    case State::Pressed: return "pressed";
-    case State::Hover: return "hover";
-    case State::HoverFocus: return "hoverfocus";
-    case State::Disabled: return "disabled";
+    case State::Normal:
+        return "normal";
+    case State::Focus:
+        return "focus";
+    case State::Pressed:
+        return "pressed";
+    case State::Hover:
+        return "hover";
+    case State::HoverFocus:
+        return "hoverfocus";
+    case State::Disabled:
+        return "disabled";
     }
     return "";
 }
@@ -182,10 +193,10 @@ std::function<void(Raster&)> button_drawing(Shape outline, const StateColours& c
     std::function<void(Raster&, Rgb)> content)
 {
     return [=](Raster& r) {
-        Rgb fill = state == State::Pressed ? c.pressed
+        Rgb fill = state == State::Pressed                          ? c.pressed
             : (state == State::Hover || state == State::HoverFocus) ? c.hover
-            : state == State::Disabled ? p::surface
-                                       : c.fill;
+            : state == State::Disabled                              ? p::surface
+                                                                    : c.fill;
         r.fill(outline, fill);
         if (state == State::Disabled)
             r.fill(inner_band(outline, 1), p::raised_hover);
@@ -194,7 +205,8 @@ std::function<void(Raster&)> button_drawing(Shape outline, const StateColours& c
         if (checked && state != State::Disabled)
             r.fill(inner_band(outline, 2), p::accent);
         if (focused)
-            r.fill(checked ? inner_band(grown(outline, -2), 1) : inner_band(outline, 2), checked ? p::text : c.ring);
+            r.fill(checked ? inner_band(grown(outline, -2), 1) : inner_band(outline, 2),
+                checked ? p::text : c.ring);
         if (content) {
             Rgb colour = state == State::Disabled ? p::disabled_text : checked ? p::accent : c.content;
             r.set_offset(0, state == State::Pressed ? 1 : 0);
@@ -206,8 +218,8 @@ std::function<void(Raster&)> button_drawing(Shape outline, const StateColours& c
 
 ButtonPieces all_states(const std::function<Piece(State)>& make)
 {
-    return { make(State::Normal), make(State::Focus), make(State::Pressed), make(State::Hover), make(State::HoverFocus),
-        make(State::Disabled) };
+    return { make(State::Normal), make(State::Focus), make(State::Pressed), make(State::Hover),
+        make(State::HoverFocus), make(State::Disabled) };
 }
 
 // Large pictures come in the states a handheld shows: normal, focused and
@@ -254,15 +266,21 @@ ButtonPieces Art::icon_button(Icon icon, int height, bool accent, bool checked_l
         cell = height;
     const int width = cell + 1 + 8;
     const double icon_x = cell == height ? (height - 20) / 2.0 + 2 : 7, icon_y = (height - 20) / 2.0;
-    return handheld_states([&](State s) {
-        std::string name = "iconbutton_" + std::to_string(int(icon)) + "_" + std::to_string(height)
-            + (cell == height ? "" : "x" + std::to_string(cell))
-            + (accent ? "_accent_" : checked_look ? "_checked_" : "_raised_") + state_name(s);
-        int i = soft_sprite(name, width, height,
-            button_drawing(rounded_box(0, 0, width, height, 8), accent ? accent_colours : raised_colours, s, checked_look,
-                [=](Raster& r, Rgb colour) { draw_icon(r, icon, icon_x, icon_y, colour); }));
-        return m_soft.piece(i, cell, 0, 8, 0);
-    }, true);
+    return handheld_states(
+        [&](State s) {
+            std::string name = "iconbutton_" + std::to_string(int(icon)) + "_" + std::to_string(height)
+                + (cell == height ? "" : "x" + std::to_string(cell))
+                + (accent              ? "_accent_"
+                        : checked_look ? "_checked_"
+                                       : "_raised_")
+                + state_name(s);
+            int i = soft_sprite(name, width, height,
+                button_drawing(rounded_box(0, 0, width, height, 8), accent ? accent_colours : raised_colours,
+                    s, checked_look,
+                    [=](Raster& r, Rgb colour) { draw_icon(r, icon, icon_x, icon_y, colour); }));
+            return m_soft.piece(i, cell, 0, 8, 0);
+        },
+        true);
 }
 
 ButtonPieces Art::big_disc(int diameter)
@@ -272,14 +290,18 @@ ButtonPieces Art::big_disc(int diameter)
     // look of its own.
     const int c = diameter / 2;
     auto make = [&](const char* state, Rgb fill, double ring_width) {
-        int i = soft_sprite("bigdisc_" + std::to_string(diameter) + "_" + state, diameter, diameter, [=](Raster& r) {
-            r.fill(disc(diameter), fill);
-            if (ring_width > 0)
-                r.fill(inner_band(disc(diameter), ring_width), p::accent);
-        });
+        int i = soft_sprite("bigdisc_" + std::to_string(diameter) + "_" + state, diameter, diameter,
+            [=](Raster& r) {
+                r.fill(disc(diameter), fill);
+                if (ring_width > 0)
+                    r.fill(inner_band(disc(diameter), ring_width), p::accent);
+            });
         return m_soft.piece(i, c, c, c, c);
     };
-    return handheld_states([&](State s) { return s == State::Pressed ? make("pressed", p::accent, 0) : make("normal", p::raised, 4); },
+    return handheld_states(
+        [&](State s) {
+            return s == State::Pressed ? make("pressed", p::accent, 0) : make("normal", p::raised, 4);
+        },
         false);
 }
 
@@ -288,7 +310,8 @@ ButtonPieces Art::confirm_disc(int diameter)
     const int c = diameter / 2;
     const double d = diameter;
     auto check = [d](Raster& r, Rgb colour) {
-        r.fill(stroke({ { d * 0.30, d * 0.52 }, { d * 0.44, d * 0.66 }, { d * 0.71, d * 0.37 } }, d / 13), colour);
+        r.fill(stroke({ { d * 0.30, d * 0.52 }, { d * 0.44, d * 0.66 }, { d * 0.71, d * 0.37 } }, d / 13),
+            colour);
     };
     auto make = [&](State s) {
         int i = soft_sprite("confirm_" + std::to_string(diameter) + "_" + state_name(s), diameter, diameter,
@@ -304,11 +327,12 @@ ButtonPieces Art::nudge(int size, bool right)
     const double s = size;
     auto chevron = [s, right](Raster& r, Rgb colour) {
         double near = right ? 0.43 : 0.57, far = right ? 0.59 : 0.41;
-        r.fill(stroke({ { s * near, s * 0.32 }, { s * far, s * 0.5 }, { s * near, s * 0.68 } }, s / 11), colour);
+        r.fill(stroke({ { s * near, s * 0.32 }, { s * far, s * 0.5 }, { s * near, s * 0.68 } }, s / 11),
+            colour);
     };
     auto make = [&](State st) {
-        int i = soft_sprite("nudge_" + std::to_string(size) + (right ? "_right_" : "_left_") + state_name(st), size, size,
-            button_drawing(rounded_box(0, 0, s, s, s / 4.5), raised_colours, st, false, chevron));
+        int i = soft_sprite("nudge_" + std::to_string(size) + (right ? "_right_" : "_left_") + state_name(st),
+            size, size, button_drawing(rounded_box(0, 0, s, s, s / 4.5), raised_colours, st, false, chevron));
         return m_soft.whole(i);
     };
     // Never focusable: the arrows answer the Left and Right keys instead.
@@ -335,8 +359,12 @@ Piece Art::edit_field(Rgb backdrop, bool focused, bool disabled)
     const Rgb border = disabled ? p::raised_hover : focused ? p::accent : p::disabled_fill;
     const Rgb field = disabled ? mix(p::surface, p::background, 0.5) : p::background;
     const double width = focused ? 2 : 1;
-    int i = flat_sprite(std::string("edit_") + (disabled ? "disabled" : focused ? "focused" : "normal") + "_on_"
-            + hex_name(backdrop),
+    int i = flat_sprite(
+        std::string("edit_")
+            + (disabled       ? "disabled"
+                    : focused ? "focused"
+                              : "normal")
+            + "_on_" + hex_name(backdrop),
         13, 13,
         [=](Raster& r) {
             r.fill(rounded_box(0, 0, 13, 13, 6), border);
@@ -349,7 +377,8 @@ Piece Art::edit_field(Rgb backdrop, bool focused, bool disabled)
 Piece Art::progress_groove(int height, Rgb backdrop)
 {
     const int c = height / 2;
-    int i = flat_sprite("progress_groove_" + std::to_string(height), 2 * c + 1, height,
+    int i = flat_sprite(
+        "progress_groove_" + std::to_string(height), 2 * c + 1, height,
         [=](Raster& r) { r.fill(rounded_box(0, 0, 2 * c + 1, height, c), p::raised_hover); }, backdrop);
     return m_flat.piece(i, c, 0, c, 0);
 }
@@ -357,7 +386,8 @@ Piece Art::progress_groove(int height, Rgb backdrop)
 Piece Art::progress_fill(int height, Rgb backdrop)
 {
     const int c = height / 2;
-    int i = flat_sprite("progress_fill_" + std::to_string(height), 2 * c + 1, height,
+    int i = flat_sprite(
+        "progress_fill_" + std::to_string(height), 2 * c + 1, height,
         [=](Raster& r) { r.fill(rounded_box(0, 0, 2 * c + 1, height, c), p::accent); }, backdrop);
     return m_flat.piece(i, c, 0, c, 0);
 }
@@ -367,7 +397,8 @@ Piece Art::position_track(int height, int groove, int side)
     // The groove runs between the bar's inner borders with square ends, so
     // that the played part drawn over it starts exactly where it starts.
     const double top = (height - groove) / 2.0;
-    int i = flat_sprite("position_track_" + std::to_string(height) + "_" + std::to_string(side), 2 * side + 1, height,
+    int i = flat_sprite(
+        "position_track_" + std::to_string(height) + "_" + std::to_string(side), 2 * side + 1, height,
         [=](Raster& r) { r.fill(rounded_box(side, top, 1, groove, 0), p::raised_hover); }, p::background);
     return m_flat.piece(i, side, 0, side, 0);
 }
@@ -375,7 +406,8 @@ Piece Art::position_track(int height, int groove, int side)
 Piece Art::position_played(int inner_height, int groove)
 {
     const double top = (inner_height - groove) / 2.0;
-    int i = flat_sprite("position_played_" + std::to_string(inner_height), 1, inner_height,
+    int i = flat_sprite(
+        "position_played_" + std::to_string(inner_height), 1, inner_height,
         [=](Raster& r) { r.fill(rounded_box(-1, top, 3, groove, 0), p::played); }, p::background);
     return m_flat.whole(i);
 }
@@ -386,7 +418,8 @@ Piece Art::position_selection(int inner_height, int groove, int mark_width)
     // in the finish mark's colour), the marks standing out of the groove
     // over the whole inner height.
     const double top = (inner_height - groove) / 2.0, m = mark_width;
-    int i = flat_sprite("position_selection_" + std::to_string(inner_height), 2 * mark_width + 1, inner_height,
+    int i = flat_sprite(
+        "position_selection_" + std::to_string(inner_height), 2 * mark_width + 1, inner_height,
         [=](Raster& r) {
             r.fill(rounded_box(m - 0.5, top, 2, groove, 0), p::accent);
             r.fill(rounded_box(0, 0, m, inner_height, m / 2), p::start_mark);
@@ -400,7 +433,8 @@ Piece Art::scroll_page(int thickness, bool vertical)
 {
     const int w = vertical ? thickness : 1, h = vertical ? 1 : thickness;
     const double groove = 2, at = (thickness - groove) / 2.0;
-    int i = flat_sprite(std::string("scroll_page_") + (vertical ? "v" : "h") + std::to_string(thickness), w, h,
+    int i = flat_sprite(
+        std::string("scroll_page_") + (vertical ? "v" : "h") + std::to_string(thickness), w, h,
         [=](Raster& r) {
             if (vertical)
                 r.fill(rounded_box(at, -1, groove, 3, 0), p::surface);
@@ -416,7 +450,8 @@ Piece Art::scroll_thumb(int thickness, int length, bool vertical, bool pressed)
     const int w = vertical ? thickness : length, h = vertical ? length : thickness;
     const double pill = std::max(3.0, std::round(thickness / 3.0)), at = (thickness - pill) / 2.0;
     const Rgb colour = pressed ? p::accent : p::disabled_fill;
-    int i = flat_sprite(std::string("scroll_thumb_") + (vertical ? "v" : "h") + std::to_string(thickness) + "_"
+    int i = flat_sprite(
+        std::string("scroll_thumb_") + (vertical ? "v" : "h") + std::to_string(thickness) + "_"
             + std::to_string(length) + (pressed ? "_pressed" : ""),
         w, h,
         [=](Raster& r) {

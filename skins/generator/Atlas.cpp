@@ -2,11 +2,11 @@
 
 #include "PngWriter.h"
 
+#include "DesignError.h"
 #include <algorithm>
 #include <numeric>
 #include <tuple>
 #include <utility>
-#include "DesignError.h"
 
 namespace skinart {
 
@@ -98,7 +98,8 @@ bool Atlas::write(const std::string& folder, std::string& error) const
         std::vector<uint8_t> mask(size_t(w) * size_t(h), 0);
         for (size_t i = 0; i < m_sprites.size(); ++i) {
             const Sprite& s = m_sprites[i];
-            Raster raster = m_opaque ? Raster(s.width, s.height, scale, m_backdrops[i]) : Raster(s.width, s.height, scale);
+            Raster raster = m_opaque ? Raster(s.width, s.height, scale, m_backdrops[i])
+                                     : Raster(s.width, s.height, scale);
             s.draw(raster);
             if (m_opaque && !raster.is_opaque()) {
                 error = "atlas " + m_name + ": sprite " + s.name + " is not opaque";

@@ -77,7 +77,8 @@ void card_button(SkinBuilder& b, const Variant& v, const std::string& name, cons
     } else {
         b.geometry(r, Anchor::Centre, Anchor::Near);
         ButtonPieces pieces = accent ? b.art.accent_button() : b.art.raised_button();
-        b.looks(button_looks(pieces, v.button_font, accent ? p::on_accent : p::text, accent ? p::on_accent : p::text));
+        b.looks(button_looks(pieces, v.button_font, accent ? p::on_accent : p::text,
+            accent ? p::on_accent : p::text));
         b.alignment(HAlign::Centre, VAlign::Centre);
         w.point("BorderMin", 4, 0);
     }
@@ -115,9 +116,6 @@ TextStyle card_note(const Variant& v)
     return s;
 }
 
-void menu_main(SkinBuilder& b)
-{
-    b.empty_control("MenuMain");
-}
+void menu_main(SkinBuilder& b) { b.empty_control("MenuMain"); }
 
 }

@@ -18,9 +18,9 @@ namespace skinart {
 void write_skin_head(SkinSourceWriter& w, const Atlas& flat, const Atlas& soft);
 
 struct Card {
-    Rect box;         // the card
-    Rect inner;       // the card less its padding
-    int y { 0 };      // next free line inside, for stacking content
+    Rect box; // the card
+    Rect inner; // the card less its padding
+    int y { 0 }; // next free line inside, for stacking content
     Rect take(int height, int gap_after);
 };
 

@@ -40,8 +40,8 @@ inline double contrast_ratio(Rgb a, Rgb b)
 // The default skin's palette: a dark, calm surface with one warm accent.
 namespace palette {
 inline constexpr Rgb background = hex(0x101418);
-inline constexpr Rgb surface = hex(0x1C232B);      // lists' title, cards, dialogs
-inline constexpr Rgb raised = hex(0x26303A);       // buttons; a selected row
+inline constexpr Rgb surface = hex(0x1C232B); // lists' title, cards, dialogs
+inline constexpr Rgb raised = hex(0x26303A); // buttons; a selected row
 inline constexpr Rgb raised_hover = hex(0x2E3945); // one step lighter
 inline constexpr Rgb raised_pressed = hex(0x1A2129); // one step darker
 inline constexpr Rgb text = hex(0xF2F5F7);

@@ -14,8 +14,8 @@ namespace {
 
 struct Styles {
     TextStyle instruction; // the marking stages' instructions
-    TextStyle hint;        // the save stage's note
-    TextStyle folder;      // the folder title over the list
+    TextStyle hint; // the save stage's note
+    TextStyle folder; // the folder title over the list
 };
 
 Styles styles_for(const Variant& v)
@@ -144,8 +144,8 @@ void panel_file(SkinBuilder& b, const Variant& v, const Styles& s)
     begin_section(w, v, "panelFile", v.width, v.height);
     b.soft_key("Menu", "skin_Menu");
     b.soft_key("Select", "skin_Select");
-    b.label("frmFolder", { 0, 0, v.width, v.title_height }, s.folder, b.art.underlined(p::surface, p::raised), "",
-        Anchor::Stretch);
+    b.label("frmFolder", { 0, 0, v.width, v.title_height }, s.folder, b.art.underlined(p::surface, p::raised),
+        "", Anchor::Stretch);
 
     w.begin_control("lstFiles");
     b.geometry({ 0, v.title_height, v.width, v.height - v.title_height }, Anchor::Stretch, Anchor::Stretch);
@@ -160,7 +160,8 @@ void panel_file(SkinBuilder& b, const Variant& v, const Styles& s)
     // its name in the accent. (No accent bar at its left: the grid draws
     // the item look once per cell, so a bar would show at every column.)
     b.look("ItemNormal", { b.art.underlined(p::background, p::divider), v.text_font, p::text });
-    b.look("ItemHighlight", { b.art.underlined(mix(p::surface, p::background, 0.5), p::divider), v.text_font, p::text });
+    b.look("ItemHighlight",
+        { b.art.underlined(mix(p::surface, p::background, 0.5), p::divider), v.text_font, p::text });
     b.look("ItemSelection", { b.art.underlined(p::raised, p::raised), v.text_font, p::accent });
     b.look("ItemSelectionHighlight", { b.art.underlined(p::raised, p::raised), v.text_font, p::accent });
     w.integer("IconWidth", v.icon_width);
@@ -196,10 +197,7 @@ void place_text_and_button(const Variant& v, int button, Rect& text, Rect& round
 // and on the narrow phone, there is no room for one worth reading.
 constexpr int waveform_height = 44, waveform_gap = 6;
 
-bool has_waveform(const Variant& v)
-{
-    return !v.side_by_side && v.width >= 240;
-}
+bool has_waveform(const Variant& v) { return !v.side_by_side && v.width >= 240; }
 
 Rect waveform_rect(const Variant& v, const Rect& text)
 {
@@ -315,8 +313,8 @@ void panel_exact(SkinBuilder& b, const Variant& v, const Styles& s)
 
 // ---- The save stage ----
 
-void icon_button(SkinBuilder& b, const Variant& v, const std::string& name, const Rect& r, Icon icon, bool accent,
-    const std::string& text_key, int tab_order)
+void icon_button(SkinBuilder& b, const Variant& v, const std::string& name, const Rect& r, Icon icon,
+    bool accent, const std::string& text_key, int tab_order)
 {
     SkinSourceWriter& w = b.w;
     w.begin_control(name);
@@ -326,8 +324,8 @@ void icon_button(SkinBuilder& b, const Variant& v, const std::string& name, cons
         w.point("Size", 0, 0);
     } else {
         b.geometry(r, Anchor::Stretch, Anchor::Near);
-        b.looks(button_looks(b.art.icon_button(icon, r.h, accent), v.button_font, accent ? p::on_accent : p::text,
-            accent ? p::on_accent : p::text));
+        b.looks(button_looks(b.art.icon_button(icon, r.h, accent), v.button_font,
+            accent ? p::on_accent : p::text, accent ? p::on_accent : p::text));
         b.alignment(HAlign::Left, VAlign::Centre);
         w.point("BorderMin", r.h - 2, 0);
         w.point("BorderMax", 6, 0);
@@ -339,13 +337,15 @@ void icon_button(SkinBuilder& b, const Variant& v, const std::string& name, cons
 // A check box drawn as an icon button: `icon` unticked, `checked_icon`
 // with an accent rim when ticked. `cell`: as in Art::icon_button.
 void icon_check_box(SkinBuilder& b, const Variant& v, const std::string& name, const Rect& r, Icon icon,
-    Icon checked_icon, int cell, const std::string& text_key, const std::string& checked_text_key, int tab_order)
+    Icon checked_icon, int cell, const std::string& text_key, const std::string& checked_text_key,
+    int tab_order)
 {
     SkinSourceWriter& w = b.w;
     w.begin_control(name);
     b.geometry(r, Anchor::Stretch, Anchor::Near);
     b.looks(button_looks(b.art.icon_button(icon, r.h, false, false, cell), v.button_font, p::text, p::text));
-    b.looks(button_looks(b.art.icon_button(checked_icon, r.h, false, true, cell), v.button_font, p::text, p::text),
+    b.looks(button_looks(b.art.icon_button(checked_icon, r.h, false, true, cell), v.button_font, p::text,
+                p::text),
         "Checked");
     b.alignment(HAlign::Left, VAlign::Centre);
     w.point("BorderMin", cell > 0 ? cell + 4 : r.h - 2, 0);
@@ -468,7 +468,8 @@ void form_save(SkinBuilder& b, const Variant& v)
     // have no buttons on the card).
     const int line = 15;
     // The edit field is a touch target like the buttons (the phones' is not).
-    const int title_h = low ? 18 : 20, prompt_h = line * (v.phone() ? 4 : 3), edit_h = v.phone() ? 36 : 40, bh = 40;
+    const int title_h = low ? 18 : 20, prompt_h = line * (v.phone() ? 4 : 3), edit_h = v.phone() ? 36 : 40,
+              bh = 40;
     const int pad = v.card_padding, gap = low ? 6 : 8;
     const int height = pad + title_h + 4 + prompt_h + gap + edit_h + (v.phone() ? 0 : 10 + bh) + pad;
     Card card = begin_card_form(b, "FormSave", v, height, true, "skin_ProgramName");
@@ -504,7 +505,8 @@ void form_save(SkinBuilder& b, const Variant& v)
     Rect row = card.take(bh, 0);
     const int half = (row.w - 8) / 2;
     card_button(b, v, "btnOk", { row.x, row.y, half, bh }, true, "skin_Save", "BUTTON_YES");
-    card_button(b, v, "btnCancel", { row.right() - half, row.y, half, bh }, false, "skin_Cancel", "BUTTON_CANCEL");
+    card_button(b, v, "btnCancel", { row.right() - half, row.y, half, bh }, false, "skin_Cancel",
+        "BUTTON_CANCEL");
     w.end();
 }
 
@@ -516,7 +518,8 @@ void form_converting(SkinBuilder& b, const Variant& v)
     SkinSourceWriter& w = b.w;
     w.auto_control("frmTitle", "Auto.Frame");
     menu_main(b);
-    b.label("frmTitle", card.take(title_h, 6), card_title(v), {}, "skin_ConvertTitle", Anchor::Centre, Anchor::Near);
+    b.label("frmTitle", card.take(title_h, 6), card_title(v), {}, "skin_ConvertTitle", Anchor::Centre,
+        Anchor::Near);
     b.label("frmConverting", card.take(status_h, 10), card_note(v), {}, "", Anchor::Centre, Anchor::Near);
 
     w.begin_control("pbConverting");

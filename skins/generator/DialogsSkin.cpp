@@ -14,7 +14,8 @@ void form_about(SkinBuilder& b, const Variant& v)
     SkinSourceWriter& w = b.w;
     // Low screens put the icon beside the name instead of above it.
     const bool compact = v.height < 200;
-    const int icon = compact ? 48 : 64, name_h = 22, version_h = 18, credit_h = 32, bh = 40, pad = v.card_padding;
+    const int icon = compact ? 48 : 64, name_h = 22, version_h = 18, credit_h = 32, bh = 40,
+              pad = v.card_padding;
     const int top_block = compact ? icon : icon + 8 + name_h + 2 + version_h;
     const int height = pad + top_block + 8 + credit_h + (v.phone() ? 0 : 12 + bh) + pad;
     // The program sets the window title itself.
@@ -51,7 +52,8 @@ void form_about(SkinBuilder& b, const Variant& v)
         title.h = note.h = HAlign::Left;
     b.label("frmName", name, title, {}, "skin_ProgramName", Anchor::Centre, Anchor::Near);
     b.label("frmVersion", version, note, {}, "skin_Version", Anchor::Centre, Anchor::Near);
-    b.label("frmCredit", card.take(credit_h, 12), card_note(v), {}, "skin_Credit", Anchor::Centre, Anchor::Near);
+    b.label("frmCredit", card.take(credit_h, 12), card_note(v), {}, "skin_Credit", Anchor::Centre,
+        Anchor::Near);
     card_button(b, v, "btnClose", card.take(bh, 0), false, "skin_Close", "BUTTON_CLOSE");
     w.end();
 }

@@ -10,10 +10,7 @@ namespace skinart {
 
 namespace {
 
-int channels_of(PngColour colour)
-{
-    return colour == PngColour::Grey ? 1 : colour == PngColour::Rgb ? 3 : 4;
-}
+int channels_of(PngColour colour) { return colour == PngColour::Grey ? 1 : colour == PngColour::Rgb ? 3 : 4; }
 
 void put32(std::vector<uint8_t>& out, uint32_t v)
 {
@@ -45,7 +42,11 @@ void filter_row(int type, const uint8_t* row, const uint8_t* prior, size_t lengt
         int a = i >= size_t(bpp) ? row[i - bpp] : 0;
         int b = prior[i];
         int c = i >= size_t(bpp) ? prior[i - bpp] : 0;
-        int predicted = type == 0 ? 0 : type == 1 ? a : type == 2 ? b : type == 3 ? (a + b) / 2 : paeth(a, b, c);
+        int predicted = type == 0 ? 0
+            : type == 1           ? a
+            : type == 2           ? b
+            : type == 3           ? (a + b) / 2
+                                  : paeth(a, b, c);
         out[i] = uint8_t(row[i] - predicted);
     }
 }
@@ -95,7 +96,8 @@ std::vector<uint8_t> encode_png(int width, int height, PngColour colour, const s
     return out;
 }
 
-bool write_png(const std::string& path, int width, int height, PngColour colour, const std::vector<uint8_t>& pixels)
+bool write_png(const std::string& path, int width, int height, PngColour colour,
+    const std::vector<uint8_t>& pixels)
 {
     std::vector<uint8_t> bytes = encode_png(width, height, colour, pixels);
     std::ofstream out(path, std::ios::binary | std::ios::trunc);

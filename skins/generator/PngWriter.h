@@ -12,7 +12,8 @@ enum class PngColour { Grey = 0, Rgb = 2, Rgba = 6 };
 
 // `pixels` holds width * height * channels bytes, rows top to bottom.
 // False when the file cannot be written.
-bool write_png(const std::string& path, int width, int height, PngColour colour, const std::vector<uint8_t>& pixels);
+bool write_png(const std::string& path, int width, int height, PngColour colour,
+    const std::vector<uint8_t>& pixels);
 
 // The PNG bytes themselves.
 std::vector<uint8_t> encode_png(int width, int height, PngColour colour, const std::vector<uint8_t>& pixels);

@@ -57,7 +57,8 @@ Rgb Raster::colour_at(int x, int y) const
 
 uint8_t Raster::alpha_at(int x, int y) const
 {
-    return uint8_t(std::lround(std::clamp(m_pixels[size_t(y) * size_t(m_width) + size_t(x)].a, 0.0, 1.0) * 255));
+    return uint8_t(
+        std::lround(std::clamp(m_pixels[size_t(y) * size_t(m_width) + size_t(x)].a, 0.0, 1.0) * 255));
 }
 
 bool Raster::is_opaque() const

@@ -29,13 +29,17 @@ public:
     Raster(int design_width, int design_height, int scale, Rgb backdrop);
 
     int scale() const { return m_scale; }
-    int width() const { return m_width; }   // device pixels
+    int width() const { return m_width; } // device pixels
     int height() const { return m_height; }
 
     // Paints the shape in `colour` at `opacity`, source over.
     void fill(const Shape& shape, Rgb colour, double opacity = 1.0);
     // Everything painted afterwards lands `dy` design units lower.
-    void set_offset(double dx, double dy) { m_dx = dx; m_dy = dy; }
+    void set_offset(double dx, double dy)
+    {
+        m_dx = dx;
+        m_dy = dy;
+    }
 
     // Straight colour (0 where transparent) and alpha of one device pixel.
     Rgb colour_at(int x, int y) const;

@@ -44,15 +44,15 @@ Shape circle(double cx, double cy, double r)
 Shape ring(double cx, double cy, double r, double width)
 {
     const double outer = r + width / 2;
-    return boxed([=](Vec p) { return std::abs(length(p.x - cx, p.y - cy) - r) - width / 2; }, cx - outer, cy - outer,
-        cx + outer, cy + outer);
+    return boxed([=](Vec p) { return std::abs(length(p.x - cx, p.y - cy) - r) - width / 2; }, cx - outer,
+        cy - outer, cx + outer, cy + outer);
 }
 
 Shape capsule(Vec a, Vec b, double width)
 {
     const double h = width / 2;
-    return boxed([=](Vec p) { return segment_distance(p, a, b) - h; }, std::min(a.x, b.x) - h, std::min(a.y, b.y) - h,
-        std::max(a.x, b.x) + h, std::max(a.y, b.y) + h);
+    return boxed([=](Vec p) { return segment_distance(p, a, b) - h; }, std::min(a.x, b.x) - h,
+        std::min(a.y, b.y) - h, std::max(a.x, b.x) + h, std::max(a.y, b.y) + h);
 }
 
 Shape polygon(std::vector<Vec> v)
@@ -91,34 +91,36 @@ Shape stroke(const std::vector<Vec>& points, double width)
 
 Shape unite(Shape a, Shape b)
 {
-    return boxed([a = a.distance, b = b.distance](Vec p) { return std::min(a(p), b(p)); }, std::min(a.x0, b.x0),
-        std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1));
+    return boxed([a = a.distance, b = b.distance](Vec p) { return std::min(a(p), b(p)); },
+        std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1));
 }
 
 Shape subtract(Shape a, Shape b)
 {
-    return boxed([a = a.distance, b = b.distance](Vec p) { return std::max(a(p), -b(p)); }, a.x0, a.y0, a.x1, a.y1);
+    return boxed([a = a.distance, b = b.distance](Vec p) { return std::max(a(p), -b(p)); }, a.x0, a.y0, a.x1,
+        a.y1);
 }
 
 Shape intersect(Shape a, Shape b)
 {
-    return boxed([a = a.distance, b = b.distance](Vec p) { return std::max(a(p), b(p)); }, std::max(a.x0, b.x0),
-        std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1));
+    return boxed([a = a.distance, b = b.distance](Vec p) { return std::max(a(p), b(p)); },
+        std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1));
 }
 
 Shape inner_band(Shape shape, double width)
 {
-    return boxed([d = shape.distance, width](Vec p) {
-        double v = d(p);
-        return std::max(v, -v - width);
-    },
+    return boxed(
+        [d = shape.distance, width](Vec p) {
+            double v = d(p);
+            return std::max(v, -v - width);
+        },
         shape.x0, shape.y0, shape.x1, shape.y1);
 }
 
 Shape grown(Shape shape, double amount)
 {
-    return boxed([d = shape.distance, amount](Vec p) { return d(p) - amount; }, shape.x0 - amount, shape.y0 - amount,
-        shape.x1 + amount, shape.y1 + amount);
+    return boxed([d = shape.distance, amount](Vec p) { return d(p) - amount; }, shape.x0 - amount,
+        shape.y0 - amount, shape.x1 + amount, shape.y1 + amount);
 }
 
 }

@@ -5,10 +5,14 @@ namespace skinart {
 const char* anchor_name(Anchor a)
 {
     switch (a) {
-    case Anchor::Near: return "MIN_SIDE";
-    case Anchor::Stretch: return "BOTH_SIDE";
-    case Anchor::Far: return "MAX_SIDE";
-    case Anchor::Centre: return "CENTER";
+    case Anchor::Near:
+        return "MIN_SIDE";
+    case Anchor::Stretch:
+        return "BOTH_SIDE";
+    case Anchor::Far:
+        return "MAX_SIDE";
+    case Anchor::Centre:
+        return "CENTER";
     }
     return "MIN_SIDE";
 }
@@ -19,8 +23,7 @@ ButtonLooks button_looks(const ButtonPieces& p, const std::string& font, Rgb tex
     // the last one touched, so the highlighted looks are the normal ones
     // (a lighter button after the tap read as still pressed or selected).
     return { { p.normal, font, text }, { p.focus, font, text }, { p.pressed, font, pressed_text },
-        { p.normal, font, text }, { p.focus, font, text },
-        { p.disabled, font, palette::disabled_text } };
+        { p.normal, font, text }, { p.focus, font, text }, { p.disabled, font, palette::disabled_text } };
 }
 
 void SkinBuilder::geometry(const Rect& r, Anchor x, Anchor y)
@@ -73,8 +76,8 @@ void SkinBuilder::text_style(const TextStyle& s, bool disabled_colour)
         w.point("BorderMin", s.inset_x, s.inset_y);
 }
 
-void SkinBuilder::label(const std::string& name, const Rect& r, const TextStyle& style, const Piece& background,
-    const std::string& text_key, Anchor x, Anchor y)
+void SkinBuilder::label(const std::string& name, const Rect& r, const TextStyle& style,
+    const Piece& background, const std::string& text_key, Anchor x, Anchor y)
 {
     w.begin_control(name);
     geometry(r, x, y);

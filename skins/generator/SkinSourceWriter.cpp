@@ -20,12 +20,10 @@ void SkinSourceWriter::line(const std::string& text)
     m_text += std::string(size_t(m_depth) * 2, ' ') + text + "\n";
 }
 
-void SkinSourceWriter::comment(const std::string& text)
-{
-    line("# " + text);
-}
+void SkinSourceWriter::comment(const std::string& text) { line("# " + text); }
 
-void SkinSourceWriter::header(const std::string& version, const std::string& devices, const std::vector<SizeVariant>& sizes)
+void SkinSourceWriter::header(const std::string& version, const std::string& devices,
+    const std::vector<SizeVariant>& sizes)
 {
     line("version " + quoted(version));
     line("devices " + quoted(devices));
@@ -96,17 +94,19 @@ void SkinSourceWriter::string(const std::string& name, const std::string& value)
 
 void SkinSourceWriter::colour(const std::string& name, Rgb value)
 {
-    line("color " + name + " " + std::to_string(value.r) + " " + std::to_string(value.g) + " " + std::to_string(value.b));
+    line("color " + name + " " + std::to_string(value.r) + " " + std::to_string(value.g) + " "
+        + std::to_string(value.b));
 }
 
 void SkinSourceWriter::picture(const std::string& name, const Piece& piece)
 {
     const Sprite& s = piece.atlas->sprite(piece.sprite);
     const int x1 = s.x, y1 = s.y, x4 = s.x + s.width, y4 = s.y + s.height;
-    line("picture " + name + " " + piece.atlas->name() + " " + std::to_string(x1) + " " + std::to_string(y1) + " "
-        + std::to_string(x1 + piece.left) + " " + std::to_string(y1 + piece.top) + " " + std::to_string(x4 - piece.right)
-        + " " + std::to_string(y4 - piece.bottom) + " " + std::to_string(x4) + " " + std::to_string(y4)
-        + (piece.stretch ? " stretch" : " tile") + "   # " + s.name);
+    line("picture " + name + " " + piece.atlas->name() + " " + std::to_string(x1) + " " + std::to_string(y1)
+        + " " + std::to_string(x1 + piece.left) + " " + std::to_string(y1 + piece.top) + " "
+        + std::to_string(x4 - piece.right) + " " + std::to_string(y4 - piece.bottom) + " "
+        + std::to_string(x4) + " " + std::to_string(y4) + (piece.stretch ? " stretch" : " tile") + "   # "
+        + s.name);
 }
 
 void SkinSourceWriter::font_ref(const std::string& name, const std::string& font_id)

@@ -19,7 +19,8 @@ class SkinSourceWriter {
 public:
     void comment(const std::string& text);
     void blank() { m_text += "\n"; }
-    void header(const std::string& version, const std::string& devices, const std::vector<SizeVariant>& sizes);
+    void header(const std::string& version, const std::string& devices,
+        const std::vector<SizeVariant>& sizes);
     void picture_list(const std::vector<const Atlas*>& atlases);
     void font(const std::string& id, const std::string& description);
 

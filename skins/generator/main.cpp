@@ -110,7 +110,6 @@ bool make_desktop_icon(const std::filesystem::path& path)
     return write_rgba(path, raster);
 }
 
-
 }
 
 int main(int argc, char** argv)

@@ -24,8 +24,8 @@ namespace {
 
 struct Case {
     const char* name;
-    std::string bytes;          // the settings file as found
-    std::u16string language;    // the language the form then holds
+    std::string bytes; // the settings file as found
+    std::u16string language; // the language the form then holds
     bool english_texts { true }; // the texts shown are English
 };
 
@@ -42,7 +42,8 @@ std::vector<Case> cases()
         { "only the byte-order mark", "\xFF\xFE", u"English" },
         // Half a code unit at the end: not UTF-16 after all.
         { "odd number of bytes", utf16le(u"Language Deutsch\n") + "\x41", u"English" },
-        { "unpaired surrogates", utf16le(u"Language \xD800x\xDC00\nCurrentFolder \xDBFF\n"), u"\xD800x\xDC00" },
+        { "unpaired surrogates", utf16le(u"Language \xD800x\xDC00\nCurrentFolder \xDBFF\n"),
+            u"\xD800x\xDC00" },
         { "big-endian mark", "\xFE\xFF" + utf16le(u"Language Deutsch\n", false), u"English" },
         { "NUL characters", utf16le(std::u16string(u"Language Deu\0tsch\nCurrentFolder \0\n", 35)),
             std::u16string(u"Deu\0tsch", 8) },
@@ -50,18 +51,21 @@ std::vector<Case> cases()
         { "invalid UTF-8 without a mark", "Language \xC3\x28\xFF\xFE\xFD\nCurrentFolder \x80\x80\n",
             u"\u00C3(\u00FF\u00FE\u00FD" },
         { "a line 300000 characters long", utf16le(u"Language " + huge + u"\n"), huge },
-        { "a folder 300000 characters long", utf16le(u"CurrentFolder \\" + huge + u"\nSelectedPath \\" + huge + u"\n"),
-            u"English" },
+        { "a folder 300000 characters long",
+            utf16le(u"CurrentFolder \\" + huge + u"\nSelectedPath \\" + huge + u"\n"), u"English" },
         { "the same key 20000 times", many, u"Deutsch", false },
-        { "lines without a blank, blank lines, CR only", utf16le(u"Language\n\n\r\r\nCurrentFolder\rLanguage  \n"),
+        { "lines without a blank, blank lines, CR only",
+            utf16le(u"Language\n\n\r\r\nCurrentFolder\rLanguage  \n"), u"English" },
+        { "a folder that is gone",
+            utf16le(u"CurrentFolder " + music + u"\\gone\nSelectedPath " + music + u"\\gone\\x.wav\n"),
             u"English" },
-        { "a folder that is gone", utf16le(u"CurrentFolder " + music + u"\\gone\nSelectedPath " + music + u"\\gone\\x.wav\n"),
-            u"English" },
-        { "a file where the folder should be", utf16le(u"CurrentFolder " + song + u"\nSelectedPath " + song + u"\n"),
-            u"English" },
-        { "relative and macro paths", utf16le(u"CurrentFolder ..\\..\nSelectedPath %windows%\\a.wav\nLanguage ..\\English\n"),
+        { "a file where the folder should be",
+            utf16le(u"CurrentFolder " + song + u"\nSelectedPath " + song + u"\n"), u"English" },
+        { "relative and macro paths",
+            utf16le(u"CurrentFolder ..\\..\nSelectedPath %windows%\\a.wav\nLanguage ..\\English\n"),
             u"..\\English" },
-        { "a language path to no language file", utf16le(u"Language /proc/self/status\n"), u"/proc/self/status", false },
+        { "a language path to no language file", utf16le(u"Language /proc/self/status\n"),
+            u"/proc/self/status", false },
     };
 }
 
@@ -81,7 +85,8 @@ TEST(HostileSettings, StartCleanlyWithDefaultsWhereNeeded)
         const int code = run_program({}, [&](Session& s) {
             ASSERT_TRUE(s.wait_stage(Stage::File));
             const std::u16string folder = s.ui([&] { return s.form().file_list().folder(); });
-            EXPECT_TRUE(pelmo::FileInfo(folder).is_directory()) << pelmo::to_utf8(pelmo::displayed_path(folder));
+            EXPECT_TRUE(pelmo::FileInfo(folder).is_directory())
+                << pelmo::to_utf8(pelmo::displayed_path(folder));
             EXPECT_GT(s.ui([&] { return s.form().file_list().row_count(); }), 0);
             EXPECT_EQ(s.ui([&] { return s.form().language(); }), c.language);
             if (c.english_texts)

@@ -81,8 +81,8 @@ std::map<std::u16string, std::string> skin_keys()
         pelmo::SkinData data(*bytes);
         auto collect = [&](uint32_t node) {
             const size_t range = NodeRanges + 2 * 4 * size_t(pelmo::SkinRange::Strings);
-            for (uint32_t e = data.node_field(node, range); e + StringNodeSize <= data.node_field(node, range + 4);
-                 e += StringNodeSize) {
+            for (uint32_t e = data.node_field(node, range);
+                 e + StringNodeSize <= data.node_field(node, range + 4); e += StringNodeSize) {
                 auto name = data.text_at(uint16_t(data.bytes()[e] | (data.bytes()[e + 1] << 8)));
                 auto value = data.string_value(e);
                 if (name && value && (*name == u"Text" || *name == u"CheckedText") && !value->empty())
@@ -157,13 +157,16 @@ TEST(LanguageFiles, HoldEveryUsedKeyAndNoOther)
         }
         // Same keys in every language.
         for (const auto& [key, text] : all.front().entries)
-            EXPECT_TRUE(l.entries.count(key)) << "lacks \"" << narrow(key) << "\" that " << all.front().name << " has";
+            EXPECT_TRUE(l.entries.count(key))
+                << "lacks \"" << narrow(key) << "\" that " << all.front().name << " has";
     }
     // The list of keys waiting for their code only shrinks.
     for (const std::u16string& key : awaiting) {
         EXPECT_FALSE(sources.translated.count(key) || sources.mentioned.count(key))
-            << "\"" << narrow(key) << "\" is used by the code now: delete its line from lang/keys-awaiting-code.txt";
-        EXPECT_TRUE(all.front().entries.count(key)) << "\"" << narrow(key) << "\" is awaited but in no language file";
+            << "\"" << narrow(key)
+            << "\" is used by the code now: delete its line from lang/keys-awaiting-code.txt";
+        EXPECT_TRUE(all.front().entries.count(key))
+            << "\"" << narrow(key) << "\" is awaited but in no language file";
     }
 }
 
@@ -177,7 +180,9 @@ TEST(LanguageFiles, ExerciseBothReadersAndDecodeCleanly)
         SCOPED_TRACE(l.name);
         const bool bom = l.bytes.size() >= 2 && l.bytes[0] == 0xFF && l.bytes[1] == 0xFE;
         wide = wide || bom;
-        if (!bom && pelmo::from_utf8(std::string(l.bytes.begin(), l.bytes.end())).find(u'\uFFFD') != std::u16string::npos)
+        if (!bom
+            && pelmo::from_utf8(std::string(l.bytes.begin(), l.bytes.end())).find(u'\uFFFD')
+                != std::u16string::npos)
             ansi_fallback = true;
         for (const auto& [key, text] : l.entries) {
             for (char16_t c : text) {
@@ -211,7 +216,8 @@ TEST(LanguageFiles, AreInstalledWithTheirHelp)
         std::string html { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
         const std::regex image(R"re(<img[^>]*\bsrc="([^"]+)")re");
         int pictures = 0;
-        for (auto it = std::sregex_iterator(html.begin(), html.end(), image); it != std::sregex_iterator(); ++it) {
+        for (auto it = std::sregex_iterator(html.begin(), html.end(), image); it != std::sregex_iterator();
+             ++it) {
             const std::string src = (*it)[1].str();
             ++pictures;
             if (src.rfind("screenshots/", 0) != 0) {

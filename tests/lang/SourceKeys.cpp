@@ -89,7 +89,8 @@ void scan_source(const std::string& source, const std::string& file_name, Source
         const std::u16string key = literal_text((*it)[1].str());
         keys.translated.emplace(key, file_name + ":" + std::to_string(line_at(code, size_t(it->position()))));
     }
-    for (auto it = std::sregex_iterator(code.begin(), code.end(), literal); it != std::sregex_iterator(); ++it)
+    for (auto it = std::sregex_iterator(code.begin(), code.end(), literal); it != std::sregex_iterator();
+         ++it)
         keys.mentioned.insert(literal_text((*it)[1].str()));
 }
 

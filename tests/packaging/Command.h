@@ -17,9 +17,9 @@ struct CommandResult {
 
 struct CommandOptions {
     std::map<std::string, std::string> environment; // set on top of this process's
-    std::vector<std::string> unset;                  // removed from it
-    std::string folder;                              // working folder (empty: this one)
-    std::string input;                               // fed to its standard input
+    std::vector<std::string> unset; // removed from it
+    std::string folder; // working folder (empty: this one)
+    std::string input; // fed to its standard input
 };
 
 CommandResult run_command(const std::vector<std::string>& arguments, const CommandOptions& options = {});

@@ -25,8 +25,8 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <sstream>
 #include <spawn.h>
+#include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -46,10 +46,7 @@ std::string read_file(const fs::path& path)
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-std::u16string device(const fs::path& host)
-{
-    return pelmo::device_path(host.string());
-}
+std::u16string device(const fs::path& host) { return pelmo::device_path(host.string()); }
 
 // The folders of one test: the installed tree and a user's home with its
 // XDG folders.
@@ -64,7 +61,8 @@ struct Layout {
     fs::path runtime() const
     {
         // Socket addresses are short: the private folder lives in /tmp.
-        return fs::temp_directory_path() / ("tonaro-i" + std::to_string(std::hash<std::string>()(work.string()) % 1000000007));
+        return fs::temp_directory_path()
+            / ("tonaro-i" + std::to_string(std::hash<std::string>()(work.string()) % 1000000007));
     }
     std::map<std::string, std::string> environment() const
     {
@@ -87,12 +85,15 @@ void install(const Layout& layout)
 {
     fs::remove_all(layout.work);
     fs::remove_all(layout.runtime());
-    for (const fs::path& folder : { layout.home(), layout.config(), layout.data(), layout.work / "music", layout.runtime() })
+    for (const fs::path& folder :
+        { layout.home(), layout.config(), layout.data(), layout.work / "music", layout.runtime() })
         fs::create_directories(folder);
     fs::permissions(layout.runtime(), fs::perms::owner_all);
     CommandOptions options;
     options.environment["DESTDIR"] = layout.root().string();
-    CommandResult installed = run_command({ CMAKE_COMMAND_PATH, "--install", TONARO_BUILD_DIR_AT_BUILD, "--prefix", "/usr" }, options);
+    CommandResult installed
+        = run_command({ CMAKE_COMMAND_PATH, "--install", TONARO_BUILD_DIR_AT_BUILD, "--prefix", "/usr" },
+            options);
     ASSERT_EQ(installed.status, 0) << installed.out << installed.err;
     ASSERT_TRUE(fs::is_directory(layout.program_folder() / "skins"));
 }
@@ -135,22 +136,25 @@ TEST(InstalledProgram, FindsItsFolderKeepsSettingsWithTheUserAndOffersTheirLangu
         // The user's own language: English with one text of its own.
         std::string english = read_file(layout.program_folder() / "English.lng");
         fs::create_directories(layout.data() / "tonaro");
-        std::ofstream(layout.data() / "tonaro" / "Mine.lng", std::ios::binary) << english << "\r\nMenu_Exit Leave\r\n";
+        std::ofstream(layout.data() / "tonaro" / "Mine.lng", std::ios::binary)
+            << english << "\r\nMenu_Exit Leave\r\n";
         // A language of the program folder wins over the user's of the same name.
         std::ofstream(layout.data() / "tonaro" / "English.lng", std::ios::binary) << "Menu_Exit Nope\r\n";
     }
-    const std::vector<std::string> installed_before = std::getenv(child_marker) ? std::vector<std::string> {}
-                                                                                   : files_under(layout.root());
+    const std::vector<std::string> installed_before
+        = std::getenv(child_marker) ? std::vector<std::string> {} : files_under(layout.root());
     if (!run_as_installed(layout)) {
         // The parent: the read-only program folder is as it was installed,
         // and the settings went to the user's configuration folder.
         std::vector<std::string> installed_after = files_under(layout.root());
-        installed_after.erase(std::remove(installed_after.begin(), installed_after.end(),
-                                  (fs::path("usr/bin") / fs::read_symlink("/proc/self/exe").filename()).string()),
-            installed_after.end());
+        installed_after
+            .erase(std::remove(installed_after.begin(), installed_after.end(),
+                       (fs::path("usr/bin") / fs::read_symlink("/proc/self/exe").filename()).string()),
+                installed_after.end());
         EXPECT_EQ(installed_after, installed_before);
         const std::string settings = read_file(layout.config() / "tonaro" / "Settings.ini");
-        EXPECT_EQ(settings.rfind(utf16le(u"Language Mine\n"), 0), 0u) << "Settings.ini starts with the language";
+        EXPECT_EQ(settings.rfind(utf16le(u"Language Mine\n"), 0), 0u)
+            << "Settings.ini starts with the language";
         return;
     }
 
@@ -159,7 +163,8 @@ TEST(InstalledProgram, FindsItsFolderKeepsSettingsWithTheUserAndOffersTheirLangu
     EXPECT_EQ(pelmo::app_full_name(), device(fs::read_symlink("/proc/self/exe")));
     EXPECT_FALSE(pelmo::app_path_is_writable());
     EXPECT_EQ(pelmo::expand(settings_path()), device(layout.config() / "tonaro" / "Settings.ini"));
-    EXPECT_EQ(language_names(), (std::vector<std::u16string> { u"Deutsch", u"English", u"Mine", u"Русский" }));
+    EXPECT_EQ(language_names(),
+        (std::vector<std::u16string> { u"Deutsch", u"English", u"Mine", u"Русский" }));
     EXPECT_EQ(pelmo::expand(language_file(u"English")), device(layout.program_folder() / "English.lng"));
 
     run_program({}, [](Session& s) {
@@ -221,7 +226,8 @@ TEST(InstalledProgram, OpeningAFileThroughTheDesktopEntryReachesTheRunningCopy)
     fs::copy_file(make_audio(Format::Pcm, 3.0, "installed.wav"), song);
 
     // The Exec line of the installed desktop entry, its %f replaced by the file.
-    const std::string entry = read_file(layout.root() / "usr/share/applications" / (std::string(TONARO_APP_ID) + ".desktop"));
+    const std::string entry
+        = read_file(layout.root() / "usr/share/applications" / (std::string(TONARO_APP_ID) + ".desktop"));
     const size_t exec = entry.find("\nExec=");
     ASSERT_NE(exec, std::string::npos);
     const std::string command = entry.substr(exec + 6, entry.find('\n', exec + 1) - exec - 6);

@@ -60,7 +60,8 @@ fs::path install_into(const fs::path& root)
 {
     CommandOptions options;
     options.environment["DESTDIR"] = root.string();
-    CommandResult installed = run_command({ CMAKE_COMMAND_PATH, "--install", build_dir, "--prefix", "/usr" }, options);
+    CommandResult installed
+        = run_command({ CMAKE_COMMAND_PATH, "--install", build_dir, "--prefix", "/usr" }, options);
     EXPECT_EQ(installed.status, 0) << describe(installed);
     return root / "usr";
 }
@@ -81,7 +82,8 @@ std::vector<std::string> files_under(const fs::path& folder)
 std::pair<uint32_t, uint32_t> png_size(const fs::path& path)
 {
     std::string bytes = read_text(path);
-    if (bytes.size() < 24 || bytes.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0 || bytes.compare(12, 4, "IHDR") != 0)
+    if (bytes.size() < 24 || bytes.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0
+        || bytes.compare(12, 4, "IHDR") != 0)
         return { 0, 0 };
     auto be32 = [&](size_t at) {
         return uint32_t(uint8_t(bytes[at])) << 24 | uint32_t(uint8_t(bytes[at + 1])) << 16
@@ -146,12 +148,14 @@ TEST_F(Installed, DesktopEntryValidatesAndOpensTheAudioTypes)
     const fs::path desktop = s_usr / "share/applications" / (app_id + ".desktop");
     ASSERT_TRUE(fs::is_regular_file(desktop));
     const std::string entry = read_text(desktop);
-    EXPECT_EQ(desktop_key(entry, "Exec"), "tonaro %f") << "a file opened with Tonaro reaches it as its argument";
+    EXPECT_EQ(desktop_key(entry, "Exec"), "tonaro %f")
+        << "a file opened with Tonaro reaches it as its argument";
     EXPECT_EQ(desktop_key(entry, "Icon"), app_id);
     const std::string types = desktop_key(entry, "MimeType");
-    for (const char* type :
-        { "audio/x-wav", "audio/mpeg", "audio/x-vorbis+ogg", "audio/x-musepack", "audio/flac", "audio/x-opus+ogg" })
-        EXPECT_NE(types.find(std::string(type) + ";"), std::string::npos) << type << " missing from " << types;
+    for (const char* type : { "audio/x-wav", "audio/mpeg", "audio/x-vorbis+ogg", "audio/x-musepack",
+             "audio/flac", "audio/x-opus+ogg" })
+        EXPECT_NE(types.find(std::string(type) + ";"), std::string::npos)
+            << type << " missing from " << types;
     SKIP_WITHOUT("desktop-file-validate");
     CommandResult valid = run_command({ "desktop-file-validate", desktop.string() });
     EXPECT_EQ(valid.status, 0) << describe(valid);
@@ -164,8 +168,10 @@ TEST_F(Installed, AppStreamDataValidatesAndNamesTheDesktopEntry)
     ASSERT_TRUE(fs::is_regular_file(metainfo));
     const std::string xml = read_text(metainfo);
     EXPECT_NE(xml.find("<id>" + app_id + "</id>"), std::string::npos);
-    EXPECT_NE(xml.find("<launchable type=\"desktop-id\">" + app_id + ".desktop</launchable>"), std::string::npos);
-    EXPECT_NE(xml.find("<release version=\"" PROJECT_VERSION "\""), std::string::npos) << "the release is this one";
+    EXPECT_NE(xml.find("<launchable type=\"desktop-id\">" + app_id + ".desktop</launchable>"),
+        std::string::npos);
+    EXPECT_NE(xml.find("<release version=\"" PROJECT_VERSION "\""), std::string::npos)
+        << "the release is this one";
     SKIP_WITHOUT("appstreamcli");
     CommandResult valid = run_command({ "appstreamcli", "validate", "--no-net", metainfo.string() });
     EXPECT_EQ(valid.status, 0) << describe(valid);
@@ -200,7 +206,8 @@ TEST(Uninstall, TakesAwayEverythingInstalledAndNothingElse)
     const fs::path usr = install_into(root);
     ASSERT_GT(files_under(usr).size(), 20u);
 
-    CommandResult removed = run_command({ source_dir + "/scripts/uninstall", build_dir, "/usr", root.string() });
+    CommandResult removed
+        = run_command({ source_dir + "/scripts/uninstall", build_dir, "/usr", root.string() });
     ASSERT_EQ(removed.status, 0) << describe(removed);
     EXPECT_EQ(files_under(usr), std::vector<std::string> { "share/applications/other.desktop" });
     EXPECT_FALSE(fs::exists(usr / "share/tonaro")) << "the program folder is gone with its subfolders";
@@ -208,14 +215,11 @@ TEST(Uninstall, TakesAwayEverythingInstalledAndNothingElse)
 
 // The manual pages, rendered as `man` shows them.
 struct Page {
-    const char* page;    // file in packaging/man
+    const char* page; // file in packaging/man
     const char* program; // its program in the build
 };
 
-void PrintTo(const Page& page, std::ostream* out)
-{
-    *out << page.page;
-}
+void PrintTo(const Page& page, std::ostream* out) { *out << page.page; }
 
 const Page pages[] = {
 #ifdef TONARO_HAS_PROGRAM
@@ -225,10 +229,7 @@ const Page pages[] = {
     { "skinc.1", "bin/skinc" },
 };
 
-std::string page_path(const Page& page)
-{
-    return source_dir + "/packaging/man/" + page.page;
-}
+std::string page_path(const Page& page) { return source_dir + "/packaging/man/" + page.page; }
 
 CommandResult render(const std::string& page)
 {
@@ -279,7 +280,7 @@ std::vector<std::string> section(const std::string& rendered, const std::string&
     return lines;
 }
 
-class ManualPage : public ::testing::TestWithParam<Page> {};
+class ManualPage : public ::testing::TestWithParam<Page> { };
 
 TEST_P(ManualPage, RendersWithoutWarnings)
 {
@@ -318,7 +319,8 @@ TEST_P(ManualPage, HelpMatchesThePage)
         const std::string rest = squeeze(line.substr(name.size() + 1));
         if (rest == "--help" || rest == "--version")
             continue;
-        EXPECT_NE(help_text.find(rest), std::string::npos) << "\"" << rest << "\" is not in " << name << " --help";
+        EXPECT_NE(help_text.find(rest), std::string::npos)
+            << "\"" << rest << "\" is not in " << name << " --help";
         if (std::islower(static_cast<unsigned char>(rest[0])))
             synopsis_commands.insert(rest.substr(0, rest.find(' ')));
     }
@@ -469,8 +471,8 @@ TEST_F(DebianPackage, RunsFromAScratchRoot)
 #endif
     SKIP_WITHOUT("sox");
     const fs::path song = s_folder / "song.wav";
-    ASSERT_EQ(run_command({ "sox", "-n", "-r", "22050", "-c", "2", "-b", "16", song.string(), "synth", "1.5", "sine",
-                  "440" })
+    ASSERT_EQ(run_command({ "sox", "-n", "-r", "22050", "-c", "2", "-b", "16", song.string(), "synth", "1.5",
+                              "sine", "440" })
                   .status,
         0);
     CommandResult info = run_command({ (root / "usr/bin/tonaro-cli").string(), "info", song.string() });
@@ -552,7 +554,8 @@ TEST_F(DebianPackage, HoldsWhatDebianAsksOfAPackage)
         EXPECT_NE(line.find(" root/root "), std::string::npos) << line;
 
     SKIP_WITHOUT("lintian");
-    CommandResult checked = run_command({ "lintian", "--fail-on", "error", "--no-tag-display-limit", s_package });
+    CommandResult checked
+        = run_command({ "lintian", "--fail-on", "error", "--no-tag-display-limit", s_package });
     EXPECT_EQ(checked.status, 0) << describe(checked);
     EXPECT_EQ(checked.out.find("E: "), std::string::npos) << checked.out;
     // What lintian still says, for the record.

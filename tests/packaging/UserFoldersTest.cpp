@@ -2,8 +2,8 @@
 // them: the variable when it holds an absolute path, else the folder under
 // the home folder.
 
-#include "pelmo/system/Paths.h"
 #include "pelmo/system/UserFolders.h"
+#include "pelmo/system/Paths.h"
 
 #include <gtest/gtest.h>
 
@@ -52,9 +52,11 @@ TEST(UserFolders, FollowTheXdgRules)
         { "trailing slashes", "/h", "/c///", "/d/", "/c/tonaro", "/d/tonaro" },
         { "unset", "/h", std::nullopt, std::nullopt, "/h/.config/tonaro", "/h/.local/share/tonaro" },
         { "empty", "/h", "", "", "/h/.config/tonaro", "/h/.local/share/tonaro" },
-        { "relative paths do not count", "/h", "cfg", "./data", "/h/.config/tonaro", "/h/.local/share/tonaro" },
+        { "relative paths do not count", "/h", "cfg", "./data", "/h/.config/tonaro",
+            "/h/.local/share/tonaro" },
         { "the root itself", "/h", "/", "/", "/tonaro", "/tonaro" },
-        { "names with blanks and backslashes", "/h", "/my config", "/a\\b", "/my config/tonaro", "/a\\b/tonaro" },
+        { "names with blanks and backslashes", "/h", "/my config", "/a\\b", "/my config/tonaro",
+            "/a\\b/tonaro" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -69,7 +71,8 @@ TEST(UserFolders, WithoutHomeTheAccountsHomeFolder)
     const passwd* account = getpwuid(getuid());
     ASSERT_NE(account, nullptr);
     Variable home("HOME", std::nullopt), config("XDG_CONFIG_HOME", std::nullopt);
-    EXPECT_EQ(pelmo::host_path(pelmo::user_config_folder()), std::string(account->pw_dir) + "/.config/tonaro");
+    EXPECT_EQ(pelmo::host_path(pelmo::user_config_folder()),
+        std::string(account->pw_dir) + "/.config/tonaro");
 }
 
 }

@@ -51,11 +51,13 @@ std::vector<PictureUse> picture_uses(const pelmo::SkinData& data)
     std::vector<PictureUse> uses;
     auto collect = [&](uint32_t node) {
         const uint32_t begin = data.node_field(node, NodeRanges + 2 * 4 * size_t(pelmo::SkinRange::Pictures));
-        const uint32_t end = data.node_field(node, NodeRanges + 2 * 4 * size_t(pelmo::SkinRange::Pictures) + 4);
+        const uint32_t end
+            = data.node_field(node, NodeRanges + 2 * 4 * size_t(pelmo::SkinRange::Pictures) + 4);
         for (uint32_t entry = begin; entry + PictureNodeSize <= end; entry += PictureNodeSize) {
             auto p = data.picture_value(entry);
             if (p)
-                uses.push_back({ pelmo::to_utf8(data.node_name(node)), p->index, p->points[6], p->points[7] });
+                uses.push_back(
+                    { pelmo::to_utf8(data.node_name(node)), p->index, p->points[6], p->points[7] });
         }
     };
     data.walk_preorder(data.forms_root(), [&](uint32_t form) {
@@ -66,7 +68,7 @@ std::vector<PictureUse> picture_uses(const pelmo::SkinData& data)
     return uses;
 }
 
-class SkinPictures : public ::testing::TestWithParam<const char*> {};
+class SkinPictures : public ::testing::TestWithParam<const char*> { };
 
 TEST_P(SkinPictures, DecodeAtBothScalesAndCoverEveryUse)
 {
@@ -118,7 +120,8 @@ TEST_P(SkinPictures, DecodeAtBothScalesAndCoverEveryUse)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Skins, SkinPictures, ::testing::Values("default/default.skin", "settings/dialogs.skin"),
+INSTANTIATE_TEST_SUITE_P(Skins, SkinPictures,
+    ::testing::Values("default/default.skin", "settings/dialogs.skin"),
     [](const ::testing::TestParamInfo<const char*>& info) {
         return std::string(info.param[0] == 'd' ? "Default" : "Dialogs");
     });

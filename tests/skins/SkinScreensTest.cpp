@@ -23,7 +23,8 @@ namespace {
 
 void report_and_exit(std::u16string_view message, std::u16string_view place)
 {
-    std::fprintf(stderr, "fatal report: %s @ %s\n", pelmo::to_utf8(message).c_str(), pelmo::to_utf8(place).c_str());
+    std::fprintf(stderr, "fatal report: %s @ %s\n", pelmo::to_utf8(message).c_str(),
+        pelmo::to_utf8(place).c_str());
     ::_exit(3);
 }
 

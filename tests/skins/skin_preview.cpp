@@ -50,8 +50,8 @@ Shot make_shot(const char* stage, const char16_t* form)
 std::vector<ListRow> stand_in_rows()
 {
     return { { 1, u"..." }, { 2, u"Podcasts" }, { 2, u"Recordings" }, { 4, u"Bells at dawn.ogg" },
-        { 4, u"Morning song.mp3" }, { 4, u"Night drive (live).wav" }, { 4, u"Ring ring.mpc" }, { 4, u"Sea.mp3" },
-        { 4, u"Summer.mp3" } };
+        { 4, u"Morning song.mp3" }, { 4, u"Night drive (live).wav" }, { 4, u"Ring ring.mpc" },
+        { 4, u"Sea.mp3" }, { 4, u"Summer.mp3" } };
 }
 
 std::vector<Shot> shots(pelmo::Properties& skin)
@@ -168,7 +168,8 @@ void draw_bars(platform::Bitmap& screen, const pelmo::WorkArea& work, const std:
     dc.select_font(bold);
     dc.set_text_color(platform::rgb(255, 255, 255));
     platform::Rect title_rect { 6, 0, screen.width(), work.y };
-    platform::draw_text(dc, title, title_rect, platform::DT_LEFT | platform::DT_VCENTER | platform::DT_END_ELLIPSIS);
+    platform::draw_text(dc, title, title_rect,
+        platform::DT_LEFT | platform::DT_VCENTER | platform::DT_END_ELLIPSIS);
     platform::Rect bottom { 0, work.y + work.height, screen.width(), screen.height() };
     platform::fill_rect(dc, bottom, platform::rgb(212, 208, 200));
     dc.select_font(plain);
@@ -176,7 +177,8 @@ void draw_bars(platform::Bitmap& screen, const pelmo::WorkArea& work, const std:
     for (size_t i = 0; i < keys.size(); ++i) {
         platform::Rect key { bottom.left + bottom.width() * int(i) / int(keys.size()), bottom.top,
             bottom.left + bottom.width() * int(i + 1) / int(keys.size()), bottom.bottom };
-        platform::draw_text(dc, keys[i], key, platform::DT_CENTER | platform::DT_VCENTER | platform::DT_END_ELLIPSIS);
+        platform::draw_text(dc, keys[i], key,
+            platform::DT_CENTER | platform::DT_VCENTER | platform::DT_END_ELLIPSIS);
     }
     dc.select_font(nullptr);
     platform::delete_font(bold);

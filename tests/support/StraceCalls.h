@@ -33,7 +33,9 @@ inline std::vector<TracedCall> read_strace(const std::string& file)
         TracedCall call;
         call.result = line.substr(result + 3, line.find(' ', result + 3) - result - 3);
         const auto quoted = line.find('"');
-        call.path = quoted == std::string::npos ? "" : line.substr(quoted + 1, line.find('"', quoted + 1) - quoted - 1);
+        call.path = quoted == std::string::npos
+            ? ""
+            : line.substr(quoted + 1, line.find('"', quoted + 1) - quoted - 1);
         if (line.find("openat(") != std::string::npos && call.result != "-1")
             opened[call.result] = call.path;
         const auto sync = line.find("sync(");

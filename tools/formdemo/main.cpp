@@ -190,8 +190,8 @@ public:
             DialogForm dialog(this, properties());
             dialog.do_modal();
         } else if (&sender == &m_green) {
-            static constexpr std::array<Color, 4> colours { rgb(0, 255, 0), rgb(53, 196, 106), rgb(255, 122, 26),
-                rgb(242, 245, 247) };
+            static constexpr std::array<Color, 4> colours { rgb(0, 255, 0), rgb(53, 196, 106),
+                rgb(255, 122, 26), rgb(242, 245, 247) };
             m_next_colour = (m_next_colour + 1) % colours.size();
             m_green.set_fill(colours[m_next_colour]);
         } else if (&sender == &m_blue) {
@@ -217,7 +217,8 @@ private:
 
 int main(int argc, char** argv)
 {
-    std::u16string skin_path = argc > 1 ? device_path(argv[1]) : std::u16string(u"%app_path%/skins/forms/forms.skin");
+    std::u16string skin_path
+        = argc > 1 ? device_path(argv[1]) : std::u16string(u"%app_path%/skins/forms/forms.skin");
     Application app(nullptr);
     ScreenSize screen = screen_size();
     Properties skin(skin_path, { screen.width, screen.height });

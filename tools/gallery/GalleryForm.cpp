@@ -3,18 +3,18 @@
 #include <string>
 
 #include "pelmo/platform/window/Window.h"
-#include "pelmo/ui/ClipScope.h"
 #include "pelmo/platform/window/WindowPopupMenu.h"
+#include "pelmo/ui/ClipScope.h"
 
 namespace gallery {
 
 namespace {
 
-    std::u16string number(int value)
-    {
-        const std::string digits = std::to_string(value);
-        return { digits.begin(), digits.end() };
-    }
+std::u16string number(int value)
+{
+    const std::string digits = std::to_string(value);
+    return { digits.begin(), digits.end() };
+}
 
 }
 
@@ -53,7 +53,8 @@ void GalleryGrid::draw_cell(int column, int row, platform::DeviceContext& dc, Po
         ClipScope clip(dc, platform::Rect::from_size(position, size));
         look.picture.draw(dc, { position.x - 12, position.y }, { size.width + 12, size.height });
     }
-    const std::u16string text = column == 0 ? u"#" + number(row + 1) : u"Row " + number(row + 1) + u" of 10000";
+    const std::u16string text
+        = column == 0 ? u"#" + number(row + 1) : u"Row " + number(row + 1) + u" of 10000";
     draw_cell_text(dc, look, text, { position.x + 10, position.y }, { size.width - 10, size.height });
 }
 
@@ -86,10 +87,7 @@ GalleryForm::GalleryForm(Properties& skin)
 
 GalleryForm::~GalleryForm() = default;
 
-void GalleryForm::status(std::u16string_view text)
-{
-    status_label.set_text(text);
-}
+void GalleryForm::status(std::u16string_view text) { status_label.set_text(text); }
 
 bool GalleryForm::clicked(Control& sender)
 {
@@ -146,8 +144,8 @@ bool GalleryForm::context_menu_requested(Control& sender, int row, int, Point po
         e.separator = command == 0;
         return e;
     };
-    const std::vector<platform::MenuEntry> entries { entry(u"Open row " + number(row + 1), 1), entry(u"Mark", 2),
-        entry(u"", 0), entry(u"Delete", 3, false) };
+    const std::vector<platform::MenuEntry> entries { entry(u"Open row " + number(row + 1), 1),
+        entry(u"Mark", 2), entry(u"", 0), entry(u"Delete", 3, false) };
     const platform::Rect window = platform::get_window_rect(this->window());
     const uint32_t chosen = platform::track_popup_menu(this->window(), entries,
         { window.left + point.x, window.top + point.y }, platform::TPM_LEFTALIGN);

@@ -14,85 +14,85 @@ namespace gallery {
 
 namespace {
 
-    using platform::Point;
+using platform::Point;
 
-    // Steps 30 ms apart inside the form's modal loop; a step that answers
-    // false is tried again, for a second at most.
-    class Tour final : private TimerListener {
-    public:
-        Tour(GalleryForm& form, std::string folder, std::string prefix)
-            : m_form(form)
-            , m_folder(std::move(folder))
-            , m_prefix(std::move(prefix))
-            , m_timer(*this)
-        {
-        }
+// Steps 30 ms apart inside the form's modal loop; a step that answers
+// false is tried again, for a second at most.
+class Tour final : private TimerListener {
+public:
+    Tour(GalleryForm& form, std::string folder, std::string prefix)
+        : m_form(form)
+        , m_folder(std::move(folder))
+        , m_prefix(std::move(prefix))
+        , m_timer(*this)
+    {
+    }
 
-        void step(std::function<bool()> s) { m_steps.push_back(std::move(s)); }
-        void act(std::function<void()> a)
-        {
-            step([a] {
-                a();
-                return true;
-            });
-        }
-        void shot(const std::string& state)
-        {
-            act([this, state] {
-                const std::string path = m_folder + "/" + m_prefix + "-" + state + ".png";
-                if (platform::save_screen_png(path))
-                    std::printf("%s\n", path.c_str());
-                else
-                    m_ok = false;
-            });
-        }
-
-        bool run()
-        {
-            m_timer.start(0.05);
-            m_form.do_modal();
-            return m_ok && m_index == m_steps.size();
-        }
-
-    private:
-        void on_timer(Timer&) override
-        {
-            if (m_index == m_steps.size()) {
-                m_form.close();
-                return;
-            }
-            if (m_steps[m_index]()) {
-                ++m_index;
-                m_tries = 0;
-            } else if (++m_tries > 33) {
-                std::fprintf(stderr, "gallery: tour step %zu not reached\n", m_index);
+    void step(std::function<bool()> s) { m_steps.push_back(std::move(s)); }
+    void act(std::function<void()> a)
+    {
+        step([a] {
+            a();
+            return true;
+        });
+    }
+    void shot(const std::string& state)
+    {
+        act([this, state] {
+            const std::string path = m_folder + "/" + m_prefix + "-" + state + ".png";
+            if (platform::save_screen_png(path))
+                std::printf("%s\n", path.c_str());
+            else
                 m_ok = false;
-                m_index = m_steps.size();
-            }
-            m_timer.start(0.03);
+        });
+    }
+
+    bool run()
+    {
+        m_timer.start(0.05);
+        m_form.do_modal();
+        return m_ok && m_index == m_steps.size();
+    }
+
+private:
+    void on_timer(Timer&) override
+    {
+        if (m_index == m_steps.size()) {
+            m_form.close();
+            return;
         }
-
-        GalleryForm& m_form;
-        std::string m_folder;
-        std::string m_prefix;
-        Timer m_timer;
-        std::vector<std::function<bool()>> m_steps;
-        size_t m_index { 0 };
-        int m_tries { 0 };
-        bool m_ok { true };
-    };
-
-    Point screen_point(const GalleryForm& form, Point point)
-    {
-        const platform::Rect window = platform::get_window_rect(form.window());
-        return { window.left + point.x, window.top + point.y };
+        if (m_steps[m_index]()) {
+            ++m_index;
+            m_tries = 0;
+        } else if (++m_tries > 33) {
+            std::fprintf(stderr, "gallery: tour step %zu not reached\n", m_index);
+            m_ok = false;
+            m_index = m_steps.size();
+        }
+        m_timer.start(0.03);
     }
 
-    Point centre(const Control& control)
-    {
-        const platform::Rect r = control.rect();
-        return { (r.left + r.right) / 2, (r.top + r.bottom) / 2 };
-    }
+    GalleryForm& m_form;
+    std::string m_folder;
+    std::string m_prefix;
+    Timer m_timer;
+    std::vector<std::function<bool()>> m_steps;
+    size_t m_index { 0 };
+    int m_tries { 0 };
+    bool m_ok { true };
+};
+
+Point screen_point(const GalleryForm& form, Point point)
+{
+    const platform::Rect window = platform::get_window_rect(form.window());
+    return { window.left + point.x, window.top + point.y };
+}
+
+Point centre(const Control& control)
+{
+    const platform::Rect r = control.rect();
+    return { (r.left + r.right) / 2, (r.top + r.bottom) / 2 };
+}
 
 }
 
@@ -145,7 +145,9 @@ static void add_value_steps(Tour& tour, GalleryForm& form, const std::function<P
     });
     tour.step([&] { return form.scroll.value() >= 6; });
     tour.shot("06-scroll-bar-arrow-held");
-    tour.act([&] { platform::inject_pointer_up(at({ form.scroll.rect().right - 16, form.scroll.rect().top + 16 })); });
+    tour.act([&] {
+        platform::inject_pointer_up(at({ form.scroll.rect().right - 16, form.scroll.rect().top + 16 }));
+    });
     tour.act([&] {
         const platform::Rect b = form.grid.body_rect();
         platform::inject_pointer_down(at({ b.left + 200, b.top + 60 }));

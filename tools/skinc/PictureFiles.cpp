@@ -23,7 +23,8 @@ std::string image_problem(const std::string& extension, const std::vector<uint8_
 {
     if (extension == ".png") {
         if (!pelmo::decode_png(bytes.data(), bytes.size()))
-            return "does not decode with the program's PNG decoder (bad signature or header, or an unsupported colour type and depth)";
+            return "does not decode with the program's PNG decoder (bad signature or header, or an "
+                   "unsupported colour type and depth)";
         return {};
     }
     // GIF and JPEG go through the program's image decompressor; a BMP the
@@ -38,7 +39,8 @@ std::string image_problem(const std::string& extension, const std::vector<uint8_
             : "does not decode with the program's image decompressor";
     }
     if (extension == ".bmp")
-        return starts_with(bytes, "BM", 2) && bytes.size() >= 54 ? std::string() : "has no BMP signature and headers";
+        return starts_with(bytes, "BM", 2) && bytes.size() >= 54 ? std::string()
+                                                                 : "has no BMP signature and headers";
     if (extension == ".jpg") {
         if (!starts_with(bytes, "\xFF\xD8\xFF", 3))
             return "has no JPEG signature";
@@ -58,7 +60,8 @@ std::vector<PictureFile> collect_picture_files(const SkinSource& skin, std::vect
     for (const PictureDecl& picture : skin.pictures) {
         std::string name = pelmo::to_utf8(picture.name);
         if (name.empty() || name.find('/') != std::string::npos || name.find('\\') != std::string::npos) {
-            errors.push_back(picture.where.text() + ": picture name \"" + name + "\" must be a plain file name");
+            errors.push_back(
+                picture.where.text() + ": picture name \"" + name + "\" must be a plain file name");
             continue;
         }
         bool found_main = false;
@@ -71,7 +74,8 @@ std::vector<PictureFile> collect_picture_files(const SkinSource& skin, std::vect
                     continue;
                 std::string problem = image_problem(extension, *bytes);
                 if (!problem.empty()) {
-                    errors.push_back(picture.where.text() + ": picture \"" + name + "\": " + folder + file_name + " " + problem);
+                    errors.push_back(picture.where.text() + ": picture \"" + name + "\": " + folder
+                        + file_name + " " + problem);
                     continue;
                 }
                 if (*suffix == '\0')
@@ -81,8 +85,8 @@ std::vector<PictureFile> collect_picture_files(const SkinSource& skin, std::vect
             }
         }
         if (!found_main && errors.size() == errors_before) {
-            errors.push_back(picture.where.text() + ": picture \"" + name + "\": no image found (looked for " + folder + name
-                             + ".png, .bmp, .gif and .jpg)");
+            errors.push_back(picture.where.text() + ": picture \"" + name + "\": no image found (looked for "
+                + folder + name + ".png, .bmp, .gif and .jpg)");
         }
     }
     return files;

@@ -14,9 +14,9 @@
 namespace skinc {
 
 struct PictureFile {
-    std::string file_name;      // e.g. "btnOK_1.png"
+    std::string file_name; // e.g. "btnOK_1.png"
     std::vector<uint8_t> bytes;
-    bool in_archive { false };  // GIF and BMP: archive members; PNG, JPEG: beside it
+    bool in_archive { false }; // GIF and BMP: archive members; PNG, JPEG: beside it
 };
 
 // The files to ship, or complaints in `errors` (a missing picture, a file

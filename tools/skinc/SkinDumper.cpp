@@ -16,7 +16,8 @@ std::string source_quoted(const std::u16string& text)
     std::string out = "\"";
     for (size_t i = 0; i < text.size(); ++i) {
         char16_t c = text[i];
-        bool pair = c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF;
+        bool pair = c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00
+            && text[i + 1] <= 0xDFFF;
         if (pair) {
             out += pelmo::to_utf8(text.substr(i, 2));
             ++i;
@@ -61,8 +62,7 @@ public:
 private:
     std::vector<uint32_t> sorted_nodes(uint32_t root) const;
     void section(uint32_t node, const std::string& indent);
-    template<typename Each>
-    void each_entry(uint32_t node, SkinRange range, Each each) const;
+    template <typename Each> void each_entry(uint32_t node, SkinRange range, Each each) const;
 
     SkinData m_data;
     std::string m_out;
@@ -84,8 +84,7 @@ std::vector<uint32_t> Dumper::sorted_nodes(uint32_t root) const
     return result;
 }
 
-template<typename Each>
-void Dumper::each_entry(uint32_t node, SkinRange range, Each each) const
+template <typename Each> void Dumper::each_entry(uint32_t node, SkinRange range, Each each) const
 {
     size_t field = NodeRanges + size_t(range) * 8;
     uint32_t begin = m_data.node_field(node, field);
@@ -104,11 +103,13 @@ void Dumper::each_entry(uint32_t node, SkinRange range, Each each) const
 void Dumper::section(uint32_t node, const std::string& indent)
 {
     each_entry(node, SkinRange::Integers, [&](uint32_t entry, const std::u16string& name) {
-        m_out += indent + "int " + source_word(name) + " " + std::to_string(m_data.integer_value(entry).value_or(0)) + "\n";
+        m_out += indent + "int " + source_word(name) + " "
+            + std::to_string(m_data.integer_value(entry).value_or(0)) + "\n";
     });
     each_entry(node, SkinRange::Points, [&](uint32_t entry, const std::u16string& name) {
         auto p = m_data.point_value(entry).value_or(pelmo::SkinPoint16 {});
-        m_out += indent + "point " + source_word(name) + " " + std::to_string(p.x) + " " + std::to_string(p.y) + "\n";
+        m_out += indent + "point " + source_word(name) + " " + std::to_string(p.x) + " " + std::to_string(p.y)
+            + "\n";
     });
     each_entry(node, SkinRange::Strings, [&](uint32_t entry, const std::u16string& name) {
         if (auto value = m_data.string_value(entry))
@@ -119,7 +120,9 @@ void Dumper::section(uint32_t node, const std::string& indent)
         auto p = m_data.picture_value(entry);
         if (!p)
             return;
-        std::u16string image = p->index < pictures.size() ? pictures[p->index] : pelmo::from_utf8("missing_picture_" + std::to_string(p->index));
+        std::u16string image = p->index < pictures.size()
+            ? pictures[p->index]
+            : pelmo::from_utf8("missing_picture_" + std::to_string(p->index));
         m_out += indent + "picture " + source_word(name) + " " + source_word(image);
         for (uint16_t v : p->points)
             m_out += " " + std::to_string(v);
@@ -127,11 +130,12 @@ void Dumper::section(uint32_t node, const std::string& indent)
     });
     each_entry(node, SkinRange::Colors, [&](uint32_t entry, const std::u16string& name) {
         auto c = m_data.color_value(entry).value_or(pelmo::SkinColor {});
-        m_out += indent + "color " + source_word(name) + " " + std::to_string(c.red) + " " + std::to_string(c.green) + " "
-            + std::to_string(c.blue) + " " + std::to_string(c.extra) + "\n";
+        m_out += indent + "color " + source_word(name) + " " + std::to_string(c.red) + " "
+            + std::to_string(c.green) + " " + std::to_string(c.blue) + " " + std::to_string(c.extra) + "\n";
     });
     each_entry(node, SkinRange::Fonts, [&](uint32_t entry, const std::u16string& name) {
-        m_out += indent + "font " + source_word(name) + " f" + std::to_string(uint32_t(m_data.integer_value(entry).value_or(0))) + "\n";
+        m_out += indent + "font " + source_word(name) + " f"
+            + std::to_string(uint32_t(m_data.integer_value(entry).value_or(0))) + "\n";
     });
 }
 
@@ -161,7 +165,8 @@ std::string Dumper::run()
         if (i < m_data.picture_count())
             m_out += "picture " + source_word(texts[i]) + "\n";
         else
-            m_out += "font f" + std::to_string(i - m_data.picture_count()) + " " + source_quoted(texts[i]) + "\n";
+            m_out += "font f" + std::to_string(i - m_data.picture_count()) + " " + source_quoted(texts[i])
+                + "\n";
     }
     for (uint32_t form : sorted_nodes(m_data.forms_root())) {
         m_out += "\nform " + source_word(m_data.node_name(form)) + "\n";
@@ -189,10 +194,7 @@ std::string Dumper::run()
 
 }
 
-std::string dump_skin_data(std::span<const uint8_t> block)
-{
-    return Dumper(block).run();
-}
+std::string dump_skin_data(std::span<const uint8_t> block) { return Dumper(block).run(); }
 
 std::vector<std::u16string> dumped_picture_names(std::span<const uint8_t> block)
 {

@@ -25,12 +25,12 @@ struct Property {
     Location where;
     int32_t integer { 0 };
     int16_t x { 0 }, y { 0 };
-    std::u16string text;           // string value
+    std::u16string text; // string value
     pelmo::SkinColor color;
-    std::u16string image;          // picture: the picture list's name
-    uint16_t points[8] {};         // picture: P1..P4
+    std::u16string image; // picture: the picture list's name
+    uint16_t points[8] {}; // picture: P1..P4
     bool stretch { false };
-    std::u16string font;           // font: the font's id
+    std::u16string font; // font: the font's id
 };
 
 // A form, control or kind: a name and its properties.
@@ -67,7 +67,7 @@ struct SizeVariant {
 };
 
 struct SkinSource {
-    std::string path;              // the source file (pictures are looked up beside it)
+    std::string path; // the source file (pictures are looked up beside it)
     std::u16string version;
     std::u16string devices;
     Location version_where;

@@ -53,11 +53,14 @@ public:
     std::optional<std::vector<uint8_t>> run();
 
 private:
-    void error(const Location& where, const std::string& what) { m_errors.push_back(where.text() + ": " + what); }
+    void error(const Location& where, const std::string& what)
+    {
+        m_errors.push_back(where.text() + ": " + what);
+    }
     void check();
     void check_text(const std::u16string& text, const Location& where, const char* what);
     void check_section(const Section& section, const char* what);
-    template<typename Item, typename Key>
+    template <typename Item, typename Key>
     void check_unique(const std::vector<Item>& items, Key key, const char* what);
 
     void put16(size_t at, uint16_t v)
@@ -85,14 +88,16 @@ private:
     std::map<std::u16string, size_t> m_font_index;
 };
 
-template<typename Item, typename Key>
+template <typename Item, typename Key>
 void Writer::check_unique(const std::vector<Item>& items, Key key, const char* what)
 {
     std::map<std::u16string, const Location*> seen;
     for (const Item& item : items) {
         auto [it, fresh] = seen.emplace(key(item), &item.where);
         if (!fresh)
-            error(item.where, std::string(what) + " " + quoted(key(item)) + " is defined twice (first at " + it->second->text() + ")");
+            error(item.where,
+                std::string(what) + " " + quoted(key(item)) + " is defined twice (first at "
+                    + it->second->text() + ")");
     }
 }
 
@@ -111,8 +116,9 @@ void Writer::check_section(const Section& section, const char* what)
     for (const Property& p : section.properties) {
         auto [it, fresh] = seen.emplace(std::make_pair(p.type, p.name), &p.where);
         if (!fresh) {
-            error(p.where, std::string(type_name(p.type)) + " property " + quoted(p.name) + " of " + what + " "
-                      + quoted(section.name) + " is defined twice (first at " + it->second->text() + ")");
+            error(p.where,
+                std::string(type_name(p.type)) + " property " + quoted(p.name) + " of " + what + " "
+                    + quoted(section.name) + " is defined twice (first at " + it->second->text() + ")");
         }
         if (p.name.empty())
             error(p.where, "property without a name");
@@ -124,8 +130,9 @@ void Writer::check_section(const Section& section, const char* what)
             if (it == m_picture_index.end())
                 error(p.where, "picture " + quoted(p.image) + " is not in the picture list");
             else if (it->second > 255)
-                error(p.where, "picture " + quoted(p.image) + " is entry " + std::to_string(it->second)
-                          + " of the picture list; a picture property can only refer to the first 256");
+                error(p.where,
+                    "picture " + quoted(p.image) + " is entry " + std::to_string(it->second)
+                        + " of the picture list; a picture property can only refer to the first 256");
         }
         if (p.type == PropertyType::Font && !m_font_index.contains(p.font))
             error(p.where, "font " + quoted(p.font) + " is not declared");
@@ -143,22 +150,27 @@ void Writer::check()
     if (m_skin.sizes.size() > SizeVariantCount)
         m_errors.push_back(m_skin.path + ": more than 32 size variants");
 
-    check_unique(m_skin.pictures, [](const PictureDecl& p) { return p.name; }, "picture");
+    check_unique(
+        m_skin.pictures, [](const PictureDecl& p) { return p.name; }, "picture");
     for (size_t i = 0; i < m_skin.pictures.size(); ++i) {
         m_picture_index.emplace(m_skin.pictures[i].name, i);
         check_text(m_skin.pictures[i].name, m_skin.pictures[i].where, "picture");
     }
-    check_unique(m_skin.fonts, [](const FontDecl& f) { return f.id; }, "font");
+    check_unique(
+        m_skin.fonts, [](const FontDecl& f) { return f.id; }, "font");
     for (size_t i = 0; i < m_skin.fonts.size(); ++i) {
         m_font_index.emplace(m_skin.fonts[i].id, i);
         check_text(m_skin.fonts[i].description, m_skin.fonts[i].where, "font description");
     }
 
-    check_unique(m_skin.forms, [](const Form& f) { return f.name; }, "form");
-    check_unique(m_skin.kinds, [](const Section& k) { return k.name; }, "kind");
+    check_unique(
+        m_skin.forms, [](const Form& f) { return f.name; }, "form");
+    check_unique(
+        m_skin.kinds, [](const Section& k) { return k.name; }, "kind");
     for (const Form& form : m_skin.forms) {
         check_section(form, "form");
-        check_unique(form.controls, [](const Section& c) { return c.name; }, "control");
+        check_unique(
+            form.controls, [](const Section& c) { return c.name; }, "control");
         for (const Section& control : form.controls)
             check_section(control, "control");
         for (const AutoControl& a : form.autos) {
@@ -233,8 +245,8 @@ void Writer::write_entry(const Property& p, size_t at)
 
 void Writer::write_ranges(const NodePlan& node)
 {
-    static constexpr PropertyType order[] = { PropertyType::Integer, PropertyType::Point, PropertyType::String,
-                                              PropertyType::Picture, PropertyType::Color, PropertyType::Font };
+    static constexpr PropertyType order[] = { PropertyType::Integer, PropertyType::Point,
+        PropertyType::String, PropertyType::Picture, PropertyType::Color, PropertyType::Font };
     for (size_t r = 0; r < 6; ++r) {
         std::vector<const Property*> entries;
         for (const Property& p : node.section->properties) {
@@ -244,7 +256,8 @@ void Writer::write_ranges(const NodePlan& node)
         if (entries.empty())
             continue; // begin = end = 0: none
         // Sorted by name as unsigned 16-bit units.
-        std::sort(entries.begin(), entries.end(), [](const Property* a, const Property* b) { return a->name < b->name; });
+        std::sort(entries.begin(), entries.end(),
+            [](const Property* a, const Property* b) { return a->name < b->name; });
         size_t size = pelmo::skin_entry_size(pelmo::SkinRange(r));
         uint32_t begin = uint32_t(m_out.size());
         m_out.resize(m_out.size() + entries.size() * size);
@@ -263,7 +276,8 @@ std::optional<std::vector<uint8_t>> Writer::run()
 
     // Texts addressed by 16-bit offsets, each once, with a place to blame.
     std::map<std::u16string, Location> short_texts;
-    auto add_short = [&](const std::u16string& text, const Location& where) { short_texts.emplace(text, where); };
+    auto add_short
+        = [&](const std::u16string& text, const Location& where) { short_texts.emplace(text, where); };
     std::vector<const Section*> sections;
     for (const Form& form : m_skin.forms) {
         sections.push_back(&form);
@@ -298,8 +312,10 @@ std::optional<std::vector<uint8_t>> Writer::run()
     for (const auto& [text, where] : short_texts) {
         uint32_t offset = append_text(text);
         if (offset > UINT16_MAX) {
-            error(where, "the text " + quoted(text) + " lies at byte " + std::to_string(offset)
-                      + ", beyond the first 65,536 bytes that entries can address (too many or too long texts)");
+            error(where,
+                "the text " + quoted(text) + " lies at byte " + std::to_string(offset)
+                    + ", beyond the first 65,536 bytes that entries can address (too many or too long "
+                      "texts)");
             return std::nullopt;
         }
         m_short_texts.emplace(text, offset);

@@ -184,12 +184,16 @@ std::optional<SkinSource> Parser::run()
         } else if (m_block == Block::Form) {
             form_statement(*m_form);
         } else if (!property_statement(*m_section)) {
-            error("unknown statement \"" + keyword + "\" in a " + (m_block == Block::Kind ? "kind" : "control"));
+            error("unknown statement \"" + keyword + "\" in a "
+                + (m_block == Block::Kind ? "kind" : "control"));
         }
     }
     if (m_block != Block::Top) {
-        error(std::string("missing \"end\" of ") + (m_block == Block::Kind ? "kind " : m_block == Block::Form ? "form " : "control ")
-              + pelmo::to_utf8(m_section->name));
+        error(std::string("missing \"end\" of ")
+            + (m_block == Block::Kind        ? "kind "
+                    : m_block == Block::Form ? "form "
+                                             : "control ")
+            + pelmo::to_utf8(m_section->name));
     }
     if (m_errors.size() != errors_before)
         return std::nullopt;
@@ -206,7 +210,8 @@ void Parser::top_statement(SkinSource& skin)
         }
     } else if (keyword == "size") {
         int64_t w, h;
-        if (expect_count(3, 3, "size WIDTH HEIGHT") && integer(1, INT32_MIN, INT32_MAX, w) && integer(2, INT32_MIN, INT32_MAX, h))
+        if (expect_count(3, 3, "size WIDTH HEIGHT") && integer(1, INT32_MIN, INT32_MAX, w)
+            && integer(2, INT32_MIN, INT32_MAX, h))
             skin.sizes.push_back({ int32_t(w), int32_t(h) });
     } else if (keyword == "picture") {
         if (expect_count(2, 2, "picture NAME"))
@@ -230,7 +235,8 @@ void Parser::top_statement(SkinSource& skin)
         m_section->name = wide(1);
         m_section->where = where();
     } else {
-        error("unknown statement \"" + keyword + "\" (expected version, devices, size, picture, font, form or kind)");
+        error("unknown statement \"" + keyword
+            + "\" (expected version, devices, size, picture, font, form or kind)");
     }
 }
 
@@ -266,7 +272,8 @@ bool Parser::property_statement(Section& section)
         p.type = PropertyType::Integer;
         p.integer = int32_t(v[0]);
     } else if (keyword == "point") {
-        if (!expect_count(4, 4, "point NAME X Y") || !integer(2, INT16_MIN, INT16_MAX, v[0]) || !integer(3, INT16_MIN, INT16_MAX, v[1]))
+        if (!expect_count(4, 4, "point NAME X Y") || !integer(2, INT16_MIN, INT16_MAX, v[0])
+            || !integer(3, INT16_MIN, INT16_MAX, v[1]))
             return true;
         p.type = PropertyType::Point;
         p.x = int16_t(v[0]);
@@ -319,7 +326,7 @@ bool Parser::property_statement(Section& section)
 }
 
 std::optional<SkinSource> parse_source(std::string_view text, const std::string& file_name,
-                                       std::vector<std::string>& errors)
+    std::vector<std::string>& errors)
 {
     return Parser(text, file_name, errors).run();
 }

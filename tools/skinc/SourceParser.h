@@ -29,6 +29,6 @@ namespace skinc {
 
 // The source, or nothing with every complaint ("file:line: what") in `errors`.
 std::optional<SkinSource> parse_source(std::string_view text, const std::string& file_name,
-                                       std::vector<std::string>& errors);
+    std::vector<std::string>& errors);
 
 }

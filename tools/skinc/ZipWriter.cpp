@@ -37,9 +37,9 @@ std::vector<uint8_t> ZipWriter::finish() const
         // Local file header.
         put32(out, 0x04034B50);
         put16(out, 10); // version needed: stored
-        put16(out, 0);  // flags
-        put16(out, 0);  // method: stored
-        put16(out, 0);  // time
+        put16(out, 0); // flags
+        put16(out, 0); // method: stored
+        put16(out, 0); // time
         put16(out, DosDate1980);
         put32(out, crc);
         put32(out, uint32_t(m.data.size()));

@@ -25,8 +25,8 @@
 namespace {
 
 constexpr const char* usage_lines = "usage: skinc compile SOURCE OUTPUT.skin\n"
-                                   "       skinc dump ARCHIVE [--extract DIR]\n"
-                                   "       skinc png IN.png OUT.pam\n";
+                                    "       skinc dump ARCHIVE [--extract DIR]\n"
+                                    "       skinc png IN.png OUT.pam\n";
 
 int usage()
 {
@@ -69,8 +69,9 @@ int compile(const std::string& source_path, const std::string& output_path)
     if (!text)
         return fail({ source_path + ": cannot read the skin source" });
     std::vector<std::string> errors;
-    auto skin = skinc::parse_source(std::string_view(reinterpret_cast<const char*>(text->data()), text->size()),
-                                    source_path, errors);
+    auto skin
+        = skinc::parse_source(std::string_view(reinterpret_cast<const char*>(text->data()), text->size()),
+            source_path, errors);
     if (!skin)
         return fail(errors);
     auto data = skinc::write_skin_data(*skin, errors);
@@ -157,8 +158,8 @@ int png(const std::string& in, const std::string& out)
     auto image = pelmo::decode_png(bytes->data(), bytes->size());
     if (!image)
         return fail({ in + ": not a PNG the program's decoder can read" });
-    std::string header = "P7\nWIDTH " + std::to_string(image->width) + "\nHEIGHT " + std::to_string(image->height)
-        + "\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n";
+    std::string header = "P7\nWIDTH " + std::to_string(image->width) + "\nHEIGHT "
+        + std::to_string(image->height) + "\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n";
     std::vector<uint8_t> pam(header.begin(), header.end());
     pam.insert(pam.end(), image->pixels.begin(), image->pixels.end());
     if (!skinc::write_file(out, pam))

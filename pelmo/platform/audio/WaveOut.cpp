@@ -132,8 +132,7 @@ void SDLCALL fill_callback(void* user, Uint8* out, int length)
 bool is_playable(const WaveFormat& format)
 {
     return format.format_tag == WAVE_FORMAT_PCM
-        && (format.bits_per_sample == 8 || format.bits_per_sample == 16)
-        && format.channels >= 1
+        && (format.bits_per_sample == 8 || format.bits_per_sample == 16) && format.channels >= 1
         && format.samples_per_second >= 1 && format.samples_per_second <= 1'000'000
         && format.block_align == format.channels * format.bits_per_sample / 8;
 }
@@ -156,10 +155,7 @@ bool wave_out_startup()
     return started;
 }
 
-void wave_out_thread_done()
-{
-    SDL_TLSCleanup();
-}
+void wave_out_thread_done() { SDL_TLSCleanup(); }
 
 WaveResult wave_out_open(WaveOutHandle* handle, const WaveFormat& format, ThreadId notify_thread)
 {
@@ -316,7 +312,8 @@ WaveResult wave_out_get_position(WaveOutHandle handle, uint32_t* samples)
 WaveOutCounts wave_out_counts()
 {
     std::lock_guard guard(g_devices_lock);
-    return { static_cast<int>(g_devices.size()), g_opened, g_written.load(std::memory_order_relaxed), g_first_write_ns.load() };
+    return { static_cast<int>(g_devices.size()), g_opened, g_written.load(std::memory_order_relaxed),
+        g_first_write_ns.load() };
 }
 
 }

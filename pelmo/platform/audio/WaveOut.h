@@ -17,12 +17,12 @@ using WaveOutHandle = struct WaveOutDevice*;
 
 enum WaveResult : uint32_t {
     WAVE_OK = 0,
-    WAVE_ERROR = 1,          // the sound system failed
+    WAVE_ERROR = 1, // the sound system failed
     WAVE_BAD_HANDLE = 5,
     WAVE_BAD_PARAMETER = 11, // a null header, an empty buffer, ...
-    WAVE_BAD_FORMAT = 32,    // not PCM, or a format no device plays
+    WAVE_BAD_FORMAT = 32, // not PCM, or a format no device plays
     WAVE_STILL_PLAYING = 33, // the buffer (or, for close, some buffer) is queued
-    WAVE_UNPREPARED = 34,    // written without being prepared
+    WAVE_UNPREPARED = 34, // written without being prepared
 };
 
 enum : uint16_t { WAVE_FORMAT_PCM = 1 };

@@ -11,15 +11,9 @@ namespace {
 constexpr long long max_pixels = 1LL << 28;
 }
 
-Bitmap::Bitmap(int width, int height, Color fill)
-{
-    create(width, height, fill);
-}
+Bitmap::Bitmap(int width, int height, Color fill) { create(width, height, fill); }
 
-Bitmap::Bitmap(Bitmap&& other) noexcept
-{
-    *this = std::move(other);
-}
+Bitmap::Bitmap(Bitmap&& other) noexcept { *this = std::move(other); }
 
 Bitmap& Bitmap::operator=(Bitmap&& other) noexcept
 {

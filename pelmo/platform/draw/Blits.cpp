@@ -11,8 +11,7 @@ namespace pelmo::platform {
 namespace {
 
 // One raster operation applied to a run of pixels.
-template<RasterOp Op>
-void combine_run(uint32_t* dest, const uint32_t* source, int count)
+template <RasterOp Op> void combine_run(uint32_t* dest, const uint32_t* source, int count)
 {
     if constexpr (Op == SRCCOPY) {
         std::memmove(dest, source, size_t(count) * sizeof(uint32_t));
@@ -31,17 +30,22 @@ void combine_run(uint32_t* dest, const uint32_t* source, int count)
 void combine(RasterOp op, uint32_t* dest, const uint32_t* source, int count)
 {
     switch (op) {
-    case SRCCOPY: combine_run<SRCCOPY>(dest, source, count); break;
-    case SRCPAINT: combine_run<SRCPAINT>(dest, source, count); break;
-    case SRCAND: combine_run<SRCAND>(dest, source, count); break;
-    case SRCINVERT: combine_run<SRCINVERT>(dest, source, count); break;
+    case SRCCOPY:
+        combine_run<SRCCOPY>(dest, source, count);
+        break;
+    case SRCPAINT:
+        combine_run<SRCPAINT>(dest, source, count);
+        break;
+    case SRCAND:
+        combine_run<SRCAND>(dest, source, count);
+        break;
+    case SRCINVERT:
+        combine_run<SRCINVERT>(dest, source, count);
+        break;
     }
 }
 
-bool known_op(RasterOp op)
-{
-    return op == SRCCOPY || op == SRCPAINT || op == SRCAND || op == SRCINVERT;
-}
+bool known_op(RasterOp op) { return op == SRCCOPY || op == SRCPAINT || op == SRCAND || op == SRCINVERT; }
 
 // Whether two bitmaps are the same pixels: a transfer within one bitmap then
 // goes through scratch rows so that overlapping parts read the originals.
@@ -68,7 +72,8 @@ bool blit_device(DeviceContext& dest, Rect target, const Bitmap& source, Point s
         const bool downward = dy >= 0;
         for (int i = 0; i < area.height(); ++i) {
             int y = downward ? area.top + i : area.bottom - 1 - i;
-            std::memcpy(scratch.data(), source.row(y + dy) + area.left + dx, size_t(count) * sizeof(uint32_t));
+            std::memcpy(scratch.data(), source.row(y + dy) + area.left + dx,
+                size_t(count) * sizeof(uint32_t));
             combine(op, out.row(y) + area.left, scratch.data(), count);
         }
         return true;
@@ -92,8 +97,9 @@ std::vector<int> nearest_map(int first, int count, int span, int source_start, i
     return map;
 }
 
-template<RasterOp Op>
-void stretch_rows(Bitmap& out, const Rect& area, const Bitmap& source, const std::vector<int>& xs, const std::vector<int>& ys)
+template <RasterOp Op>
+void stretch_rows(Bitmap& out, const Rect& area, const Bitmap& source, const std::vector<int>& xs,
+    const std::vector<int>& ys)
 {
     const int count = area.width();
     for (int y = area.top; y < area.bottom; ++y) {
@@ -115,15 +121,18 @@ void stretch_rows(Bitmap& out, const Rect& area, const Bitmap& source, const std
 
 }
 
-bool bit_blt(DeviceContext& dest, int x, int y, int width, int height, const Bitmap& source, int sx, int sy, RasterOp op)
+bool bit_blt(DeviceContext& dest, int x, int y, int width, int height, const Bitmap& source, int sx, int sy,
+    RasterOp op)
 {
     if (width <= 0 || height <= 0)
         return false;
     Point o = dest.origin();
-    return blit_device(dest, Rect { x + o.x, y + o.y, x + o.x + width, y + o.y + height }, source, { sx, sy }, op);
+    return blit_device(dest, Rect { x + o.x, y + o.y, x + o.x + width, y + o.y + height }, source, { sx, sy },
+        op);
 }
 
-bool bit_blt(DeviceContext& dest, int x, int y, int width, int height, const DeviceContext& source, int sx, int sy, RasterOp op)
+bool bit_blt(DeviceContext& dest, int x, int y, int width, int height, const DeviceContext& source, int sx,
+    int sy, RasterOp op)
 {
     if (!source.target())
         return false;
@@ -131,10 +140,11 @@ bool bit_blt(DeviceContext& dest, int x, int y, int width, int height, const Dev
     return bit_blt(dest, x, y, width, height, *source.target(), sx + so.x, sy + so.y, op);
 }
 
-bool stretch_blt(DeviceContext& dest, int x, int y, int width, int height, const Bitmap& source, int sx, int sy,
-    int source_width, int source_height, RasterOp op)
+bool stretch_blt(DeviceContext& dest, int x, int y, int width, int height, const Bitmap& source, int sx,
+    int sy, int source_width, int source_height, RasterOp op)
 {
-    if (width <= 0 || height <= 0 || source_width <= 0 || source_height <= 0 || !source.is_valid() || !known_op(op))
+    if (width <= 0 || height <= 0 || source_width <= 0 || source_height <= 0 || !source.is_valid()
+        || !known_op(op))
         return false;
     if (width == source_width && height == source_height)
         return bit_blt(dest, x, y, width, height, source, sx, sy, op);
@@ -155,21 +165,30 @@ bool stretch_blt(DeviceContext& dest, int x, int y, int width, int height, const
     auto ys = nearest_map(area.top - target.top, area.height(), height, sy, source_height, source.height());
     Bitmap& out = *dest.target();
     switch (op) {
-    case SRCCOPY: stretch_rows<SRCCOPY>(out, area, *from, xs, ys); break;
-    case SRCPAINT: stretch_rows<SRCPAINT>(out, area, *from, xs, ys); break;
-    case SRCAND: stretch_rows<SRCAND>(out, area, *from, xs, ys); break;
-    case SRCINVERT: stretch_rows<SRCINVERT>(out, area, *from, xs, ys); break;
+    case SRCCOPY:
+        stretch_rows<SRCCOPY>(out, area, *from, xs, ys);
+        break;
+    case SRCPAINT:
+        stretch_rows<SRCPAINT>(out, area, *from, xs, ys);
+        break;
+    case SRCAND:
+        stretch_rows<SRCAND>(out, area, *from, xs, ys);
+        break;
+    case SRCINVERT:
+        stretch_rows<SRCINVERT>(out, area, *from, xs, ys);
+        break;
     }
     return true;
 }
 
-bool stretch_blt(DeviceContext& dest, int x, int y, int width, int height, const DeviceContext& source, int sx, int sy,
-    int source_width, int source_height, RasterOp op)
+bool stretch_blt(DeviceContext& dest, int x, int y, int width, int height, const DeviceContext& source,
+    int sx, int sy, int source_width, int source_height, RasterOp op)
 {
     if (!source.target())
         return false;
     Point so = source.origin();
-    return stretch_blt(dest, x, y, width, height, *source.target(), sx + so.x, sy + so.y, source_width, source_height, op);
+    return stretch_blt(dest, x, y, width, height, *source.target(), sx + so.x, sy + so.y, source_width,
+        source_height, op);
 }
 
 void fill_rect(DeviceContext& dc, const Rect& rect, Color color)

@@ -14,27 +14,27 @@ namespace pelmo::platform {
 
 // Raster operations, with the platform's codes.
 enum RasterOp : uint32_t {
-    SRCCOPY = 0x00CC0020,   // dest = source
-    SRCPAINT = 0x00EE0086,  // dest = dest OR source
-    SRCAND = 0x008800C6,    // dest = dest AND source
+    SRCCOPY = 0x00CC0020, // dest = source
+    SRCPAINT = 0x00EE0086, // dest = dest OR source
+    SRCAND = 0x008800C6, // dest = dest AND source
     SRCINVERT = 0x00660046, // dest = dest XOR source
 };
 
 // Copies width x height pixels from (sx, sy) of the source context (its
 // target, through its origin) to (x, y). Parts outside the source are left
 // alone. False when there is nothing to draw with (no target, bad sizes).
-bool bit_blt(DeviceContext& dest, int x, int y, int width, int height,
-    const DeviceContext& source, int sx, int sy, RasterOp op);
-bool bit_blt(DeviceContext& dest, int x, int y, int width, int height,
-    const Bitmap& source, int sx, int sy, RasterOp op);
+bool bit_blt(DeviceContext& dest, int x, int y, int width, int height, const DeviceContext& source, int sx,
+    int sy, RasterOp op);
+bool bit_blt(DeviceContext& dest, int x, int y, int width, int height, const Bitmap& source, int sx, int sy,
+    RasterOp op);
 
 // Scales the source rectangle onto the destination rectangle, picking the
 // nearest source pixel (the platform's colour-on-colour stretching). Source
 // pixels outside the source bitmap are taken from its nearest edge.
-bool stretch_blt(DeviceContext& dest, int x, int y, int width, int height,
-    const DeviceContext& source, int sx, int sy, int source_width, int source_height, RasterOp op);
-bool stretch_blt(DeviceContext& dest, int x, int y, int width, int height,
-    const Bitmap& source, int sx, int sy, int source_width, int source_height, RasterOp op);
+bool stretch_blt(DeviceContext& dest, int x, int y, int width, int height, const DeviceContext& source,
+    int sx, int sy, int source_width, int source_height, RasterOp op);
+bool stretch_blt(DeviceContext& dest, int x, int y, int width, int height, const Bitmap& source, int sx,
+    int sy, int source_width, int source_height, RasterOp op);
 
 // Fills a rectangle (logical coordinates) with the colour exactly as given.
 void fill_rect(DeviceContext& dc, const Rect& rect, Color color);

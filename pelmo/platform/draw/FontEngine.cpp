@@ -3,12 +3,12 @@
 
 #include "pelmo/platform/draw/FontEngine.h"
 
-#include <fontconfig/fontconfig.h>
 #include <algorithm>
 #include <cstdlib>
+#include <fontconfig/fontconfig.h>
 #include <map>
-#include <optional>
 #include <mutex>
+#include <optional>
 #include <tuple>
 
 #include "pelmo/platform/draw/FontRecord.h"
@@ -25,7 +25,7 @@ constexpr int default_pixel_height = 16;
 struct FontMatch {
     std::string file;
     int index { 0 };
-    bool bold { false };   // the file itself is bold
+    bool bold { false }; // the file itself is bold
     bool italic { false }; // the file itself is italic or oblique
 };
 
@@ -173,10 +173,7 @@ int screen_dpi_y()
     return std::min(size.width, size.height) >= 480 ? 192 : 96;
 }
 
-int font_line_height(FontHandle font)
-{
-    return font ? font->line_height : 0;
-}
+int font_line_height(FontHandle font) { return font ? font->line_height : 0; }
 
 Size text_extent(FontHandle font, std::u16string_view text)
 {
@@ -191,9 +188,6 @@ Size text_extent(FontHandle font, std::u16string_view text)
     return { width, std::max(height, font->line_height) };
 }
 
-std::string font_file(FontHandle font)
-{
-    return font ? font->file : std::string();
-}
+std::string font_file(FontHandle font) { return font ? font->file : std::string(); }
 
 }

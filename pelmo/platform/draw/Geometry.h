@@ -32,12 +32,16 @@ struct Rect {
     constexpr int width() const { return right - left; }
     constexpr int height() const { return bottom - top; }
     constexpr bool is_empty() const { return right <= left || bottom <= top; }
-    constexpr bool contains(Point p) const { return p.x >= left && p.x < right && p.y >= top && p.y < bottom; }
+    constexpr bool contains(Point p) const
+    {
+        return p.x >= left && p.x < right && p.y >= top && p.y < bottom;
+    }
     constexpr Rect offset(int dx, int dy) const { return { left + dx, top + dy, right + dx, bottom + dy }; }
     // The common part; an empty rectangle (all zero) when they do not meet.
     constexpr Rect intersect(const Rect& o) const
     {
-        Rect r { std::max(left, o.left), std::max(top, o.top), std::min(right, o.right), std::min(bottom, o.bottom) };
+        Rect r { std::max(left, o.left), std::max(top, o.top), std::min(right, o.right),
+            std::min(bottom, o.bottom) };
         return r.is_empty() ? Rect {} : r;
     }
     // The smallest rectangle holding both; an empty side is ignored.
@@ -47,7 +51,8 @@ struct Rect {
             return o;
         if (o.is_empty())
             return *this;
-        return { std::min(left, o.left), std::min(top, o.top), std::max(right, o.right), std::max(bottom, o.bottom) };
+        return { std::min(left, o.left), std::min(top, o.top), std::max(right, o.right),
+            std::max(bottom, o.bottom) };
     }
     friend bool operator==(const Rect&, const Rect&) = default;
 };

@@ -36,7 +36,8 @@ bool decode_image(const uint8_t* data, size_t size, Bitmap& out)
     if (bitmap.create(converted->w, converted->h) && SDL_LockSurface(converted) == 0) {
         const auto* bytes = static_cast<const uint8_t*>(converted->pixels);
         for (int y = 0; y < converted->h; ++y)
-            std::memcpy(bitmap.row(y), bytes + size_t(y) * size_t(converted->pitch), size_t(converted->w) * 4);
+            std::memcpy(bitmap.row(y), bytes + size_t(y) * size_t(converted->pitch),
+                size_t(converted->w) * 4);
         SDL_UnlockSurface(converted);
         done = true;
     }

@@ -23,7 +23,10 @@ public:
         size_t n = std::strlen(magic);
         return has(0, n) && std::memcmp(m_data, magic, n) == 0;
     }
-    std::optional<uint32_t> u8(size_t at) const { return has(at, 1) ? std::optional<uint32_t>(m_data[at]) : std::nullopt; }
+    std::optional<uint32_t> u8(size_t at) const
+    {
+        return has(at, 1) ? std::optional<uint32_t>(m_data[at]) : std::nullopt;
+    }
     std::optional<uint32_t> u16_le(size_t at) const
     {
         return has(at, 2) ? std::optional<uint32_t>(m_data[at] | (m_data[at + 1] << 8)) : std::nullopt;

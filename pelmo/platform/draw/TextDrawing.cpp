@@ -23,8 +23,8 @@ size_t fitting_prefix(FontHandle font, std::u16string_view text, int width)
 {
     std::vector<size_t> boundaries { 0 };
     for (size_t i = 0; i < text.size(); ++i) {
-        const bool pair = text[i] >= 0xD800 && text[i] <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00
-            && text[i + 1] <= 0xDFFF;
+        const bool pair = text[i] >= 0xD800 && text[i] <= 0xDBFF && i + 1 < text.size()
+            && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF;
         if (pair)
             ++i;
         boundaries.push_back(i + 1);
@@ -56,7 +56,8 @@ void blend_glyphs(Bitmap& out, SDL_Surface* glyphs, int x, int y, const Rect& ar
         return;
     const uint32_t cr = red_of(color), cg = green_of(color), cb = blue_of(color);
     for (int row = box.top; row < box.bottom; ++row) {
-        const auto* in = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(glyphs->pixels) + size_t(row - y) * size_t(glyphs->pitch));
+        const auto* in = reinterpret_cast<const uint32_t*>(
+            static_cast<const uint8_t*>(glyphs->pixels) + size_t(row - y) * size_t(glyphs->pitch));
         uint32_t* dest = out.row(row);
         for (int col = box.left; col < box.right; ++col) {
             uint32_t a = in[col - x] >> 24;

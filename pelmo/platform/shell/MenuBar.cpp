@@ -21,266 +21,266 @@ namespace pelmo::platform {
 
 namespace {
 
-    constexpr std::u16string_view bar_class = u"PelmoMenuBar";
-    // Posted to the bar: wparam = the index of the button to carry out.
-    constexpr uint32_t WM_BAR_ACTIVATE = WM_USER + 1;
+constexpr std::u16string_view bar_class = u"PelmoMenuBar";
+// Posted to the bar: wparam = the index of the button to carry out.
+constexpr uint32_t WM_BAR_ACTIVATE = WM_USER + 1;
 
-    // The bar's look, in the platform's palette: the surface colour with a
-    // hairline above, the accent under a pressed button.
-    using namespace palette;
+// The bar's look, in the platform's palette: the surface colour with a
+// hairline above, the accent under a pressed button.
+using namespace palette;
 
-    struct BarState {
-        WindowHandle owner { nullptr };
-        bool tool_bar { false };
-        bool override_back { false };
-        std::vector<MenuBarButton> buttons;
-        Bitmap images; // a row of square images with straight alpha
-        int image_size { 0 };
-        int image_count { 0 };
-        int pressed { -1 };
-    };
+struct BarState {
+    WindowHandle owner { nullptr };
+    bool tool_bar { false };
+    bool override_back { false };
+    std::vector<MenuBarButton> buttons;
+    Bitmap images; // a row of square images with straight alpha
+    int image_size { 0 };
+    int image_count { 0 };
+    int pressed { -1 };
+};
 
-    int g_back_count = 0;
+int g_back_count = 0;
 
-    BarState* state_of(WindowHandle bar)
-    {
-        detail::WindowState* w = detail::find(bar);
-        if (!w || w->class_name != bar_class)
-            return nullptr;
-        return static_cast<BarState*>(w->data);
+BarState* state_of(WindowHandle bar)
+{
+    detail::WindowState* w = detail::find(bar);
+    if (!w || w->class_name != bar_class)
+        return nullptr;
+    return static_cast<BarState*>(w->data);
+}
+
+void changed() { detail::screen_changed(); }
+
+FontHandle bar_font()
+{
+    static FontHandle font = [] {
+        LogFont description;
+        description.height = -12 * menu_scale();
+        description.weight = 700;
+        description.face = u"Tahoma";
+        return create_font(description);
+    }();
+    return font;
+}
+
+std::u16string without_ampersands(std::u16string_view text)
+{
+    std::u16string plain;
+    for (char16_t c : text) {
+        if (c != u'&')
+            plain += c;
     }
+    return plain;
+}
 
-    void changed()
-    {
-        detail::screen_changed();
+MenuHandle menu_from_resource(std::span<const resources::MenuItem> items)
+{
+    MenuHandle menu = create_popup_menu();
+    for (const resources::MenuItem& item : items) {
+        MenuItem entry;
+        entry.text = item.text;
+        entry.command = item.command;
+        if (!item.items.empty())
+            entry.popup = menu_from_resource(item.items);
+        append_menu(menu, std::move(entry));
     }
+    return menu;
+}
 
-    FontHandle bar_font()
-    {
-        static FontHandle font = [] {
-            LogFont description;
-            description.height = -12 * menu_scale();
-            description.weight = 700;
-            description.face = u"Tahoma";
-            return create_font(description);
-        }();
-        return font;
+void destroy_state(BarState* bar)
+{
+    for (MenuBarButton& button : bar->buttons) {
+        if (button.popup)
+            destroy_menu(button.popup);
     }
+    delete bar;
+}
 
-    std::u16string without_ampersands(std::u16string_view text)
-    {
-        std::u16string plain;
-        for (char16_t c : text) {
-            if (c != u'&')
-                plain += c;
-        }
-        return plain;
-    }
-
-    MenuHandle menu_from_resource(std::span<const resources::MenuItem> items)
-    {
-        MenuHandle menu = create_popup_menu();
-        for (const resources::MenuItem& item : items) {
-            MenuItem entry;
-            entry.text = item.text;
-            entry.command = item.command;
-            if (!item.items.empty())
-                entry.popup = menu_from_resource(item.items);
-            append_menu(menu, std::move(entry));
-        }
-        return menu;
-    }
-
-    void destroy_state(BarState* bar)
-    {
-        for (MenuBarButton& button : bar->buttons) {
-            if (button.popup)
-                destroy_menu(button.popup);
-        }
-        delete bar;
-    }
-
-    // The buttons' rectangles inside the bar: soft keys share the bar in
-    // equal parts; tool-bar buttons stand side by side from the left, each
-    // at least a thumb wide.
-    std::vector<Rect> layout(const BarState& bar, const Rect& rect)
-    {
-        std::vector<Rect> rects;
-        int count = int(bar.buttons.size());
-        if (!bar.tool_bar) {
-            for (int i = 0; i < count; ++i) {
-                int left = rect.left + rect.width() * i / count;
-                int right = rect.left + rect.width() * (i + 1) / count;
-                rects.push_back({ left, rect.top, right, rect.bottom });
-            }
-            return rects;
-        }
-        int scale = menu_scale();
-        int padding = 8 * scale;
-        int x = rect.left;
-        for (const MenuBarButton& button : bar.buttons) {
-            int content = 0;
-            if (button.image >= 0 && button.image < bar.image_count)
-                content += bar.image_size;
-            if (!button.text.empty()) {
-                if (content)
-                    content += 4 * scale;
-                content += text_extent(bar_font(), without_ampersands(button.text)).width;
-            }
-            int width = std::max(rect.height() * 3 / 2, content + 2 * padding);
-            rects.push_back({ x, rect.top, std::min(rect.right, x + width), rect.bottom });
-            x += width;
+// The buttons' rectangles inside the bar: soft keys share the bar in
+// equal parts; tool-bar buttons stand side by side from the left, each
+// at least a thumb wide.
+std::vector<Rect> layout(const BarState& bar, const Rect& rect)
+{
+    std::vector<Rect> rects;
+    int count = int(bar.buttons.size());
+    if (!bar.tool_bar) {
+        for (int i = 0; i < count; ++i) {
+            int left = rect.left + rect.width() * i / count;
+            int right = rect.left + rect.width() * (i + 1) / count;
+            rects.push_back({ left, rect.top, right, rect.bottom });
         }
         return rects;
     }
+    int scale = menu_scale();
+    int padding = 8 * scale;
+    int x = rect.left;
+    for (const MenuBarButton& button : bar.buttons) {
+        int content = 0;
+        if (button.image >= 0 && button.image < bar.image_count)
+            content += bar.image_size;
+        if (!button.text.empty()) {
+            if (content)
+                content += 4 * scale;
+            content += text_extent(bar_font(), without_ampersands(button.text)).width;
+        }
+        int width = std::max(rect.height() * 3 / 2, content + 2 * padding);
+        rects.push_back({ x, rect.top, std::min(rect.right, x + width), rect.bottom });
+        x += width;
+    }
+    return rects;
+}
 
-    // Straight-alpha image over what is drawn.
-    void blend_image(DeviceContext& dc, const BarState& bar, int index, int x, int y)
-    {
-        Bitmap* target = dc.target();
-        if (!target)
-            return;
-        Rect clip = dc.drawable_area();
-        for (int row = 0; row < bar.image_size; ++row) {
-            for (int column = 0; column < bar.image_size; ++column) {
-                int tx = x + column, ty = y + row;
-                if (!target->contains(tx, ty) || !clip.contains({ tx, ty }))
-                    continue;
-                Color source = bar.images.at(index * bar.image_size + column, row);
-                uint32_t alpha = alpha_of(source);
-                if (alpha == 0)
-                    continue;
-                Color& dest = target->at(tx, ty);
-                auto mix = [alpha](uint32_t s, uint32_t d) { return (s * alpha + d * (255 - alpha) + 127) / 255; };
-                dest = rgb(uint8_t(mix(red_of(source), red_of(dest))), uint8_t(mix(green_of(source), green_of(dest))),
-                    uint8_t(mix(blue_of(source), blue_of(dest))));
-            }
+// Straight-alpha image over what is drawn.
+void blend_image(DeviceContext& dc, const BarState& bar, int index, int x, int y)
+{
+    Bitmap* target = dc.target();
+    if (!target)
+        return;
+    Rect clip = dc.drawable_area();
+    for (int row = 0; row < bar.image_size; ++row) {
+        for (int column = 0; column < bar.image_size; ++column) {
+            int tx = x + column, ty = y + row;
+            if (!target->contains(tx, ty) || !clip.contains({ tx, ty }))
+                continue;
+            Color source = bar.images.at(index * bar.image_size + column, row);
+            uint32_t alpha = alpha_of(source);
+            if (alpha == 0)
+                continue;
+            Color& dest = target->at(tx, ty);
+            auto mix
+                = [alpha](uint32_t s, uint32_t d) { return (s * alpha + d * (255 - alpha) + 127) / 255; };
+            dest = rgb(uint8_t(mix(red_of(source), red_of(dest))),
+                uint8_t(mix(green_of(source), green_of(dest))), uint8_t(mix(blue_of(source), blue_of(dest))));
         }
     }
+}
 
-    void draw_button(DeviceContext& dc, const BarState& bar, const MenuBarButton& button, Rect r, bool pressed)
-    {
-        int scale = menu_scale();
-        if (pressed)
-            fill_rect(dc, { r.left + 2 * scale, r.top + 3 * scale, r.right - 2 * scale, r.bottom - 3 * scale }, accent_color);
-        Color color = !button.enabled ? disabled_color : pressed ? on_accent_color : text_color;
-        std::u16string text = without_ampersands(button.text);
-        if (button.drop_down)
-            text += text.empty() ? u"\u25B4" : u" \u25B4";
-        bool has_image = button.image >= 0 && button.image < bar.image_count;
-        int content = has_image ? bar.image_size : 0;
-        int text_width = text.empty() ? 0 : text_extent(bar_font(), text).width;
-        if (has_image && text_width)
-            content += 4 * scale;
-        content += text_width;
-        int x = r.left + std::max(0, (r.width() - content) / 2);
-        dc.set_clip(r);
-        if (has_image) {
-            blend_image(dc, bar, button.image, x, r.top + (r.height() - bar.image_size) / 2);
-            x += bar.image_size + 4 * scale;
-        }
-        if (!text.empty()) {
-            dc.select_font(bar_font());
-            dc.set_text_color(color);
-            dc.set_background_mode(TRANSPARENT);
-            Rect text_rect { has_image ? x : r.left + 4 * scale, r.top, has_image ? r.right : r.right - 4 * scale, r.bottom };
-            draw_text(dc, text, text_rect,
-                (has_image ? DT_LEFT : DT_CENTER) | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
-        }
-        dc.clear_clip();
+void draw_button(DeviceContext& dc, const BarState& bar, const MenuBarButton& button, Rect r, bool pressed)
+{
+    int scale = menu_scale();
+    if (pressed)
+        fill_rect(dc, { r.left + 2 * scale, r.top + 3 * scale, r.right - 2 * scale, r.bottom - 3 * scale },
+            accent_color);
+    Color color = !button.enabled ? disabled_color : pressed ? on_accent_color : text_color;
+    std::u16string text = without_ampersands(button.text);
+    if (button.drop_down)
+        text += text.empty() ? u"\u25B4" : u" \u25B4";
+    bool has_image = button.image >= 0 && button.image < bar.image_count;
+    int content = has_image ? bar.image_size : 0;
+    int text_width = text.empty() ? 0 : text_extent(bar_font(), text).width;
+    if (has_image && text_width)
+        content += 4 * scale;
+    content += text_width;
+    int x = r.left + std::max(0, (r.width() - content) / 2);
+    dc.set_clip(r);
+    if (has_image) {
+        blend_image(dc, bar, button.image, x, r.top + (r.height() - bar.image_size) / 2);
+        x += bar.image_size + 4 * scale;
     }
-
-    // The visible bar of the active window, or null.
-    WindowHandle active_bar()
-    {
-        WindowHandle active = get_active_window();
-        WindowHandle bar = active ? find_menu_bar(active) : nullptr;
-        return bar && detail::really_visible(bar) ? bar : nullptr;
+    if (!text.empty()) {
+        dc.select_font(bar_font());
+        dc.set_text_color(color);
+        dc.set_background_mode(TRANSPARENT);
+        Rect text_rect { has_image ? x : r.left + 4 * scale, r.top, has_image ? r.right : r.right - 4 * scale,
+            r.bottom };
+        draw_text(dc, text, text_rect,
+            (has_image ? DT_LEFT : DT_CENTER) | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
     }
+    dc.clear_clip();
+}
 
-    void carry_out(WindowHandle window, BarState& bar, int index)
-    {
-        if (index < 0 || index >= int(bar.buttons.size()))
-            return;
-        MenuBarButton button = bar.buttons[size_t(index)];
-        if (!button.enabled)
-            return;
-        WindowHandle owner = bar.owner;
-        if (!(button.drop_down && button.popup)) {
-            // Sent, as the shell does: what the command opens (a menu) sees
-            // the input that follows the key.
-            send_message(owner, WM_COMMAND, button.command, reinterpret_cast<intptr_t>(window));
-            return;
-        }
-        std::vector<Rect> rects = layout(bar, bottom_bar_rect());
-        Rect r = rects[size_t(index)];
-        bool right_half = (r.left + r.right) / 2 > (bottom_bar_rect().left + bottom_bar_rect().right) / 2;
-        Point at { right_half ? r.right : r.left, r.top };
-        uint32_t flags = (right_half ? TPM_RIGHTALIGN : TPM_LEFTALIGN) | TPM_BOTTOMALIGN;
-        uint32_t chosen = track_popup_menu(owner, button.popup, at, flags);
-        if (chosen && is_window(owner))
-            send_message(owner, WM_COMMAND, chosen, 0);
+// The visible bar of the active window, or null.
+WindowHandle active_bar()
+{
+    WindowHandle active = get_active_window();
+    WindowHandle bar = active ? find_menu_bar(active) : nullptr;
+    return bar && detail::really_visible(bar) ? bar : nullptr;
+}
+
+void carry_out(WindowHandle window, BarState& bar, int index)
+{
+    if (index < 0 || index >= int(bar.buttons.size()))
+        return;
+    MenuBarButton button = bar.buttons[size_t(index)];
+    if (!button.enabled)
+        return;
+    WindowHandle owner = bar.owner;
+    if (!(button.drop_down && button.popup)) {
+        // Sent, as the shell does: what the command opens (a menu) sees
+        // the input that follows the key.
+        send_message(owner, WM_COMMAND, button.command, reinterpret_cast<intptr_t>(window));
+        return;
     }
+    std::vector<Rect> rects = layout(bar, bottom_bar_rect());
+    Rect r = rects[size_t(index)];
+    bool right_half = (r.left + r.right) / 2 > (bottom_bar_rect().left + bottom_bar_rect().right) / 2;
+    Point at { right_half ? r.right : r.left, r.top };
+    uint32_t flags = (right_half ? TPM_RIGHTALIGN : TPM_LEFTALIGN) | TPM_BOTTOMALIGN;
+    uint32_t chosen = track_popup_menu(owner, button.popup, at, flags);
+    if (chosen && is_window(owner))
+        send_message(owner, WM_COMMAND, chosen, 0);
+}
 
-    intptr_t bar_proc(WindowHandle window, uint32_t message, uintptr_t wparam, intptr_t lparam)
-    {
-        BarState* bar = state_of(window);
-        switch (message) {
-        case WM_BAR_ACTIVATE:
-            if (bar)
-                carry_out(window, *bar, int(wparam));
-            return 0;
-        case WM_SHOWWINDOW:
-            changed();
-            return 0;
-        case WM_DESTROY:
-            if (bar) {
-                set_window_data(window, nullptr);
-                destroy_state(bar);
-            }
-            changed();
-            return 0;
-        default:
-            return default_window_proc(window, message, wparam, lparam);
+intptr_t bar_proc(WindowHandle window, uint32_t message, uintptr_t wparam, intptr_t lparam)
+{
+    BarState* bar = state_of(window);
+    switch (message) {
+    case WM_BAR_ACTIVATE:
+        if (bar)
+            carry_out(window, *bar, int(wparam));
+        return 0;
+    case WM_SHOWWINDOW:
+        changed();
+        return 0;
+    case WM_DESTROY:
+        if (bar) {
+            set_window_data(window, nullptr);
+            destroy_state(bar);
         }
+        changed();
+        return 0;
+    default:
+        return default_window_proc(window, message, wparam, lparam);
     }
+}
 
-    bool fill_from_resource(BarState& bar, uint32_t resource_id, MenuBarSource source)
-    {
-        if (source == MenuBarSource::Shell) {
-            if (resource_id != IDR_SHELL_SOFT_KEYS)
-                return false;
-            bar.buttons.push_back({ IDM_SHELL_SOFT_KEY_LEFT, u"", -1, true, false, false, nullptr });
-            bar.buttons.push_back({ IDM_SHELL_SOFT_KEY_RIGHT, u"", -1, true, false, false, nullptr });
-            return true;
-        }
-        const resources::MenuBar* description = resources::find_menu_bar(resource_id);
-        if (!description)
+bool fill_from_resource(BarState& bar, uint32_t resource_id, MenuBarSource source)
+{
+    if (source == MenuBarSource::Shell) {
+        if (resource_id != IDR_SHELL_SOFT_KEYS)
             return false;
-        bar.tool_bar = description->tool_bar;
-        for (const resources::MenuBarButton& b : description->buttons) {
-            MenuBarButton button;
-            button.command = b.command;
-            button.text = b.text;
-            button.image = b.image;
-            button.drop_down = b.drop_down;
-            if (b.popup >= 0 && size_t(b.popup) < description->menu.size())
-                button.popup = menu_from_resource(description->menu[size_t(b.popup)].items);
-            bar.buttons.push_back(std::move(button));
-        }
+        bar.buttons.push_back({ IDM_SHELL_SOFT_KEY_LEFT, u"", -1, true, false, false, nullptr });
+        bar.buttons.push_back({ IDM_SHELL_SOFT_KEY_RIGHT, u"", -1, true, false, false, nullptr });
         return true;
     }
-
-    MenuBarButton* button_by_command(BarState* bar, uint32_t command)
-    {
-        if (!bar)
-            return nullptr;
-        for (MenuBarButton& button : bar->buttons) {
-            if (button.command == command)
-                return &button;
-        }
-        return nullptr;
+    const resources::MenuBar* description = resources::find_menu_bar(resource_id);
+    if (!description)
+        return false;
+    bar.tool_bar = description->tool_bar;
+    for (const resources::MenuBarButton& b : description->buttons) {
+        MenuBarButton button;
+        button.command = b.command;
+        button.text = b.text;
+        button.image = b.image;
+        button.drop_down = b.drop_down;
+        if (b.popup >= 0 && size_t(b.popup) < description->menu.size())
+            button.popup = menu_from_resource(description->menu[size_t(b.popup)].items);
+        bar.buttons.push_back(std::move(button));
     }
+    return true;
+}
+
+MenuBarButton* button_by_command(BarState* bar, uint32_t command)
+{
+    if (!bar)
+        return nullptr;
+    for (MenuBarButton& button : bar->buttons) {
+        if (button.command == command)
+            return &button;
+    }
+    return nullptr;
+}
 
 }
 
@@ -392,7 +392,8 @@ int menu_bar_add_bitmap(WindowHandle bar, uint32_t bitmap_id, int image_size)
 {
     BarState* state = state_of(bar);
     const resources::Bitmap* bitmap = resources::find_bitmap(bitmap_id);
-    if (!state || !bitmap || image_size <= 0 || bitmap->height != image_size || bitmap->width % image_size != 0)
+    if (!state || !bitmap || image_size <= 0 || bitmap->height != image_size
+        || bitmap->width % image_size != 0)
         return -1;
     if (state->image_count > 0 && state->image_size != image_size)
         return -1;
@@ -403,7 +404,8 @@ int menu_bar_add_bitmap(WindowHandle bar, uint32_t bitmap_id, int image_size)
         for (int x = 0; x < first * image_size; ++x)
             images.at(x, y) = state->images.at(x, y);
         for (int x = 0; x < bitmap->width; ++x)
-            images.at(first * image_size + x, y) = bitmap->pixels[size_t(y) * size_t(bitmap->width) + size_t(x)];
+            images.at(first * image_size + x, y)
+                = bitmap->pixels[size_t(y) * size_t(bitmap->width) + size_t(x)];
     }
     state->images = std::move(images);
     state->image_size = image_size;
@@ -452,10 +454,7 @@ bool send_back_to_focus_window(uint32_t message, uintptr_t wparam, intptr_t lpar
     return true;
 }
 
-int shell_back_count()
-{
-    return g_back_count;
-}
+int shell_back_count() { return g_back_count; }
 
 // ---- The screen's and the input layer's side ----
 

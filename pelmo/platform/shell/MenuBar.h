@@ -31,7 +31,7 @@ namespace pelmo::platform {
 // Where the bar's resource lives.
 enum class MenuBarSource {
     Program, // resources/ (ids 117 to 121, 1117 to 1121)
-    Shell,   // the shell's own resources (18100)
+    Shell, // the shell's own resources (18100)
 };
 
 // The shell's two-soft-key bar and its keys.
@@ -52,7 +52,8 @@ struct MenuBarButton {
 };
 
 // The bar window; null (nothing made) for an unknown resource or owner.
-WindowHandle create_menu_bar(WindowHandle owner, uint32_t resource_id, MenuBarSource source = MenuBarSource::Program);
+WindowHandle create_menu_bar(WindowHandle owner, uint32_t resource_id,
+    MenuBarSource source = MenuBarSource::Program);
 // The bar of a window; null for none.
 WindowHandle find_menu_bar(WindowHandle owner);
 

@@ -31,146 +31,146 @@ namespace pelmo::platform {
 
 namespace {
 
-    constexpr uint32_t WM_INSTANCE_HANDOVER = WM_APP + 0x51;
-    constexpr std::u16string_view receiver_class = u"PelmoInstanceReceiver";
-    // A hand-over starts with this tag and the time (steady clock, in ms)
-    // at which its sender stops waiting; the running copy never delivers
-    // after it.
-    constexpr char magic[4] = { 'T', 'N', 'H', '1' };
-    constexpr size_t header_bytes = sizeof magic + 8;
-    // Peers served at once; a further one waits in the queue.
-    constexpr size_t max_peers = 16;
+constexpr uint32_t WM_INSTANCE_HANDOVER = WM_APP + 0x51;
+constexpr std::u16string_view receiver_class = u"PelmoInstanceReceiver";
+// A hand-over starts with this tag and the time (steady clock, in ms)
+// at which its sender stops waiting; the running copy never delivers
+// after it.
+constexpr char magic[4] = { 'T', 'N', 'H', '1' };
+constexpr size_t header_bytes = sizeof magic + 8;
+// Peers served at once; a further one waits in the queue.
+constexpr size_t max_peers = 16;
 
-    using Clock = std::chrono::steady_clock;
+using Clock = std::chrono::steady_clock;
 
-    int64_t now_ms()
+int64_t now_ms()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch()).count();
+}
+
+std::string channel_path(std::u16string_view name, const char* suffix)
+{
+    std::string folder = private_folder();
+    if (folder.empty())
+        return {};
+    return folder + "/" + to_utf8(name) + suffix;
+}
+
+// A socket address holds about 100 bytes, less than a deep runtime
+// folder may need. A longer path is reached through a descriptor of its
+// folder, "/proc/self/fd/N/NAME", which bind and connect resolve like any
+// other path; the descriptor stays open while the address is in use.
+class SocketAddress {
+public:
+    explicit SocketAddress(const std::string& path)
     {
-        return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch()).count();
-    }
-
-    std::string channel_path(std::u16string_view name, const char* suffix)
-    {
-        std::string folder = private_folder();
-        if (folder.empty())
-            return {};
-        return folder + "/" + to_utf8(name) + suffix;
-    }
-
-    // A socket address holds about 100 bytes, less than a deep runtime
-    // folder may need. A longer path is reached through a descriptor of its
-    // folder, "/proc/self/fd/N/NAME", which bind and connect resolve like any
-    // other path; the descriptor stays open while the address is in use.
-    class SocketAddress {
-    public:
-        explicit SocketAddress(const std::string& path)
-        {
-            if (path.empty())
-                return;
-            std::string reachable = path;
-            if (path.size() >= sizeof m_address.sun_path) {
-                size_t slash = path.rfind('/');
-                if (slash == std::string::npos)
-                    return;
-                m_folder_fd = ::open(path.substr(0, slash).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-                if (m_folder_fd < 0)
-                    return;
-                reachable = "/proc/self/fd/" + std::to_string(m_folder_fd) + path.substr(slash);
-                if (reachable.size() >= sizeof m_address.sun_path)
-                    return;
-            }
-            m_address.sun_family = AF_UNIX;
-            std::memcpy(m_address.sun_path, reachable.c_str(), reachable.size() + 1);
-            m_ok = true;
-        }
-        ~SocketAddress()
-        {
-            if (m_folder_fd >= 0)
-                ::close(m_folder_fd);
-        }
-        SocketAddress(const SocketAddress&) = delete;
-        SocketAddress& operator=(const SocketAddress&) = delete;
-
-        bool ok() const { return m_ok; }
-        const sockaddr* get() const { return reinterpret_cast<const sockaddr*>(&m_address); }
-        socklen_t size() const { return sizeof m_address; }
-
-    private:
-        sockaddr_un m_address {};
-        int m_folder_fd { -1 };
-        bool m_ok { false };
-    };
-
-    bool same_user(int fd)
-    {
-        ucred credentials {};
-        socklen_t length = sizeof credentials;
-        return getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &length) == 0 && credentials.uid == getuid();
-    }
-
-    // Waits for the events until the deadline (steady ms); false on time-out.
-    bool wait_until(int fd, short events, int64_t deadline)
-    {
-        for (;;) {
-            int64_t left = deadline - now_ms();
-            if (left <= 0)
-                return false;
-            pollfd p { fd, events, 0 };
-            int r = poll(&p, 1, int(std::min<int64_t>(left, 1000)));
-            if (r > 0)
-                return true;
-            if (r < 0 && errno != EINTR)
-                return false;
-        }
-    }
-
-    void sleep_ms(int64_t ms)
-    {
-        if (ms > 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-    }
-
-    void close_fd(int& fd)
-    {
-        if (fd >= 0)
-            ::close(fd);
-        fd = -1;
-    }
-
-    // An flock on a file of the private folder; -1 when not taken.
-    int lock_file(const std::string& path, int64_t wait_ms, bool& timed_out)
-    {
-        timed_out = false;
         if (path.empty())
-            return -1;
-        int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-        if (fd < 0)
-            return -1;
-        int64_t deadline = now_ms() + wait_ms;
-        for (int64_t pause = 5;; pause = std::min<int64_t>(pause * 2, 50)) {
-            if (flock(fd, LOCK_EX | LOCK_NB) == 0)
-                return fd;
-            if (errno != EWOULDBLOCK && errno != EINTR)
-                break;
-            if (now_ms() >= deadline) {
-                timed_out = true;
-                break;
-            }
-            sleep_ms(std::min(pause, deadline - now_ms()));
+            return;
+        std::string reachable = path;
+        if (path.size() >= sizeof m_address.sun_path) {
+            size_t slash = path.rfind('/');
+            if (slash == std::string::npos)
+                return;
+            m_folder_fd = ::open(path.substr(0, slash).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+            if (m_folder_fd < 0)
+                return;
+            reachable = "/proc/self/fd/" + std::to_string(m_folder_fd) + path.substr(slash);
+            if (reachable.size() >= sizeof m_address.sun_path)
+                return;
         }
-        close(fd);
-        return -1;
+        m_address.sun_family = AF_UNIX;
+        std::memcpy(m_address.sun_path, reachable.c_str(), reachable.size() + 1);
+        m_ok = true;
     }
+    ~SocketAddress()
+    {
+        if (m_folder_fd >= 0)
+            ::close(m_folder_fd);
+    }
+    SocketAddress(const SocketAddress&) = delete;
+    SocketAddress& operator=(const SocketAddress&) = delete;
 
-    // A hand-over on its way to the user-interface thread. The listener
-    // cancels it at its deadline unless the user-interface thread took it
-    // first: it is delivered within the deadline or never.
-    struct Delivery {
-        enum State { Pending, Taken, Done, Cancelled };
-        std::u16string text;
-        int64_t deadline { 0 };
-        std::atomic<int> state { Pending };
-        bool found { false };
-    };
+    bool ok() const { return m_ok; }
+    const sockaddr* get() const { return reinterpret_cast<const sockaddr*>(&m_address); }
+    socklen_t size() const { return sizeof m_address; }
+
+private:
+    sockaddr_un m_address {};
+    int m_folder_fd { -1 };
+    bool m_ok { false };
+};
+
+bool same_user(int fd)
+{
+    ucred credentials {};
+    socklen_t length = sizeof credentials;
+    return getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &length) == 0 && credentials.uid == getuid();
+}
+
+// Waits for the events until the deadline (steady ms); false on time-out.
+bool wait_until(int fd, short events, int64_t deadline)
+{
+    for (;;) {
+        int64_t left = deadline - now_ms();
+        if (left <= 0)
+            return false;
+        pollfd p { fd, events, 0 };
+        int r = poll(&p, 1, int(std::min<int64_t>(left, 1000)));
+        if (r > 0)
+            return true;
+        if (r < 0 && errno != EINTR)
+            return false;
+    }
+}
+
+void sleep_ms(int64_t ms)
+{
+    if (ms > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+void close_fd(int& fd)
+{
+    if (fd >= 0)
+        ::close(fd);
+    fd = -1;
+}
+
+// An flock on a file of the private folder; -1 when not taken.
+int lock_file(const std::string& path, int64_t wait_ms, bool& timed_out)
+{
+    timed_out = false;
+    if (path.empty())
+        return -1;
+    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0)
+        return -1;
+    int64_t deadline = now_ms() + wait_ms;
+    for (int64_t pause = 5;; pause = std::min<int64_t>(pause * 2, 50)) {
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0)
+            return fd;
+        if (errno != EWOULDBLOCK && errno != EINTR)
+            break;
+        if (now_ms() >= deadline) {
+            timed_out = true;
+            break;
+        }
+        sleep_ms(std::min(pause, deadline - now_ms()));
+    }
+    close(fd);
+    return -1;
+}
+
+// A hand-over on its way to the user-interface thread. The listener
+// cancels it at its deadline unless the user-interface thread took it
+// first: it is delivered within the deadline or never.
+struct Delivery {
+    enum State { Pending, Taken, Done, Cancelled };
+    std::u16string text;
+    int64_t deadline { 0 };
+    std::atomic<int> state { Pending };
+    bool found { false };
+};
 
 }
 
@@ -208,57 +208,59 @@ struct SingleInstance::Listener {
 
 namespace {
 
-    // On the user-interface thread: the window search of the running copy.
-    bool deliver(SingleInstance::Listener& listener, const std::u16string& text)
-    {
-        for (WindowHandle window : top_level_windows()) {
-            if (get_parent(window))
-                continue;
-            std::u16string class_name = get_class_name(window);
-            if (class_name == listener.window_class) {
-                log() << u"Application::EnumProc window found hwnd=" << (unsigned long)(uintptr_t)window << u" 1\n";
-                CopyData data;
-                data.tag = 0;
-                data.size = uint32_t(text.size() * 2);
-                data.data = text.data();
-                send_message(window, WM_COPYDATA, 0, reinterpret_cast<intptr_t>(&data));
-                log() << u"Application::EnumProc window found 2\n";
-                raise_screen();
-                return true;
-            }
-            if (class_name == dialog_class_name && get_window_text(window) == listener.application_name) {
-                log() << u"Application::EnumProc window found 2\n";
-                set_foreground_window(window);
-                raise_screen();
-                return true;
-            }
+// On the user-interface thread: the window search of the running copy.
+bool deliver(SingleInstance::Listener& listener, const std::u16string& text)
+{
+    for (WindowHandle window : top_level_windows()) {
+        if (get_parent(window))
+            continue;
+        std::u16string class_name = get_class_name(window);
+        if (class_name == listener.window_class) {
+            log() << u"Application::EnumProc window found hwnd=" << (unsigned long)(uintptr_t)window
+                  << u" 1\n";
+            CopyData data;
+            data.tag = 0;
+            data.size = uint32_t(text.size() * 2);
+            data.data = text.data();
+            send_message(window, WM_COPYDATA, 0, reinterpret_cast<intptr_t>(&data));
+            log() << u"Application::EnumProc window found 2\n";
+            raise_screen();
+            return true;
         }
-        return false;
+        if (class_name == dialog_class_name && get_window_text(window) == listener.application_name) {
+            log() << u"Application::EnumProc window found 2\n";
+            set_foreground_window(window);
+            raise_screen();
+            return true;
+        }
     }
+    return false;
+}
 
-    intptr_t receiver_proc(WindowHandle window, uint32_t message, uintptr_t wparam, intptr_t lparam)
-    {
-        if (message != WM_INSTANCE_HANDOVER)
-            return default_window_proc(window, message, wparam, lparam);
-        auto* listener = static_cast<SingleInstance::Listener*>(get_window_data(window));
-        if (!listener)
-            return 0;
-        std::deque<std::shared_ptr<Delivery>> taken;
-        {
-            std::lock_guard guard(listener->queue_mutex);
-            taken.swap(listener->queue);
-        }
-        for (auto& delivery : taken) {
-            int pending = Delivery::Pending;
-            // Too late, or cancelled meanwhile: the sender has given up.
-            if (now_ms() >= delivery->deadline || !delivery->state.compare_exchange_strong(pending, Delivery::Taken))
-                continue;
-            delivery->found = deliver(*listener, delivery->text);
-            delivery->state = Delivery::Done;
-        }
-        listener->wake();
+intptr_t receiver_proc(WindowHandle window, uint32_t message, uintptr_t wparam, intptr_t lparam)
+{
+    if (message != WM_INSTANCE_HANDOVER)
+        return default_window_proc(window, message, wparam, lparam);
+    auto* listener = static_cast<SingleInstance::Listener*>(get_window_data(window));
+    if (!listener)
         return 0;
+    std::deque<std::shared_ptr<Delivery>> taken;
+    {
+        std::lock_guard guard(listener->queue_mutex);
+        taken.swap(listener->queue);
     }
+    for (auto& delivery : taken) {
+        int pending = Delivery::Pending;
+        // Too late, or cancelled meanwhile: the sender has given up.
+        if (now_ms() >= delivery->deadline
+            || !delivery->state.compare_exchange_strong(pending, Delivery::Taken))
+            continue;
+        delivery->found = deliver(*listener, delivery->text);
+        delivery->state = Delivery::Done;
+    }
+    listener->wake();
+    return 0;
+}
 
 }
 
@@ -313,7 +315,8 @@ bool SingleInstance::Listener::read_from(Peer& peer)
 bool SingleInstance::Listener::finish_reading(Peer& peer)
 {
     const std::vector<uint8_t>& b = peer.bytes;
-    if (b.size() < header_bytes || std::memcmp(b.data(), magic, sizeof magic) != 0 || (b.size() - header_bytes) % 2) {
+    if (b.size() < header_bytes || std::memcmp(b.data(), magic, sizeof magic) != 0
+        || (b.size() - header_bytes) % 2) {
         log() << u"SingleInstance: refused a malformed hand-over\n";
         return false;
     }
@@ -381,8 +384,7 @@ void SingleInstance::Listener::run()
             break;
         if (fds[1].revents & POLLIN) {
             uint8_t drain[64];
-            while (read(wake_pipe[0], drain, sizeof drain) > 0) {
-            }
+            while (read(wake_pipe[0], drain, sizeof drain) > 0) { }
         }
         now = now_ms();
         size_t index = 3;
@@ -440,10 +442,7 @@ int SingleInstance::deadline_ms()
     return value;
 }
 
-std::string SingleInstance::socket_path(std::u16string_view name)
-{
-    return channel_path(name, ".sock");
-}
+std::string SingleInstance::socket_path(std::u16string_view name) { return channel_path(name, ".sock"); }
 
 SingleInstance::Lock SingleInstance::acquire()
 {
@@ -458,15 +457,9 @@ SingleInstance::Lock SingleInstance::acquire()
     return timed_out ? Lock::TimedOut : Lock::Unavailable;
 }
 
-void SingleInstance::release()
-{
-    close_fd(m_lock_fd);
-}
+void SingleInstance::release() { close_fd(m_lock_fd); }
 
-bool SingleInstance::is_held() const
-{
-    return m_lock_fd >= 0;
-}
+bool SingleInstance::is_held() const { return m_lock_fd >= 0; }
 
 bool SingleInstance::take_life_lock()
 {
@@ -531,7 +524,9 @@ SingleInstance::HandOver SingleInstance::hand_over(std::u16string_view text)
         if (n < 0 && (errno == EINTR || errno == EAGAIN))
             continue;
         if (n == 1)
-            result = answer == '1' ? HandOver::Delivered : answer == '0' ? HandOver::NoWindow : HandOver::NoAnswer;
+            result = answer == '1' ? HandOver::Delivered
+                : answer == '0'    ? HandOver::NoWindow
+                                   : HandOver::NoAnswer;
         break;
     }
     close(fd);
@@ -552,7 +547,8 @@ SingleInstance::Start SingleInstance::start(std::u16string_view text, std::u16st
         if (result == HandOver::Delivered)
             return Start::HandedOver;
         if (result == HandOver::TooLong || now_ms() >= give_up) {
-            log() << u"SingleInstance: the running copy did not take the command line (" << int(result) << u")\n";
+            log() << u"SingleInstance: the running copy did not take the command line (" << int(result)
+                  << u")\n";
             return Start::NotHandedOver;
         }
         // The running copy is starting, busy or ending: try again shortly.

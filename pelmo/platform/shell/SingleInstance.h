@@ -38,7 +38,7 @@ public:
 
     enum class Lock {
         Held,
-        TimedOut,    // another start held it past the wait; go on without it
+        TimedOut, // another start held it past the wait; go on without it
         Unavailable, // no lock file can be made: run as the only copy
     };
     // Takes the start lock, waiting while another copy starts (at most four
@@ -49,22 +49,23 @@ public:
     bool is_held() const;
 
     enum class Start {
-        Running,       // this is the running copy now, listening for later starts
-        HandedOver,    // a running copy took the text (or showed its dialog box)
+        Running, // this is the running copy now, listening for later starts
+        HandedOver, // a running copy took the text (or showed its dialog box)
         NotHandedOver, // a running copy lives but did not take the text: end
     };
     // Becomes the running copy when no other runs; else hands `text` over,
     // retrying for up to three deadlines. Call on the user-interface thread:
     // hand-overs are delivered to windows of `window_class` or dialog boxes
     // titled `application_name`.
-    Start start(std::u16string_view text, std::u16string_view window_class, std::u16string_view application_name);
+    Start start(std::u16string_view text, std::u16string_view window_class,
+        std::u16string_view application_name);
 
     enum class HandOver {
-        Delivered,   // answered: a window took it, or the dialog box came forward
-        NoWindow,    // answered: the running copy has no window to take it yet
-        NoAnswer,    // connected, but no answer within the deadline
-        NoListener,  // nobody listens on the channel
-        TooLong,     // more than max_bytes: never sent
+        Delivered, // answered: a window took it, or the dialog box came forward
+        NoWindow, // answered: the running copy has no window to take it yet
+        NoAnswer, // connected, but no answer within the deadline
+        NoListener, // nobody listens on the channel
+        TooLong, // more than max_bytes: never sent
     };
     // One attempt at handing the text to whoever listens on the channel.
     HandOver hand_over(std::u16string_view text);

@@ -18,478 +18,472 @@ namespace pelmo::platform {
 
 namespace {
 
-    constexpr uintptr_t blink_timer = 1;
-    constexpr uint32_t blink_milliseconds = 500;
+constexpr uintptr_t blink_timer = 1;
+constexpr uint32_t blink_milliseconds = 500;
 
-    // The platform's palette: the field on its surface, the accent for the
-    // focus and the selection; a lighter edge and a dimmer read-only text
-    // of its own.
-    using namespace palette;
-    constexpr Color field_edge_color = rgb(0x5A, 0x65, 0x70);
-    constexpr Color readonly_text_color = rgb(0xA9, 0xB4, 0xBE);
+// The platform's palette: the field on its surface, the accent for the
+// focus and the selection; a lighter edge and a dimmer read-only text
+// of its own.
+using namespace palette;
+constexpr Color field_edge_color = rgb(0x5A, 0x65, 0x70);
+constexpr Color readonly_text_color = rgb(0xA9, 0xB4, 0xBE);
 
-    struct EditState {
-        std::u16string text;
-        size_t anchor { 0 };
-        size_t caret { 0 };
-        int scroll { 0 }; // pixels of text hidden at the left
-        bool caret_on { false };
-        bool focused { false };
-        bool dragging { false };
-        bool readonly { false };
-        char16_t password { 0 };
-        FontHandle font { nullptr };
-        std::vector<int> widths; // widths[i]: width of the first i characters as shown
-    };
+struct EditState {
+    std::u16string text;
+    size_t anchor { 0 };
+    size_t caret { 0 };
+    int scroll { 0 }; // pixels of text hidden at the left
+    bool caret_on { false };
+    bool focused { false };
+    bool dragging { false };
+    bool readonly { false };
+    char16_t password { 0 };
+    FontHandle font { nullptr };
+    std::vector<int> widths; // widths[i]: width of the first i characters as shown
+};
 
-    EditState* state_of(WindowHandle window)
-    {
-        return static_cast<EditState*>(get_window_data(window));
-    }
+EditState* state_of(WindowHandle window) { return static_cast<EditState*>(get_window_data(window)); }
 
-    bool is_space(char16_t c)
-    {
-        return c <= 0x20 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200B) || c == 0x2028 || c == 0x2029
-            || c == 0x202F || c == 0x205F || c == 0x3000;
-    }
+bool is_space(char16_t c)
+{
+    return c <= 0x20 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200B) || c == 0x2028 || c == 0x2029
+        || c == 0x202F || c == 0x205F || c == 0x3000;
+}
 
-    bool is_low_surrogate(char16_t c)
-    {
-        return c >= 0xDC00 && c <= 0xDFFF;
-    }
+bool is_low_surrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
-    FontHandle font_of(const EditState& edit)
-    {
-        if (edit.font)
-            return edit.font;
-        static FontHandle font = [] {
-            LogFont description;
-            description.height = -13 * menu_scale();
-            description.face = u"Tahoma";
-            return create_font(description);
-        }();
-        return font;
-    }
+FontHandle font_of(const EditState& edit)
+{
+    if (edit.font)
+        return edit.font;
+    static FontHandle font = [] {
+        LogFont description;
+        description.height = -13 * menu_scale();
+        description.face = u"Tahoma";
+        return create_font(description);
+    }();
+    return font;
+}
 
-    int inset()
-    {
-        return 4 * menu_scale();
-    }
+int inset() { return 4 * menu_scale(); }
 
-    std::u16string shown_text(const EditState& edit)
-    {
-        return edit.password ? std::u16string(edit.text.size(), edit.password) : edit.text;
-    }
+std::u16string shown_text(const EditState& edit)
+{
+    return edit.password ? std::u16string(edit.text.size(), edit.password) : edit.text;
+}
 
-    void measure(EditState& edit)
-    {
-        std::u16string shown = shown_text(edit);
-        edit.widths.assign(shown.size() + 1, 0);
-        FontHandle font = font_of(edit);
-        for (size_t i = 1; i <= shown.size(); ++i)
-            edit.widths[i] = text_extent(font, std::u16string_view(shown).substr(0, i)).width;
-    }
+void measure(EditState& edit)
+{
+    std::u16string shown = shown_text(edit);
+    edit.widths.assign(shown.size() + 1, 0);
+    FontHandle font = font_of(edit);
+    for (size_t i = 1; i <= shown.size(); ++i)
+        edit.widths[i] = text_extent(font, std::u16string_view(shown).substr(0, i)).width;
+}
 
-    size_t selection_start(const EditState& edit) { return std::min(edit.anchor, edit.caret); }
-    size_t selection_end(const EditState& edit) { return std::max(edit.anchor, edit.caret); }
+size_t selection_start(const EditState& edit) { return std::min(edit.anchor, edit.caret); }
+size_t selection_end(const EditState& edit) { return std::max(edit.anchor, edit.caret); }
 
-    // Keeps the caret inside the field and no empty room at the right of a
-    // scrolled text.
-    void scroll_to_caret(WindowHandle window, EditState& edit)
-    {
-        int room = get_client_rect(window).width() - 2 * inset() - 1;
-        int whole = edit.widths.back();
-        int caret = edit.widths[edit.caret];
-        if (whole - edit.scroll < room)
-            edit.scroll = std::max(0, whole - room);
-        if (caret - edit.scroll < 0)
-            edit.scroll = caret;
-        if (caret - edit.scroll > room)
-            edit.scroll = caret - room;
-    }
+// Keeps the caret inside the field and no empty room at the right of a
+// scrolled text.
+void scroll_to_caret(WindowHandle window, EditState& edit)
+{
+    int room = get_client_rect(window).width() - 2 * inset() - 1;
+    int whole = edit.widths.back();
+    int caret = edit.widths[edit.caret];
+    if (whole - edit.scroll < room)
+        edit.scroll = std::max(0, whole - room);
+    if (caret - edit.scroll < 0)
+        edit.scroll = caret;
+    if (caret - edit.scroll > room)
+        edit.scroll = caret - room;
+}
 
-    void redraw(WindowHandle window, EditState& edit)
-    {
-        scroll_to_caret(window, edit);
-        invalidate_rect(window, nullptr, false);
-    }
+void redraw(WindowHandle window, EditState& edit)
+{
+    scroll_to_caret(window, edit);
+    invalidate_rect(window, nullptr, false);
+}
 
-    void restart_blink(WindowHandle window, EditState& edit)
-    {
-        edit.caret_on = edit.focused;
-        if (edit.focused)
-            set_timer(window, blink_timer, blink_milliseconds);
-    }
+void restart_blink(WindowHandle window, EditState& edit)
+{
+    edit.caret_on = edit.focused;
+    if (edit.focused)
+        set_timer(window, blink_timer, blink_milliseconds);
+}
 
-    void notify_change(WindowHandle window)
-    {
-        WindowHandle parent = get_parent(window);
-        if (parent)
-            send_message(parent, WM_COMMAND, make_wparam(0, EN_CHANGE), reinterpret_cast<intptr_t>(window));
-    }
+void notify_change(WindowHandle window)
+{
+    WindowHandle parent = get_parent(window);
+    if (parent)
+        send_message(parent, WM_COMMAND, make_wparam(0, EN_CHANGE), reinterpret_cast<intptr_t>(window));
+}
 
-    // Replaces the selection by `insert`; tells the parent when the text changed.
-    void replace_selection(WindowHandle window, EditState& edit, std::u16string_view insert)
-    {
-        size_t start = selection_start(edit);
-        size_t end = selection_end(edit);
-        std::u16string before = edit.text;
-        edit.text.replace(start, end - start, insert);
-        edit.anchor = edit.caret = start + insert.size();
-        if (detail::WindowState* w = detail::find(window))
-            w->title = edit.text;
-        measure(edit);
-        restart_blink(window, edit);
-        redraw(window, edit);
-        if (edit.text != before)
-            notify_change(window);
-    }
+// Replaces the selection by `insert`; tells the parent when the text changed.
+void replace_selection(WindowHandle window, EditState& edit, std::u16string_view insert)
+{
+    size_t start = selection_start(edit);
+    size_t end = selection_end(edit);
+    std::u16string before = edit.text;
+    edit.text.replace(start, end - start, insert);
+    edit.anchor = edit.caret = start + insert.size();
+    if (detail::WindowState* w = detail::find(window))
+        w->title = edit.text;
+    measure(edit);
+    restart_blink(window, edit);
+    redraw(window, edit);
+    if (edit.text != before)
+        notify_change(window);
+}
 
-    size_t step_left(const EditState& edit, size_t at)
-    {
-        if (at == 0)
-            return 0;
+size_t step_left(const EditState& edit, size_t at)
+{
+    if (at == 0)
+        return 0;
+    --at;
+    if (at > 0 && is_low_surrogate(edit.text[at]))
         --at;
-        if (at > 0 && is_low_surrogate(edit.text[at]))
-            --at;
-        return at;
-    }
+    return at;
+}
 
-    size_t step_right(const EditState& edit, size_t at)
-    {
-        if (at >= edit.text.size())
-            return edit.text.size();
-        ++at;
-        if (at < edit.text.size() && is_low_surrogate(edit.text[at]))
-            ++at;
-        return at;
-    }
-
-    size_t previous_word(const EditState& edit, size_t at)
-    {
-        while (at > 0 && is_space(edit.text[at - 1]))
-            --at;
-        while (at > 0 && !is_space(edit.text[at - 1]))
-            --at;
-        return at;
-    }
-
-    size_t next_word(const EditState& edit, size_t at)
-    {
-        size_t n = edit.text.size();
-        while (at < n && !is_space(edit.text[at]))
-            ++at;
-        while (at < n && is_space(edit.text[at]))
-            ++at;
-        return at;
-    }
-
-    size_t hit_index(WindowHandle window, const EditState& edit, int x)
-    {
-        int a = x - inset() + edit.scroll;
-        if (a < 0)
-            return 0;
-        for (size_t i = 0; i + 1 < edit.widths.size(); ++i) {
-            if (a < (edit.widths[i] + edit.widths[i + 1]) / 2)
-                return i;
-        }
+size_t step_right(const EditState& edit, size_t at)
+{
+    if (at >= edit.text.size())
         return edit.text.size();
-    }
+    ++at;
+    if (at < edit.text.size() && is_low_surrogate(edit.text[at]))
+        ++at;
+    return at;
+}
 
-    void copy(const EditState& edit)
-    {
-        if (edit.password || edit.anchor == edit.caret)
-            return;
-        set_clipboard_text(std::u16string_view(edit.text).substr(selection_start(edit), selection_end(edit) - selection_start(edit)));
-    }
+size_t previous_word(const EditState& edit, size_t at)
+{
+    while (at > 0 && is_space(edit.text[at - 1]))
+        --at;
+    while (at > 0 && !is_space(edit.text[at - 1]))
+        --at;
+    return at;
+}
 
-    void paste(WindowHandle window, EditState& edit)
-    {
+size_t next_word(const EditState& edit, size_t at)
+{
+    size_t n = edit.text.size();
+    while (at < n && !is_space(edit.text[at]))
+        ++at;
+    while (at < n && is_space(edit.text[at]))
+        ++at;
+    return at;
+}
+
+size_t hit_index(WindowHandle window, const EditState& edit, int x)
+{
+    int a = x - inset() + edit.scroll;
+    if (a < 0)
+        return 0;
+    for (size_t i = 0; i + 1 < edit.widths.size(); ++i) {
+        if (a < (edit.widths[i] + edit.widths[i + 1]) / 2)
+            return i;
+    }
+    return edit.text.size();
+}
+
+void copy(const EditState& edit)
+{
+    if (edit.password || edit.anchor == edit.caret)
+        return;
+    set_clipboard_text(std::u16string_view(edit.text).substr(selection_start(edit),
+        selection_end(edit) - selection_start(edit)));
+}
+
+void paste(WindowHandle window, EditState& edit)
+{
+    if (edit.readonly)
+        return;
+    std::optional<std::u16string> text = get_clipboard_text();
+    if (!text)
+        return;
+    // One line: control characters (line breaks among them) are dropped.
+    std::u16string line;
+    for (char16_t c : *text) {
+        if (c >= 32)
+            line += c;
+    }
+    replace_selection(window, edit, line);
+}
+
+void move_caret(WindowHandle window, EditState& edit, size_t to, bool extend)
+{
+    edit.caret = to;
+    if (!extend)
+        edit.anchor = to;
+    restart_blink(window, edit);
+    redraw(window, edit);
+}
+
+void key_down(WindowHandle window, EditState& edit, uint32_t key)
+{
+    bool shift = is_key_down(VK_SHIFT);
+    bool ctrl = is_key_down(VK_CONTROL);
+    switch (key) {
+    case VK_LEFT:
+        if (!shift && !ctrl && edit.anchor != edit.caret)
+            move_caret(window, edit, selection_start(edit), false);
+        else
+            move_caret(window, edit, ctrl ? previous_word(edit, edit.caret) : step_left(edit, edit.caret),
+                shift);
+        break;
+    case VK_RIGHT:
+        if (!shift && !ctrl && edit.anchor != edit.caret)
+            move_caret(window, edit, selection_end(edit), false);
+        else
+            move_caret(window, edit, ctrl ? next_word(edit, edit.caret) : step_right(edit, edit.caret),
+                shift);
+        break;
+    case VK_HOME:
+        move_caret(window, edit, 0, shift);
+        break;
+    case VK_END:
+        move_caret(window, edit, edit.text.size(), shift);
+        break;
+    case VK_DELETE:
         if (edit.readonly)
-            return;
-        std::optional<std::u16string> text = get_clipboard_text();
-        if (!text)
-            return;
-        // One line: control characters (line breaks among them) are dropped.
-        std::u16string line;
-        for (char16_t c : *text) {
-            if (c >= 32)
-                line += c;
+            break;
+        if (edit.anchor == edit.caret)
+            edit.caret = step_right(edit, edit.caret);
+        replace_selection(window, edit, u"");
+        break;
+    case 'A':
+        if (ctrl) {
+            edit.anchor = 0;
+            move_caret(window, edit, edit.text.size(), true);
         }
-        replace_selection(window, edit, line);
-    }
-
-    void move_caret(WindowHandle window, EditState& edit, size_t to, bool extend)
-    {
-        edit.caret = to;
-        if (!extend)
-            edit.anchor = to;
-        restart_blink(window, edit);
-        redraw(window, edit);
-    }
-
-    void key_down(WindowHandle window, EditState& edit, uint32_t key)
-    {
-        bool shift = is_key_down(VK_SHIFT);
-        bool ctrl = is_key_down(VK_CONTROL);
-        switch (key) {
-        case VK_LEFT:
-            if (!shift && !ctrl && edit.anchor != edit.caret)
-                move_caret(window, edit, selection_start(edit), false);
-            else
-                move_caret(window, edit, ctrl ? previous_word(edit, edit.caret) : step_left(edit, edit.caret), shift);
-            break;
-        case VK_RIGHT:
-            if (!shift && !ctrl && edit.anchor != edit.caret)
-                move_caret(window, edit, selection_end(edit), false);
-            else
-                move_caret(window, edit, ctrl ? next_word(edit, edit.caret) : step_right(edit, edit.caret), shift);
-            break;
-        case VK_HOME:
-            move_caret(window, edit, 0, shift);
-            break;
-        case VK_END:
-            move_caret(window, edit, edit.text.size(), shift);
-            break;
-        case VK_DELETE:
-            if (edit.readonly)
-                break;
-            if (edit.anchor == edit.caret)
-                edit.caret = step_right(edit, edit.caret);
+        break;
+    case 'C':
+        if (ctrl)
+            copy(edit);
+        break;
+    case 'X':
+        if (ctrl && !edit.readonly && !edit.password) {
+            copy(edit);
             replace_selection(window, edit, u"");
-            break;
-        case 'A':
-            if (ctrl) {
-                edit.anchor = 0;
-                move_caret(window, edit, edit.text.size(), true);
-            }
-            break;
-        case 'C':
-            if (ctrl)
-                copy(edit);
-            break;
-        case 'X':
-            if (ctrl && !edit.readonly && !edit.password) {
-                copy(edit);
-                replace_selection(window, edit, u"");
-            }
-            break;
-        case 'V':
-            if (ctrl)
-                paste(window, edit);
-            break;
-        default:
-            break;
         }
+        break;
+    case 'V':
+        if (ctrl)
+            paste(window, edit);
+        break;
+    default:
+        break;
     }
+}
 
-    void character(WindowHandle window, EditState& edit, char16_t c)
-    {
-        if (edit.readonly || edit.dragging)
-            return;
-        if (c == 0x08) {
-            if (edit.anchor == edit.caret)
-                edit.caret = step_left(edit, edit.caret);
-            replace_selection(window, edit, u"");
-            return;
+void character(WindowHandle window, EditState& edit, char16_t c)
+{
+    if (edit.readonly || edit.dragging)
+        return;
+    if (c == 0x08) {
+        if (edit.anchor == edit.caret)
+            edit.caret = step_left(edit, edit.caret);
+        replace_selection(window, edit, u"");
+        return;
+    }
+    if (c < 32 || c == 0x7F)
+        return;
+    replace_selection(window, edit, std::u16string_view(&c, 1));
+}
+
+void select_word(WindowHandle window, EditState& edit, size_t at)
+{
+    size_t start = at;
+    while (start > 0 && !is_space(edit.text[start - 1]))
+        --start;
+    size_t end = next_word(edit, at);
+    edit.anchor = start;
+    move_caret(window, edit, end, true);
+}
+
+void paint(WindowHandle window, EditState& edit)
+{
+    PaintStruct ps;
+    begin_paint(window, ps);
+    DeviceContext& dc = ps.dc;
+    Rect client = get_client_rect(window);
+    int scale = menu_scale();
+    fill_rect(dc, client, field_edge_color);
+    int ring = edit.focused ? 2 * scale : scale;
+    if (edit.focused)
+        fill_rect(dc, client, accent_color);
+    Rect inner { client.left + ring, client.top + ring, client.right - ring, client.bottom - ring };
+    fill_rect(dc, inner, surface_color);
+
+    FontHandle font = font_of(edit);
+    int line = font_line_height(font);
+    int x0 = inset() - edit.scroll;
+    int top = (client.height() - line) / 2;
+    Rect text_area { inset(), client.top + ring, client.right - inset(), client.bottom - ring };
+    std::u16string shown = shown_text(edit);
+    dc.intersect_clip(text_area);
+    dc.select_font(font);
+    dc.set_background_mode(TRANSPARENT);
+    dc.set_text_color(edit.readonly ? readonly_text_color : text_color);
+    Rect whole { x0, top, x0 + edit.widths.back() + 1, top + line };
+    draw_text(dc, shown, whole, DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX | DT_NOCLIP);
+    size_t start = selection_start(edit), end = selection_end(edit);
+    if (edit.focused && start != end) {
+        Rect band { x0 + edit.widths[start], top, x0 + edit.widths[end], top + line };
+        fill_rect(dc, band, accent_color);
+        dc.set_text_color(on_accent_color);
+        Rect piece { band.left, top, band.right + 1, top + line };
+        draw_text(dc, std::u16string_view(shown).substr(start, end - start), piece,
+            DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX | DT_NOCLIP);
+    }
+    if (edit.focused && edit.caret_on && !edit.dragging) {
+        int cx = x0 + edit.widths[edit.caret];
+        fill_rect(dc, { cx, top, cx + std::max(1, scale), top + line }, text_color);
+    }
+    end_paint(window, ps);
+}
+
+intptr_t edit_proc(WindowHandle window, uint32_t message, uintptr_t wparam, intptr_t lparam)
+{
+    EditState* edit = state_of(window);
+    if (message == WM_CREATE) {
+        edit = new EditState;
+        edit->text = get_window_text(window);
+        edit->anchor = edit->caret = edit->text.size();
+        measure(*edit);
+        set_window_data(window, edit);
+        return 0;
+    }
+    if (!edit)
+        return default_window_proc(window, message, wparam, lparam);
+    switch (message) {
+    case WM_DESTROY:
+        set_window_data(window, nullptr);
+        delete edit;
+        return 0;
+    case WM_PAINT:
+        paint(window, *edit);
+        return 0;
+    case WM_ERASEBKGND:
+        return 1;
+    case WM_SIZE:
+        redraw(window, *edit);
+        return 0;
+    case WM_SETFOCUS:
+        edit->focused = true;
+        restart_blink(window, *edit);
+        redraw(window, *edit);
+        return 0;
+    case WM_KILLFOCUS:
+        edit->focused = false;
+        edit->caret_on = false;
+        kill_timer(window, blink_timer);
+        redraw(window, *edit);
+        return 0;
+    case WM_TIMER:
+        if (wparam == blink_timer) {
+            edit->caret_on = !edit->caret_on;
+            invalidate_rect(window, nullptr, false);
         }
-        if (c < 32 || c == 0x7F)
-            return;
-        replace_selection(window, edit, std::u16string_view(&c, 1));
+        return 0;
+    case WM_SETTEXT: {
+        const auto* text = reinterpret_cast<const std::u16string_view*>(lparam);
+        std::u16string next = text ? std::u16string(*text) : std::u16string();
+        bool changed = next != edit->text;
+        default_window_proc(window, message, wparam, lparam);
+        edit->text = std::move(next);
+        edit->anchor = edit->caret = edit->text.size();
+        measure(*edit);
+        redraw(window, *edit);
+        if (changed)
+            notify_change(window);
+        return 1;
     }
-
-    void select_word(WindowHandle window, EditState& edit, size_t at)
-    {
-        size_t start = at;
-        while (start > 0 && !is_space(edit.text[start - 1]))
-            --start;
-        size_t end = next_word(edit, at);
-        edit.anchor = start;
-        move_caret(window, edit, end, true);
-    }
-
-    void paint(WindowHandle window, EditState& edit)
-    {
-        PaintStruct ps;
-        begin_paint(window, ps);
-        DeviceContext& dc = ps.dc;
-        Rect client = get_client_rect(window);
-        int scale = menu_scale();
-        fill_rect(dc, client, field_edge_color);
-        int ring = edit.focused ? 2 * scale : scale;
-        if (edit.focused)
-            fill_rect(dc, client, accent_color);
-        Rect inner { client.left + ring, client.top + ring, client.right - ring, client.bottom - ring };
-        fill_rect(dc, inner, surface_color);
-
-        FontHandle font = font_of(edit);
-        int line = font_line_height(font);
-        int x0 = inset() - edit.scroll;
-        int top = (client.height() - line) / 2;
-        Rect text_area { inset(), client.top + ring, client.right - inset(), client.bottom - ring };
-        std::u16string shown = shown_text(edit);
-        dc.intersect_clip(text_area);
-        dc.select_font(font);
-        dc.set_background_mode(TRANSPARENT);
-        dc.set_text_color(edit.readonly ? readonly_text_color : text_color);
-        Rect whole { x0, top, x0 + edit.widths.back() + 1, top + line };
-        draw_text(dc, shown, whole, DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX | DT_NOCLIP);
-        size_t start = selection_start(edit), end = selection_end(edit);
-        if (edit.focused && start != end) {
-            Rect band { x0 + edit.widths[start], top, x0 + edit.widths[end], top + line };
-            fill_rect(dc, band, accent_color);
-            dc.set_text_color(on_accent_color);
-            Rect piece { band.left, top, band.right + 1, top + line };
-            draw_text(dc, std::u16string_view(shown).substr(start, end - start), piece,
-                DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX | DT_NOCLIP);
-        }
-        if (edit.focused && edit.caret_on && !edit.dragging) {
-            int cx = x0 + edit.widths[edit.caret];
-            fill_rect(dc, { cx, top, cx + std::max(1, scale), top + line }, text_color);
-        }
-        end_paint(window, ps);
-    }
-
-    intptr_t edit_proc(WindowHandle window, uint32_t message, uintptr_t wparam, intptr_t lparam)
-    {
-        EditState* edit = state_of(window);
-        if (message == WM_CREATE) {
-            edit = new EditState;
-            edit->text = get_window_text(window);
-            edit->anchor = edit->caret = edit->text.size();
-            measure(*edit);
-            set_window_data(window, edit);
+    case WM_SETFONT:
+        edit->font = reinterpret_cast<FontHandle>(wparam);
+        measure(*edit);
+        redraw(window, *edit);
+        return 0;
+    case WM_KEYDOWN:
+        key_down(window, *edit, uint32_t(wparam));
+        return 0;
+    case WM_CHAR:
+        character(window, *edit, char16_t(wparam));
+        return 0;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK: {
+        if (get_focus() != window)
+            set_focus(window);
+        Point p = point_from_lparam(lparam);
+        size_t at = hit_index(window, *edit, p.x);
+        if (message == WM_LBUTTONDBLCLK) {
+            select_word(window, *edit, at);
             return 0;
         }
-        if (!edit)
-            return default_window_proc(window, message, wparam, lparam);
-        switch (message) {
-        case WM_DESTROY:
-            set_window_data(window, nullptr);
-            delete edit;
-            return 0;
-        case WM_PAINT:
-            paint(window, *edit);
-            return 0;
-        case WM_ERASEBKGND:
-            return 1;
-        case WM_SIZE:
-            redraw(window, *edit);
-            return 0;
-        case WM_SETFOCUS:
-            edit->focused = true;
+        edit->dragging = true;
+        set_capture(window);
+        move_caret(window, *edit, at, is_key_down(VK_SHIFT));
+        return 0;
+    }
+    case WM_MOUSEMOVE:
+        if (edit->dragging)
+            move_caret(window, *edit, hit_index(window, *edit, point_from_lparam(lparam).x), true);
+        return 0;
+    case WM_LBUTTONUP:
+        if (edit->dragging) {
+            edit->dragging = false;
+            if (get_capture() == window)
+                release_capture();
             restart_blink(window, *edit);
             redraw(window, *edit);
-            return 0;
-        case WM_KILLFOCUS:
-            edit->focused = false;
-            edit->caret_on = false;
-            kill_timer(window, blink_timer);
-            redraw(window, *edit);
-            return 0;
-        case WM_TIMER:
-            if (wparam == blink_timer) {
-                edit->caret_on = !edit->caret_on;
-                invalidate_rect(window, nullptr, false);
-            }
-            return 0;
-        case WM_SETTEXT: {
-            const auto* text = reinterpret_cast<const std::u16string_view*>(lparam);
-            std::u16string next = text ? std::u16string(*text) : std::u16string();
-            bool changed = next != edit->text;
-            default_window_proc(window, message, wparam, lparam);
-            edit->text = std::move(next);
-            edit->anchor = edit->caret = edit->text.size();
-            measure(*edit);
-            redraw(window, *edit);
-            if (changed)
-                notify_change(window);
-            return 1;
         }
-        case WM_SETFONT:
-            edit->font = reinterpret_cast<FontHandle>(wparam);
-            measure(*edit);
-            redraw(window, *edit);
-            return 0;
-        case WM_KEYDOWN:
-            key_down(window, *edit, uint32_t(wparam));
-            return 0;
-        case WM_CHAR:
-            character(window, *edit, char16_t(wparam));
-            return 0;
-        case WM_LBUTTONDOWN:
-        case WM_LBUTTONDBLCLK: {
-            if (get_focus() != window)
-                set_focus(window);
-            Point p = point_from_lparam(lparam);
-            size_t at = hit_index(window, *edit, p.x);
-            if (message == WM_LBUTTONDBLCLK) {
-                select_word(window, *edit, at);
-                return 0;
-            }
-            edit->dragging = true;
-            set_capture(window);
-            move_caret(window, *edit, at, is_key_down(VK_SHIFT));
-            return 0;
-        }
-        case WM_MOUSEMOVE:
-            if (edit->dragging)
-                move_caret(window, *edit, hit_index(window, *edit, point_from_lparam(lparam).x), true);
-            return 0;
-        case WM_LBUTTONUP:
-            if (edit->dragging) {
-                edit->dragging = false;
-                if (get_capture() == window)
-                    release_capture();
-                restart_blink(window, *edit);
-                redraw(window, *edit);
-            }
-            return 0;
-        case WM_CAPTURECHANGED:
-            edit->dragging = false;
-            return 0;
-        case EM_GETSEL:
-            return intptr_t(selection_start(*edit) | (selection_end(*edit) << 16));
-        case EM_SETSEL: {
-            size_t n = edit->text.size();
-            edit->anchor = std::min(size_t(wparam), n);
-            edit->caret = lparam < 0 ? n : std::min(size_t(lparam), n);
-            redraw(window, *edit);
-            return 0;
-        }
-        case EM_REPLACESEL:
-            if (const auto* text = reinterpret_cast<const std::u16string_view*>(lparam))
-                replace_selection(window, *edit, *text);
-            return 0;
-        case EM_SETREADONLY:
-            edit->readonly = wparam != 0;
-            invalidate_rect(window, nullptr, false);
-            return 1;
-        case EM_SETPASSWORDCHAR:
-            edit->password = char16_t(wparam);
-            measure(*edit);
-            redraw(window, *edit);
-            return 0;
-        case WM_COPY:
-            copy(*edit);
-            return 0;
-        case WM_CUT:
-            if (!edit->readonly && !edit->password && edit->anchor != edit->caret) {
-                copy(*edit);
-                replace_selection(window, *edit, u"");
-            }
-            return 0;
-        case WM_PASTE:
-            paste(window, *edit);
-            return 0;
-        case WM_CLEAR:
-            if (!edit->readonly)
-                replace_selection(window, *edit, u"");
-            return 0;
-        default:
-            return default_window_proc(window, message, wparam, lparam);
-        }
+        return 0;
+    case WM_CAPTURECHANGED:
+        edit->dragging = false;
+        return 0;
+    case EM_GETSEL:
+        return intptr_t(selection_start(*edit) | (selection_end(*edit) << 16));
+    case EM_SETSEL: {
+        size_t n = edit->text.size();
+        edit->anchor = std::min(size_t(wparam), n);
+        edit->caret = lparam < 0 ? n : std::min(size_t(lparam), n);
+        redraw(window, *edit);
+        return 0;
     }
+    case EM_REPLACESEL:
+        if (const auto* text = reinterpret_cast<const std::u16string_view*>(lparam))
+            replace_selection(window, *edit, *text);
+        return 0;
+    case EM_SETREADONLY:
+        edit->readonly = wparam != 0;
+        invalidate_rect(window, nullptr, false);
+        return 1;
+    case EM_SETPASSWORDCHAR:
+        edit->password = char16_t(wparam);
+        measure(*edit);
+        redraw(window, *edit);
+        return 0;
+    case WM_COPY:
+        copy(*edit);
+        return 0;
+    case WM_CUT:
+        if (!edit->readonly && !edit->password && edit->anchor != edit->caret) {
+            copy(*edit);
+            replace_selection(window, *edit, u"");
+        }
+        return 0;
+    case WM_PASTE:
+        paste(window, *edit);
+        return 0;
+    case WM_CLEAR:
+        if (!edit->readonly)
+            replace_selection(window, *edit, u"");
+        return 0;
+    default:
+        return default_window_proc(window, message, wparam, lparam);
+    }
+}
 
 }
 

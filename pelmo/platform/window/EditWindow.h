@@ -21,9 +21,9 @@ constexpr std::u16string_view edit_class_name = u"EDIT";
 
 // Messages of the edit window (the platform's numbers).
 enum : uint32_t {
-    WM_SETFONT = 0x0030,   // wparam: a FontHandle (null: the default)
-    EM_GETSEL = 0x00B0,    // returns start | end << 16
-    EM_SETSEL = 0x00B1,    // wparam start, lparam end (-1: the end)
+    WM_SETFONT = 0x0030, // wparam: a FontHandle (null: the default)
+    EM_GETSEL = 0x00B0, // returns start | end << 16
+    EM_SETSEL = 0x00B1, // wparam start, lparam end (-1: the end)
     EM_REPLACESEL = 0x00C2, // lparam: const std::u16string_view*
     EM_SETPASSWORDCHAR = 0x00CC, // wparam: the character, 0 for none
     EM_SETREADONLY = 0x00CF, // wparam: bool

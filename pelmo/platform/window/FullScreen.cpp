@@ -23,9 +23,6 @@ bool is_full_screen(WindowHandle window)
     return w && w->full_screen;
 }
 
-bool active_window_is_full_screen()
-{
-    return is_full_screen(get_active_window());
-}
+bool active_window_is_full_screen() { return is_full_screen(get_active_window()); }
 
 }

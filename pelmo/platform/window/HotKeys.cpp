@@ -11,37 +11,37 @@ namespace pelmo::platform {
 
 namespace {
 
-    struct Registration {
-        WindowHandle window;
-        int id;
-        uint32_t modifiers;
-        uint32_t virtual_key;
-    };
+struct Registration {
+    WindowHandle window;
+    int id;
+    uint32_t modifiers;
+    uint32_t virtual_key;
+};
 
-    // In registering order; user-interface thread only.
-    std::vector<Registration>& registrations()
-    {
-        static auto* list = new std::vector<Registration>;
-        return *list;
-    }
+// In registering order; user-interface thread only.
+std::vector<Registration>& registrations()
+{
+    static auto* list = new std::vector<Registration>;
+    return *list;
+}
 
-    void drop_dead_windows()
-    {
-        std::erase_if(registrations(), [](const Registration& r) { return !is_window(r.window); });
-    }
+void drop_dead_windows()
+{
+    std::erase_if(registrations(), [](const Registration& r) { return !is_window(r.window); });
+}
 
-    // The modifiers held now, as a registration names them.
-    uint32_t held_modifiers()
-    {
-        uint32_t held = 0;
-        if (is_key_down(VK_MENU))
-            held |= MOD_ALT;
-        if (is_key_down(VK_CONTROL))
-            held |= MOD_CONTROL;
-        if (is_key_down(VK_SHIFT))
-            held |= MOD_SHIFT;
-        return held;
-    }
+// The modifiers held now, as a registration names them.
+uint32_t held_modifiers()
+{
+    uint32_t held = 0;
+    if (is_key_down(VK_MENU))
+        held |= MOD_ALT;
+    if (is_key_down(VK_CONTROL))
+        held |= MOD_CONTROL;
+    if (is_key_down(VK_SHIFT))
+        held |= MOD_SHIFT;
+    return held;
+}
 
 }
 
@@ -61,7 +61,8 @@ bool register_hot_key(WindowHandle window, int id, uint32_t modifiers, uint32_t 
 bool unregister_hot_key(WindowHandle window, int id)
 {
     auto& list = registrations();
-    auto found = std::find_if(list.begin(), list.end(), [&](const Registration& r) { return r.window == window && r.id == id; });
+    auto found = std::find_if(list.begin(), list.end(),
+        [&](const Registration& r) { return r.window == window && r.id == id; });
     if (found == list.end())
         return false;
     list.erase(found);
@@ -75,10 +76,12 @@ bool detail::route_hot_key(uint32_t virtual_key, bool down, HotKeyRoute& route)
     const Registration* chosen = nullptr;
     WindowHandle active = get_active_window();
     for (const Registration& r : registrations()) {
-        if (r.virtual_key != (virtual_key & 0xFF) || (r.modifiers & (MOD_ALT | MOD_CONTROL | MOD_SHIFT)) != held)
+        if (r.virtual_key != (virtual_key & 0xFF)
+            || (r.modifiers & (MOD_ALT | MOD_CONTROL | MOD_SHIFT)) != held)
             continue;
         // The active window's own registration wins; else the latest one.
-        if (!chosen || detail::top_level_of(r.window) == active || detail::top_level_of(chosen->window) != active)
+        if (!chosen || detail::top_level_of(r.window) == active
+            || detail::top_level_of(chosen->window) != active)
             chosen = &r;
     }
     if (!chosen)

@@ -29,17 +29,17 @@ bool register_hot_key(WindowHandle window, int id, uint32_t modifiers, uint32_t 
 bool unregister_hot_key(WindowHandle window, int id);
 
 namespace detail {
-    // For the input layer: the window a key event goes to as a hot key, the
-    // lparam to post, and whether the event is swallowed instead.
-    struct HotKeyRoute {
-        WindowHandle window { nullptr };
-        int id { 0 };
-        intptr_t lparam { 0 };
-        bool swallow { false };
-    };
-    bool route_hot_key(uint32_t virtual_key, bool down, HotKeyRoute& route);
-    // A destroyed window's registrations go with it.
-    void forget_hot_keys(WindowHandle window);
+// For the input layer: the window a key event goes to as a hot key, the
+// lparam to post, and whether the event is swallowed instead.
+struct HotKeyRoute {
+    WindowHandle window { nullptr };
+    int id { 0 };
+    intptr_t lparam { 0 };
+    bool swallow { false };
+};
+bool route_hot_key(uint32_t virtual_key, bool down, HotKeyRoute& route);
+// A destroyed window's registrations go with it.
+void forget_hot_keys(WindowHandle window);
 }
 
 }

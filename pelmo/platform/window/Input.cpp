@@ -24,252 +24,253 @@ namespace pelmo::platform {
 
 namespace {
 
-    // A press that moves further than this is no tap-and-hold.
-    constexpr int hold_slop = 5;
-    constexpr uint32_t hold_milliseconds = 500;
+// A press that moves further than this is no tap-and-hold.
+constexpr int hold_slop = 5;
+constexpr uint32_t hold_milliseconds = 500;
 
-    struct KeyPair {
-        SDL_Keycode key;
-        uint32_t virtual_key;
-    };
+struct KeyPair {
+    SDL_Keycode key;
+    uint32_t virtual_key;
+};
 
-    constexpr KeyPair key_table[] = {
-        { SDLK_BACKSPACE, VK_BACK }, { SDLK_TAB, VK_TAB }, { SDLK_RETURN, VK_RETURN },
-        { SDLK_KP_ENTER, VK_RETURN }, { SDLK_LSHIFT, VK_SHIFT }, { SDLK_RSHIFT, VK_SHIFT },
-        { SDLK_LCTRL, VK_CONTROL }, { SDLK_RCTRL, VK_CONTROL }, { SDLK_LALT, VK_MENU },
-        { SDLK_RALT, VK_MENU }, { SDLK_ESCAPE, VK_ESCAPE }, { SDLK_SPACE, VK_SPACE },
-        { SDLK_PAGEUP, VK_PRIOR }, { SDLK_PAGEDOWN, VK_NEXT }, { SDLK_END, VK_END },
-        { SDLK_HOME, VK_HOME }, { SDLK_LEFT, VK_LEFT }, { SDLK_UP, VK_UP },
-        { SDLK_RIGHT, VK_RIGHT }, { SDLK_DOWN, VK_DOWN }, { SDLK_INSERT, VK_INSERT },
-        { SDLK_DELETE, VK_DELETE }, { SDLK_APPLICATION, VK_APPS }, { SDLK_MENU, VK_APPS },
-        { SDLK_F1, VK_F1 }, { SDLK_F2, VK_F1 + 1 }, { SDLK_F3, VK_F3 }, { SDLK_F4, VK_F4 },
-        { SDLK_F5, VK_F1 + 4 }, { SDLK_F6, VK_F1 + 5 }, { SDLK_F7, VK_F1 + 6 }, { SDLK_F8, VK_F1 + 7 },
-        { SDLK_F9, VK_F1 + 8 }, { SDLK_F10, VK_F1 + 9 }, { SDLK_F11, VK_F1 + 10 }, { SDLK_F12, VK_F12 },
-    };
+constexpr KeyPair key_table[] = { { SDLK_BACKSPACE, VK_BACK }, { SDLK_TAB, VK_TAB },
+    { SDLK_RETURN, VK_RETURN }, { SDLK_KP_ENTER, VK_RETURN }, { SDLK_LSHIFT, VK_SHIFT },
+    { SDLK_RSHIFT, VK_SHIFT }, { SDLK_LCTRL, VK_CONTROL }, { SDLK_RCTRL, VK_CONTROL }, { SDLK_LALT, VK_MENU },
+    { SDLK_RALT, VK_MENU }, { SDLK_ESCAPE, VK_ESCAPE }, { SDLK_SPACE, VK_SPACE }, { SDLK_PAGEUP, VK_PRIOR },
+    { SDLK_PAGEDOWN, VK_NEXT }, { SDLK_END, VK_END }, { SDLK_HOME, VK_HOME }, { SDLK_LEFT, VK_LEFT },
+    { SDLK_UP, VK_UP }, { SDLK_RIGHT, VK_RIGHT }, { SDLK_DOWN, VK_DOWN }, { SDLK_INSERT, VK_INSERT },
+    { SDLK_DELETE, VK_DELETE }, { SDLK_APPLICATION, VK_APPS }, { SDLK_MENU, VK_APPS }, { SDLK_F1, VK_F1 },
+    { SDLK_F2, VK_F1 + 1 }, { SDLK_F3, VK_F3 }, { SDLK_F4, VK_F4 }, { SDLK_F5, VK_F1 + 4 },
+    { SDLK_F6, VK_F1 + 5 }, { SDLK_F7, VK_F1 + 6 }, { SDLK_F8, VK_F1 + 7 }, { SDLK_F9, VK_F1 + 8 },
+    { SDLK_F10, VK_F1 + 9 }, { SDLK_F11, VK_F1 + 10 }, { SDLK_F12, VK_F12 } };
 
-    uint32_t virtual_key_of(SDL_Keycode key)
-    {
-        if (key >= SDLK_a && key <= SDLK_z)
-            return 'A' + uint32_t(key - SDLK_a);
-        if (key >= SDLK_0 && key <= SDLK_9)
-            return '0' + uint32_t(key - SDLK_0);
-        for (const KeyPair& pair : key_table) {
-            if (pair.key == key)
-                return pair.virtual_key;
-        }
-        return 0;
+uint32_t virtual_key_of(SDL_Keycode key)
+{
+    if (key >= SDLK_a && key <= SDLK_z)
+        return 'A' + uint32_t(key - SDLK_a);
+    if (key >= SDLK_0 && key <= SDLK_9)
+        return '0' + uint32_t(key - SDLK_0);
+    for (const KeyPair& pair : key_table) {
+        if (pair.key == key)
+            return pair.virtual_key;
     }
+    return 0;
+}
 
-    SDL_Keycode key_of(uint32_t virtual_key)
-    {
-        if (virtual_key >= 'A' && virtual_key <= 'Z')
-            return SDLK_a + SDL_Keycode(virtual_key - 'A');
-        if (virtual_key >= '0' && virtual_key <= '9')
-            return SDLK_0 + SDL_Keycode(virtual_key - '0');
-        for (const KeyPair& pair : key_table) {
-            if (pair.virtual_key == virtual_key)
-                return pair.key;
-        }
-        return SDLK_UNKNOWN;
+SDL_Keycode key_of(uint32_t virtual_key)
+{
+    if (virtual_key >= 'A' && virtual_key <= 'Z')
+        return SDLK_a + SDL_Keycode(virtual_key - 'A');
+    if (virtual_key >= '0' && virtual_key <= '9')
+        return SDLK_0 + SDL_Keycode(virtual_key - '0');
+    for (const KeyPair& pair : key_table) {
+        if (pair.virtual_key == virtual_key)
+            return pair.key;
     }
+    return SDLK_UNKNOWN;
+}
 
-    struct PointerState {
-        bool down { false };
-        bool secondary { false };
-        bool on_bar { false };
-        bool moved { false };
-        Point press {};
-        uint32_t press_time { 0 };
-    };
+struct PointerState {
+    bool down { false };
+    bool secondary { false };
+    bool on_bar { false };
+    bool moved { false };
+    Point press {};
+    uint32_t press_time { 0 };
+};
 
-    PointerState g_pointer;
-    std::array<bool, 256> g_keys {};
+PointerState g_pointer;
+std::array<bool, 256> g_keys {};
 
-    void push(SDL_Event& event)
-    {
-        open_screen();
-        SDL_PushEvent(&event);
-        // Without a display the queue waits on its own; make it look.
-        wake_thread(ui_thread() ? ui_thread() : current_thread_id());
-    }
+void push(SDL_Event& event)
+{
+    open_screen();
+    SDL_PushEvent(&event);
+    // Without a display the queue waits on its own; make it look.
+    wake_thread(ui_thread() ? ui_thread() : current_thread_id());
+}
 
-    Point device_point(int x, int y)
-    {
-        int zoom = detail::screen_zoom_factor();
-        return { x / zoom, y / zoom };
-    }
+Point device_point(int x, int y)
+{
+    int zoom = detail::screen_zoom_factor();
+    return { x / zoom, y / zoom };
+}
 
-    // Where pointer input goes: the capturing window, else the window under
-    // the pointer; none when that window (or a parent) is disabled.
-    WindowHandle pointer_target(Point screen_point)
-    {
-        WindowHandle capture = get_capture();
-        WindowHandle target = capture ? capture : window_from_point(screen_point);
-        if (!target || !detail::really_enabled(target))
-            return nullptr;
-        return target;
-    }
+// Where pointer input goes: the capturing window, else the window under
+// the pointer; none when that window (or a parent) is disabled.
+WindowHandle pointer_target(Point screen_point)
+{
+    WindowHandle capture = get_capture();
+    WindowHandle target = capture ? capture : window_from_point(screen_point);
+    if (!target || !detail::really_enabled(target))
+        return nullptr;
+    return target;
+}
 
-    void post_pointer(WindowHandle target, uint32_t message, uintptr_t keys, Point screen_point)
-    {
-        Point client = screen_to_client(target, screen_point);
-        post_message(target, message, keys, make_lparam(client.x, client.y));
-    }
+void post_pointer(WindowHandle target, uint32_t message, uintptr_t keys, Point screen_point)
+{
+    Point client = screen_to_client(target, screen_point);
+    post_message(target, message, keys, make_lparam(client.x, client.y));
+}
 
-    bool press_on_bars(Point p)
-    {
-        if (active_window_is_full_screen())
-            return false;
-        WindowHandle active = get_active_window();
-        if (top_bar_rect().contains(p)) {
-            if (active && has_ok_button(active) && ok_button_rect().contains(p))
-                post_message(active, WM_COMMAND, IDOK, 0);
-            return true;
-        }
-        if (bottom_bar_rect().contains(p)) {
-            detail::bottom_bar_press(p);
-            return true;
-        }
+bool press_on_bars(Point p)
+{
+    if (active_window_is_full_screen())
         return false;
+    WindowHandle active = get_active_window();
+    if (top_bar_rect().contains(p)) {
+        if (active && has_ok_button(active) && ok_button_rect().contains(p))
+            post_message(active, WM_COMMAND, IDOK, 0);
+        return true;
     }
-
-    void pointer_down(const SDL_MouseButtonEvent& e)
-    {
-        Point p = device_point(e.x, e.y);
-        bool secondary = e.button == SDL_BUTTON_RIGHT;
-        if (e.button != SDL_BUTTON_LEFT && !secondary)
-            return;
-        g_pointer = PointerState { true, secondary, false, false, p, tick_count() };
-        if (!get_capture() && press_on_bars(p)) {
-            g_pointer.on_bar = true;
-            return;
-        }
-        WindowHandle target = pointer_target(p);
-        if (!target)
-            return;
-        WindowHandle top = detail::top_level_of(target);
-        if (top != get_active_window() && is_window_enabled(top))
-            set_foreground_window(top);
-        if (!is_window(target))
-            return;
-        // A stylus has one button: the right button is a press whose
-        // tap-and-hold completes at once.
-        bool double_click = e.clicks >= 2 && (detail::find(target)->class_style & CS_DBLCLKS);
-        uint32_t message = double_click ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN;
-        post_pointer(target, message, secondary ? MK_RBUTTON : MK_LBUTTON, p);
+    if (bottom_bar_rect().contains(p)) {
+        detail::bottom_bar_press(p);
+        return true;
     }
+    return false;
+}
 
-    void pointer_up(const SDL_MouseButtonEvent& e)
-    {
-        Point p = device_point(e.x, e.y);
-        if (e.button != SDL_BUTTON_LEFT && e.button != SDL_BUTTON_RIGHT)
-            return;
-        bool was_on_bar = g_pointer.on_bar;
-        g_pointer.down = false;
-        g_pointer.on_bar = false;
-        if (was_on_bar) {
-            detail::bottom_bar_release(p);
-            return;
-        }
-        if (WindowHandle target = pointer_target(p))
-            post_pointer(target, WM_LBUTTONUP, 0, p);
+void pointer_down(const SDL_MouseButtonEvent& e)
+{
+    Point p = device_point(e.x, e.y);
+    bool secondary = e.button == SDL_BUTTON_RIGHT;
+    if (e.button != SDL_BUTTON_LEFT && !secondary)
+        return;
+    g_pointer = PointerState { true, secondary, false, false, p, tick_count() };
+    if (!get_capture() && press_on_bars(p)) {
+        g_pointer.on_bar = true;
+        return;
     }
+    WindowHandle target = pointer_target(p);
+    if (!target)
+        return;
+    WindowHandle top = detail::top_level_of(target);
+    if (top != get_active_window() && is_window_enabled(top))
+        set_foreground_window(top);
+    if (!is_window(target))
+        return;
+    // A stylus has one button: the right button is a press whose
+    // tap-and-hold completes at once.
+    bool double_click = e.clicks >= 2 && (detail::find(target)->class_style & CS_DBLCLKS);
+    uint32_t message = double_click ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN;
+    post_pointer(target, message, secondary ? MK_RBUTTON : MK_LBUTTON, p);
+}
 
-    void pointer_move(const SDL_MouseMotionEvent& e)
-    {
-        Point p = device_point(e.x, e.y);
-        if (g_pointer.down && (std::abs(p.x - g_pointer.press.x) > hold_slop || std::abs(p.y - g_pointer.press.y) > hold_slop))
-            g_pointer.moved = true;
-        // A stylus does not hover: moves count while pressed or captured.
-        if ((!g_pointer.down || g_pointer.on_bar) && !get_capture())
-            return;
-        if (WindowHandle target = pointer_target(p))
-            post_pointer(target, WM_MOUSEMOVE, g_pointer.down ? uintptr_t(g_pointer.secondary ? MK_RBUTTON : MK_LBUTTON) : uintptr_t(0), p);
+void pointer_up(const SDL_MouseButtonEvent& e)
+{
+    Point p = device_point(e.x, e.y);
+    if (e.button != SDL_BUTTON_LEFT && e.button != SDL_BUTTON_RIGHT)
+        return;
+    bool was_on_bar = g_pointer.on_bar;
+    g_pointer.down = false;
+    g_pointer.on_bar = false;
+    if (was_on_bar) {
+        detail::bottom_bar_release(p);
+        return;
     }
+    if (WindowHandle target = pointer_target(p))
+        post_pointer(target, WM_LBUTTONUP, 0, p);
+}
 
-    WindowHandle key_target()
-    {
-        WindowHandle target = get_focus();
-        if (!target)
-            target = get_active_window();
-        if (!target || !detail::really_enabled(target))
-            return nullptr;
-        return target;
+void pointer_move(const SDL_MouseMotionEvent& e)
+{
+    Point p = device_point(e.x, e.y);
+    if (g_pointer.down
+        && (std::abs(p.x - g_pointer.press.x) > hold_slop || std::abs(p.y - g_pointer.press.y) > hold_slop))
+        g_pointer.moved = true;
+    // A stylus does not hover: moves count while pressed or captured.
+    if ((!g_pointer.down || g_pointer.on_bar) && !get_capture())
+        return;
+    if (WindowHandle target = pointer_target(p))
+        post_pointer(target, WM_MOUSEMOVE,
+            g_pointer.down ? uintptr_t(g_pointer.secondary ? MK_RBUTTON : MK_LBUTTON) : uintptr_t(0), p);
+}
+
+WindowHandle key_target()
+{
+    WindowHandle target = get_focus();
+    if (!target)
+        target = get_active_window();
+    if (!target || !detail::really_enabled(target))
+        return nullptr;
+    return target;
+}
+
+void save_screenshot()
+{
+    char name[64];
+    std::time_t now = std::time(nullptr);
+    std::tm local {};
+    localtime_r(&now, &local);
+    std::strftime(name, sizeof name, "tonaro-%Y%m%d-%H%M%S.png", &local);
+    save_screen_png(name);
+}
+
+void key(const SDL_KeyboardEvent& e, bool down)
+{
+    uint32_t vk = virtual_key_of(e.keysym.sym);
+    if (vk == 0)
+        return;
+    if (vk == VK_F12) {
+        if (down && !e.repeat)
+            save_screenshot();
+        return;
     }
-
-    void save_screenshot()
-    {
-        char name[64];
-        std::time_t now = std::time(nullptr);
-        std::tm local {};
-        localtime_r(&now, &local);
-        std::strftime(name, sizeof name, "tonaro-%Y%m%d-%H%M%S.png", &local);
-        save_screen_png(name);
+    if (vk == VK_ROTATE) {
+        if (down && !e.repeat)
+            rotate_screen();
+        return;
     }
-
-    void key(const SDL_KeyboardEvent& e, bool down)
-    {
-        uint32_t vk = virtual_key_of(e.keysym.sym);
-        if (vk == 0)
+    g_keys[vk & 0xFF] = down;
+    // The soft keys belong to the active window's menu bar and hot keys
+    // to their windows, unless a pop-up menu holds the input.
+    if (!get_capture()) {
+        if ((vk == VK_F1 || vk == VK_F2) && !(down && e.repeat)
+            && detail::bottom_bar_soft_key(vk == VK_F1 ? 0 : 1, down))
             return;
-        if (vk == VK_F12) {
-            if (down && !e.repeat)
-                save_screenshot();
-            return;
-        }
-        if (vk == VK_ROTATE) {
-            if (down && !e.repeat)
-                rotate_screen();
-            return;
-        }
-        g_keys[vk & 0xFF] = down;
-        // The soft keys belong to the active window's menu bar and hot keys
-        // to their windows, unless a pop-up menu holds the input.
-        if (!get_capture()) {
-            if ((vk == VK_F1 || vk == VK_F2) && !(down && e.repeat) && detail::bottom_bar_soft_key(vk == VK_F1 ? 0 : 1, down))
+        // A bar that overrides the Back key takes it while its window is active.
+        if (vk == VK_TBACK) {
+            if (WindowHandle owner = detail::back_key_hot_key_target()) {
+                post_message(owner, WM_HOTKEY, HOTKEY_ID_BACK,
+                    make_lparam(down ? 0 : int(MOD_KEYUP), int(VK_TBACK)));
                 return;
-            // A bar that overrides the Back key takes it while its window is active.
-            if (vk == VK_TBACK) {
-                if (WindowHandle owner = detail::back_key_hot_key_target()) {
-                    post_message(owner, WM_HOTKEY, HOTKEY_ID_BACK, make_lparam(down ? 0 : int(MOD_KEYUP), int(VK_TBACK)));
-                    return;
-                }
-            }
-            detail::HotKeyRoute hot_key;
-            if (detail::route_hot_key(vk, down, hot_key)) {
-                if (!hot_key.swallow)
-                    post_message(hot_key.window, WM_HOTKEY, uintptr_t(hot_key.id), hot_key.lparam);
-                return;
             }
         }
-        WindowHandle target = key_target();
-        if (!target)
+        detail::HotKeyRoute hot_key;
+        if (detail::route_hot_key(vk, down, hot_key)) {
+            if (!hot_key.swallow)
+                post_message(hot_key.window, WM_HOTKEY, uintptr_t(hot_key.id), hot_key.lparam);
             return;
-        // lparam: repeat count 1; bit 30 the previous state; bit 31 released.
-        intptr_t lparam = 1 | (e.repeat || !down ? (1 << 30) : 0) | (down ? 0 : intptr_t(1u << 31));
-        post_message(target, down ? WM_KEYDOWN : WM_KEYUP, vk, lparam);
-    }
-
-    void text(const SDL_TextInputEvent& e)
-    {
-        WindowHandle target = key_target();
-        if (!target)
-            return;
-        for (char16_t c : from_utf8(e.text))
-            post_message(target, WM_CHAR, c, 1);
-    }
-
-    void close_request()
-    {
-        WindowHandle target = get_active_window();
-        if (!target) {
-            auto windows = top_level_windows();
-            if (!windows.empty())
-                target = windows.front();
         }
-        if (target)
-            post_message(target, WM_CLOSE, 0, 0);
     }
+    WindowHandle target = key_target();
+    if (!target)
+        return;
+    // lparam: repeat count 1; bit 30 the previous state; bit 31 released.
+    intptr_t lparam = 1 | (e.repeat || !down ? (1 << 30) : 0) | (down ? 0 : intptr_t(1u << 31));
+    post_message(target, down ? WM_KEYDOWN : WM_KEYUP, vk, lparam);
+}
+
+void text(const SDL_TextInputEvent& e)
+{
+    WindowHandle target = key_target();
+    if (!target)
+        return;
+    for (char16_t c : from_utf8(e.text))
+        post_message(target, WM_CHAR, c, 1);
+}
+
+void close_request()
+{
+    WindowHandle target = get_active_window();
+    if (!target) {
+        auto windows = top_level_windows();
+        if (!windows.empty())
+            target = windows.front();
+    }
+    if (target)
+        post_message(target, WM_CLOSE, 0, 0);
+}
 
 }
 
@@ -368,10 +369,7 @@ void inject_text(std::u16string_view text)
     }
 }
 
-bool is_key_down(uint32_t virtual_key)
-{
-    return g_keys[virtual_key & 0xFF];
-}
+bool is_key_down(uint32_t virtual_key) { return g_keys[virtual_key & 0xFF]; }
 
 uint32_t recognize_gesture(WindowHandle window, Point client_point)
 {

@@ -7,7 +7,7 @@
 namespace pelmo::platform {
 
 namespace {
-    bool g_shown = false;
+bool g_shown = false;
 }
 
 void show_input_panel(bool shown)
@@ -19,14 +19,8 @@ void show_input_panel(bool shown)
     broadcast_setting_change(SPI_SETSIPINFO);
 }
 
-bool input_panel_shown()
-{
-    return g_shown;
-}
+bool input_panel_shown() { return g_shown; }
 
-InputPanelInfo input_panel_info()
-{
-    return { g_shown, screen_work_area() };
-}
+InputPanelInfo input_panel_info() { return { g_shown, screen_work_area() }; }
 
 }

@@ -11,19 +11,19 @@ struct MenuRecord {
 
 namespace {
 
-    // The live menus, so that a stale handle is refused instead of used.
-    std::unordered_set<MenuHandle>& live_menus()
-    {
-        static auto* menus = new std::unordered_set<MenuHandle>;
-        return *menus;
-    }
+// The live menus, so that a stale handle is refused instead of used.
+std::unordered_set<MenuHandle>& live_menus()
+{
+    static auto* menus = new std::unordered_set<MenuHandle>;
+    return *menus;
+}
 
-    void destroy_item(MenuItem& item)
-    {
-        if (item.popup)
-            destroy_menu(item.popup);
-        item.popup = nullptr;
-    }
+void destroy_item(MenuItem& item)
+{
+    if (item.popup)
+        destroy_menu(item.popup);
+    item.popup = nullptr;
+}
 
 }
 
@@ -45,10 +45,7 @@ bool destroy_menu(MenuHandle menu)
     return true;
 }
 
-bool is_menu(MenuHandle menu)
-{
-    return menu && live_menus().count(menu) > 0;
-}
+bool is_menu(MenuHandle menu) { return menu && live_menus().count(menu) > 0; }
 
 bool append_menu(MenuHandle menu, MenuItem item)
 {
@@ -77,10 +74,7 @@ bool clear_menu(MenuHandle menu)
     return true;
 }
 
-int get_menu_item_count(MenuHandle menu)
-{
-    return is_menu(menu) ? int(menu->items.size()) : -1;
-}
+int get_menu_item_count(MenuHandle menu) { return is_menu(menu) ? int(menu->items.size()) : -1; }
 
 std::optional<MenuItem> get_menu_item(MenuHandle menu, int index)
 {

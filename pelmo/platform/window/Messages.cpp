@@ -14,195 +14,195 @@ namespace pelmo::platform {
 
 namespace {
 
-    // A thread that stops reading its queue must not make posters grow it
-    // without end; the platform refuses posts beyond a limit too.
-    constexpr size_t max_posted = 100000;
+// A thread that stops reading its queue must not make posters grow it
+// without end; the platform refuses posts beyond a limit too.
+constexpr size_t max_posted = 100000;
 
-    struct TimerEntry {
-        WindowHandle window;
-        uintptr_t id;
-        uint32_t period;
-        uint32_t due;
-    };
+struct TimerEntry {
+    WindowHandle window;
+    uintptr_t id;
+    uint32_t period;
+    uint32_t due;
+};
 
-    struct ThreadQueue {
-        std::mutex mutex;
-        std::condition_variable condition;
-        std::deque<Message> posted;
-        std::vector<TimerEntry> timers;
-        bool quit { false };
-        int quit_code { 0 };
-        bool woken { false };
-        QueueHook* hook { nullptr };
-    };
+struct ThreadQueue {
+    std::mutex mutex;
+    std::condition_variable condition;
+    std::deque<Message> posted;
+    std::vector<TimerEntry> timers;
+    bool quit { false };
+    int quit_code { 0 };
+    bool woken { false };
+    QueueHook* hook { nullptr };
+};
 
-    struct Registry {
-        std::mutex mutex;
-        std::unordered_map<ThreadId, std::shared_ptr<ThreadQueue>> queues;
-    };
+struct Registry {
+    std::mutex mutex;
+    std::unordered_map<ThreadId, std::shared_ptr<ThreadQueue>> queues;
+};
 
-    Registry& registry()
+Registry& registry()
+{
+    // Never destroyed: threads may still post while the process ends.
+    static Registry* instance = new Registry;
+    return *instance;
+}
+
+// Owns the calling thread's queue and unregisters it when the thread ends,
+// so later posts to that thread fail instead of piling up.
+struct QueueOwner {
+    std::shared_ptr<ThreadQueue> queue;
+    ~QueueOwner()
     {
-        // Never destroyed: threads may still post while the process ends.
-        static Registry* instance = new Registry;
-        return *instance;
-    }
-
-    // Owns the calling thread's queue and unregisters it when the thread ends,
-    // so later posts to that thread fail instead of piling up.
-    struct QueueOwner {
-        std::shared_ptr<ThreadQueue> queue;
-        ~QueueOwner()
-        {
-            if (!queue)
-                return;
-            Registry& r = registry();
-            std::lock_guard guard(r.mutex);
-            r.queues.erase(current_thread_id());
-        }
-    };
-
-    thread_local QueueOwner t_owner;
-
-    ThreadQueue& own_queue()
-    {
-        if (!t_owner.queue) {
-            auto queue = std::make_shared<ThreadQueue>();
-            Registry& r = registry();
-            std::lock_guard guard(r.mutex);
-            r.queues[current_thread_id()] = queue;
-            t_owner.queue = queue;
-        }
-        return *t_owner.queue;
-    }
-
-    std::shared_ptr<ThreadQueue> find_queue(ThreadId thread)
-    {
+        if (!queue)
+            return;
         Registry& r = registry();
         std::lock_guard guard(r.mutex);
-        auto found = r.queues.find(thread);
-        return found == r.queues.end() ? nullptr : found->second;
+        r.queues.erase(current_thread_id());
     }
+};
 
-    // Wakes the owner; the caller holds the queue's mutex.
-    void wake_locked(ThreadQueue& queue)
-    {
-        queue.woken = true;
-        queue.condition.notify_one();
-        if (queue.hook)
-            queue.hook->wake();
+thread_local QueueOwner t_owner;
+
+ThreadQueue& own_queue()
+{
+    if (!t_owner.queue) {
+        auto queue = std::make_shared<ThreadQueue>();
+        Registry& r = registry();
+        std::lock_guard guard(r.mutex);
+        r.queues[current_thread_id()] = queue;
+        t_owner.queue = queue;
     }
+    return *t_owner.queue;
+}
 
-    int32_t ticks_until(uint32_t due, uint32_t now)
-    {
-        // Signed difference, so wrap-around of the tick count is harmless.
-        return static_cast<int32_t>(due - now);
-    }
+std::shared_ptr<ThreadQueue> find_queue(ThreadId thread)
+{
+    Registry& r = registry();
+    std::lock_guard guard(r.mutex);
+    auto found = r.queues.find(thread);
+    return found == r.queues.end() ? nullptr : found->second;
+}
 
-    bool timer_matches(const TimerEntry& timer, const MessageFilter& filter)
-    {
-        Message candidate;
-        candidate.window = timer.window;
-        candidate.id = WM_TIMER;
-        return filter.matches(candidate);
-    }
+// Wakes the owner; the caller holds the queue's mutex.
+void wake_locked(ThreadQueue& queue)
+{
+    queue.woken = true;
+    queue.condition.notify_one();
+    if (queue.hook)
+        queue.hook->wake();
+}
 
-    // Posted messages first, then the quit message.
-    bool take_posted(ThreadQueue& queue, Message& message, const MessageFilter& filter, bool remove)
-    {
-        std::lock_guard guard(queue.mutex);
-        for (auto it = queue.posted.begin(); it != queue.posted.end(); ++it) {
-            if (!filter.matches(*it))
-                continue;
-            message = *it;
-            if (remove)
-                queue.posted.erase(it);
-            return true;
-        }
-        if (queue.quit) {
-            message = Message {};
-            message.id = WM_QUIT;
-            message.wparam = static_cast<uintptr_t>(queue.quit_code);
-            message.time = tick_count();
-            if (remove)
-                queue.quit = false;
-            return true;
-        }
-        return false;
-    }
+int32_t ticks_until(uint32_t due, uint32_t now)
+{
+    // Signed difference, so wrap-around of the tick count is harmless.
+    return static_cast<int32_t>(due - now);
+}
 
-    bool take_timer(ThreadQueue& queue, Message& message, const MessageFilter& filter, bool remove)
-    {
-        std::lock_guard guard(queue.mutex);
-        uint32_t now = tick_count();
-        TimerEntry* chosen = nullptr;
-        for (TimerEntry& timer : queue.timers) {
-            if (!timer_matches(timer, filter) || ticks_until(timer.due, now) > 0)
-                continue;
-            if (!chosen || ticks_until(timer.due, chosen->due) < 0)
-                chosen = &timer;
-        }
-        if (!chosen)
-            return false;
-        message = Message {};
-        message.window = chosen->window;
-        message.id = WM_TIMER;
-        message.wparam = chosen->id;
-        message.time = now;
+bool timer_matches(const TimerEntry& timer, const MessageFilter& filter)
+{
+    Message candidate;
+    candidate.window = timer.window;
+    candidate.id = WM_TIMER;
+    return filter.matches(candidate);
+}
+
+// Posted messages first, then the quit message.
+bool take_posted(ThreadQueue& queue, Message& message, const MessageFilter& filter, bool remove)
+{
+    std::lock_guard guard(queue.mutex);
+    for (auto it = queue.posted.begin(); it != queue.posted.end(); ++it) {
+        if (!filter.matches(*it))
+            continue;
+        message = *it;
         if (remove)
-            chosen->due = now + chosen->period;
+            queue.posted.erase(it);
         return true;
     }
-
-    bool take(ThreadQueue& queue, Message& message, const MessageFilter& filter, bool remove)
-    {
-        if (take_posted(queue, message, filter, remove))
-            return true;
-        // The hook runs on this thread and without the queue's lock: making a
-        // paint message reads the window table.
-        if (queue.hook && queue.hook->synthesize(message, filter, remove))
-            return true;
-        return take_timer(queue, message, filter, remove);
+    if (queue.quit) {
+        message = Message {};
+        message.id = WM_QUIT;
+        message.wparam = static_cast<uintptr_t>(queue.quit_code);
+        message.time = tick_count();
+        if (remove)
+            queue.quit = false;
+        return true;
     }
+    return false;
+}
 
-    // Milliseconds until the nearest timer the filter accepts; -1 for none.
-    int next_timeout(ThreadQueue& queue, const MessageFilter& filter)
-    {
+bool take_timer(ThreadQueue& queue, Message& message, const MessageFilter& filter, bool remove)
+{
+    std::lock_guard guard(queue.mutex);
+    uint32_t now = tick_count();
+    TimerEntry* chosen = nullptr;
+    for (TimerEntry& timer : queue.timers) {
+        if (!timer_matches(timer, filter) || ticks_until(timer.due, now) > 0)
+            continue;
+        if (!chosen || ticks_until(timer.due, chosen->due) < 0)
+            chosen = &timer;
+    }
+    if (!chosen)
+        return false;
+    message = Message {};
+    message.window = chosen->window;
+    message.id = WM_TIMER;
+    message.wparam = chosen->id;
+    message.time = now;
+    if (remove)
+        chosen->due = now + chosen->period;
+    return true;
+}
+
+bool take(ThreadQueue& queue, Message& message, const MessageFilter& filter, bool remove)
+{
+    if (take_posted(queue, message, filter, remove))
+        return true;
+    // The hook runs on this thread and without the queue's lock: making a
+    // paint message reads the window table.
+    if (queue.hook && queue.hook->synthesize(message, filter, remove))
+        return true;
+    return take_timer(queue, message, filter, remove);
+}
+
+// Milliseconds until the nearest timer the filter accepts; -1 for none.
+int next_timeout(ThreadQueue& queue, const MessageFilter& filter)
+{
+    std::lock_guard guard(queue.mutex);
+    uint32_t now = tick_count();
+    int nearest = -1;
+    for (const TimerEntry& timer : queue.timers) {
+        if (!timer_matches(timer, filter))
+            continue;
+        int delay = std::max<int32_t>(0, ticks_until(timer.due, now));
+        if (nearest < 0 || delay < nearest)
+            nearest = delay;
+    }
+    return nearest;
+}
+
+void wait(ThreadQueue& queue, int timeout_ms)
+{
+    if (queue.hook && queue.hook->owns_wait()) {
+        queue.hook->wait(timeout_ms);
         std::lock_guard guard(queue.mutex);
-        uint32_t now = tick_count();
-        int nearest = -1;
-        for (const TimerEntry& timer : queue.timers) {
-            if (!timer_matches(timer, filter))
-                continue;
-            int delay = std::max<int32_t>(0, ticks_until(timer.due, now));
-            if (nearest < 0 || delay < nearest)
-                nearest = delay;
-        }
-        return nearest;
-    }
-
-    void wait(ThreadQueue& queue, int timeout_ms)
-    {
-        if (queue.hook && queue.hook->owns_wait()) {
-            queue.hook->wait(timeout_ms);
-            std::lock_guard guard(queue.mutex);
-            queue.woken = false;
-            return;
-        }
-        std::unique_lock guard(queue.mutex);
-        auto woken = [&queue] { return queue.woken; };
-        if (timeout_ms < 0)
-            queue.condition.wait(guard, woken);
-        else
-            queue.condition.wait_for(guard, std::chrono::milliseconds(timeout_ms), woken);
         queue.woken = false;
+        return;
     }
+    std::unique_lock guard(queue.mutex);
+    auto woken = [&queue] { return queue.woken; };
+    if (timeout_ms < 0)
+        queue.condition.wait(guard, woken);
+    else
+        queue.condition.wait_for(guard, std::chrono::milliseconds(timeout_ms), woken);
+    queue.woken = false;
+}
 
-    void pump(ThreadQueue& queue)
-    {
-        if (queue.hook)
-            queue.hook->pump();
-    }
+void pump(ThreadQueue& queue)
+{
+    if (queue.hook)
+        queue.hook->pump();
+}
 
 }
 
@@ -279,10 +279,7 @@ bool get_message(Message& message, const MessageFilter& filter)
     }
 }
 
-bool get_message(Message& message)
-{
-    return get_message(message, MessageFilter {});
-}
+bool get_message(Message& message) { return get_message(message, MessageFilter {}); }
 
 bool peek_message(Message& message, const MessageFilter& filter, bool remove)
 {
@@ -298,10 +295,7 @@ void wait_message(int timeout_ms)
     wait(queue, timeout_ms);
 }
 
-bool peek_message(Message& message, bool remove)
-{
-    return peek_message(message, MessageFilter {}, remove);
-}
+bool peek_message(Message& message, bool remove) { return peek_message(message, MessageFilter {}, remove); }
 
 void post_quit_message(int exit_code)
 {
@@ -312,10 +306,7 @@ void post_quit_message(int exit_code)
     wake_locked(queue);
 }
 
-void ensure_message_queue()
-{
-    own_queue();
-}
+void ensure_message_queue() { own_queue(); }
 
 bool queue_set_timer(ThreadId thread, WindowHandle window, uintptr_t id, uint32_t period_ms)
 {

@@ -20,279 +20,278 @@ namespace pelmo::platform {
 
 namespace {
 
-    constexpr Color desktop_color = rgb(0, 0, 0);
-    // The default skin's palette: a shade darker than its background, so
-    // the title bar frames the forms without competing with them.
-    constexpr Color top_bar_color = rgb(0x0A, 0x0D, 0x10);
-    constexpr Color top_bar_text = rgb(255, 255, 255);
+constexpr Color desktop_color = rgb(0, 0, 0);
+// The default skin's palette: a shade darker than its background, so
+// the title bar frames the forms without competing with them.
+constexpr Color top_bar_color = rgb(0x0A, 0x0D, 0x10);
+constexpr Color top_bar_text = rgb(255, 255, 255);
 
-    // The user-interface thread's queue hook: input from SDL, paint messages
-    // on demand, and (with a display) the wait inside SDL so that input and
-    // posts from other threads both end it without polling.
-    class ScreenHook final : public QueueHook {
-    public:
-        void pump() override;
-        bool synthesize(Message& message, const MessageFilter& filter, bool) override
-        {
-            return detail::synthesize_paint(message, filter);
-        }
-        bool owns_wait() const override;
-        void wait(int timeout_ms) override;
-        void wake() override;
-
-        std::atomic<bool> m_wake_pending { false };
-        std::deque<SDL_Event> m_pending;
-    };
-
-    struct ScreenState {
-        bool open { false };
-        bool headless { true };
-        SDL_Window* window { nullptr };
-        Size size {};
-        int zoom { 1 };
-        pelmo::WorkArea work {};
-        Bitmap surface;
-        bool dirty { true };
-        FontHandle title_font { nullptr };
-        FontHandle key_font { nullptr };
-        uint32_t wake_event { 0 };
-        ScreenHook hook;
-    };
-
-    ScreenState& state()
+// The user-interface thread's queue hook: input from SDL, paint messages
+// on demand, and (with a display) the wait inside SDL so that input and
+// posts from other threads both end it without polling.
+class ScreenHook final : public QueueHook {
+public:
+    void pump() override;
+    bool synthesize(Message& message, const MessageFilter& filter, bool) override
     {
-        // Never destroyed: the process may end while windows still exist.
-        static ScreenState* s = new ScreenState;
-        return *s;
+        return detail::synthesize_paint(message, filter);
     }
+    bool owns_wait() const override;
+    void wait(int timeout_ms) override;
+    void wake() override;
 
-    void present();
+    std::atomic<bool> m_wake_pending { false };
+    std::deque<SDL_Event> m_pending;
+};
 
-    // The desktop window shows the icon of the first window class that has one.
-    void set_desktop_icon(SDL_Window* window)
-    {
-        uint32_t icon_id = 0;
-        for (WindowHandle h : detail::windows().z_order)
-            icon_id = icon_id ? icon_id : get_class_icon(h);
-        const Bitmap* icon = load_icon(icon_id ? icon_id : IDI_PROGRAM, 64);
-        if (!icon)
-            return;
-        SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(icon->row(0)), icon->width(),
-            icon->height(), 32, icon->stride() * 4, SDL_PIXELFORMAT_ARGB8888);
-        if (surface) {
-            SDL_SetWindowIcon(window, surface);
-            SDL_FreeSurface(surface);
+struct ScreenState {
+    bool open { false };
+    bool headless { true };
+    SDL_Window* window { nullptr };
+    Size size {};
+    int zoom { 1 };
+    pelmo::WorkArea work {};
+    Bitmap surface;
+    bool dirty { true };
+    FontHandle title_font { nullptr };
+    FontHandle key_font { nullptr };
+    uint32_t wake_event { 0 };
+    ScreenHook hook;
+};
+
+ScreenState& state()
+{
+    // Never destroyed: the process may end while windows still exist.
+    static ScreenState* s = new ScreenState;
+    return *s;
+}
+
+void present();
+
+// The desktop window shows the icon of the first window class that has one.
+void set_desktop_icon(SDL_Window* window)
+{
+    uint32_t icon_id = 0;
+    for (WindowHandle h : detail::windows().z_order)
+        icon_id = icon_id ? icon_id : get_class_icon(h);
+    const Bitmap* icon = load_icon(icon_id ? icon_id : IDI_PROGRAM, 64);
+    if (!icon)
+        return;
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(icon->row(0)),
+        icon->width(), icon->height(), 32, icon->stride() * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (surface) {
+        SDL_SetWindowIcon(window, surface);
+        SDL_FreeSurface(surface);
+    }
+}
+
+// Draws an icon with its alpha over what is there.
+void draw_icon(DeviceContext& dc, const Bitmap& icon, Point at)
+{
+    Bitmap* target = dc.target();
+    for (int y = 0; y < icon.height(); ++y) {
+        for (int x = 0; x < icon.width(); ++x) {
+            Color c = icon.at(x, y);
+            uint32_t a = alpha_of(c);
+            if (a == 0 || !target->contains(at.x + x, at.y + y))
+                continue;
+            Color& d = target->at(at.x + x, at.y + y);
+            auto mix = [&](int shift) {
+                uint32_t s = (c >> shift) & 0xFF, t = (d >> shift) & 0xFF;
+                return ((t * (255 - a) + s * a) / 255) << shift;
+            };
+            d = 0xFF000000u | mix(16) | mix(8) | mix(0);
         }
     }
+}
 
-    // Draws an icon with its alpha over what is there.
-    void draw_icon(DeviceContext& dc, const Bitmap& icon, Point at)
-    {
-        Bitmap* target = dc.target();
-        for (int y = 0; y < icon.height(); ++y) {
-            for (int x = 0; x < icon.width(); ++x) {
-                Color c = icon.at(x, y);
-                uint32_t a = alpha_of(c);
-                if (a == 0 || !target->contains(at.x + x, at.y + y))
-                    continue;
-                Color& d = target->at(at.x + x, at.y + y);
-                auto mix = [&](int shift) {
-                    uint32_t s = (c >> shift) & 0xFF, t = (d >> shift) & 0xFF;
-                    return ((t * (255 - a) + s * a) / 255) << shift;
-                };
-                d = 0xFF000000u | mix(16) | mix(8) | mix(0);
-            }
-        }
-    }
-
-    // The desktop window appears with the first visible window, so that a
-    // start that only hands its command line over shows nothing.
-    void make_desktop_window(ScreenState& s)
-    {
-        if (s.headless || s.window)
-            return;
-        bool anything_visible = false;
-        for (WindowHandle h : detail::windows().z_order)
-            anything_visible = anything_visible || is_window_visible(h);
-        if (!anything_visible)
-            return;
-        s.window = SDL_CreateWindow(pelmo::is_smartphone() ? "Tonaro (Smartphone)" : "Tonaro", SDL_WINDOWPOS_CENTERED,
+// The desktop window appears with the first visible window, so that a
+// start that only hands its command line over shows nothing.
+void make_desktop_window(ScreenState& s)
+{
+    if (s.headless || s.window)
+        return;
+    bool anything_visible = false;
+    for (WindowHandle h : detail::windows().z_order)
+        anything_visible = anything_visible || is_window_visible(h);
+    if (!anything_visible)
+        return;
+    s.window
+        = SDL_CreateWindow(pelmo::is_smartphone() ? "Tonaro (Smartphone)" : "Tonaro", SDL_WINDOWPOS_CENTERED,
             SDL_WINDOWPOS_CENTERED, s.size.width * s.zoom, s.size.height * s.zoom, SDL_WINDOW_SHOWN);
-        if (!s.window) {
-            log() << u"Screen: no desktop window (" << SDL_GetError() << u"), running headless\n";
-            s.headless = true;
-        } else {
-            set_desktop_icon(s.window);
+    if (!s.window) {
+        log() << u"Screen: no desktop window (" << SDL_GetError() << u"), running headless\n";
+        s.headless = true;
+    } else {
+        set_desktop_icon(s.window);
+    }
+    s.dirty = true;
+}
+
+// Until the desktop window exists there is no input to wait for, and
+// SDL could only poll: the queue's own wait serves.
+bool ScreenHook::owns_wait() const { return state().window != nullptr; }
+
+void ScreenHook::pump()
+{
+    make_desktop_window(state());
+    m_wake_pending.store(false);
+    while (!m_pending.empty()) {
+        SDL_Event event = m_pending.front();
+        m_pending.pop_front();
+        detail::handle_sdl_event(event);
+    }
+    SDL_Event event;
+    while (SDL_PollEvent(&event))
+        detail::handle_sdl_event(event);
+}
+
+void ScreenHook::wait(int timeout_ms)
+{
+    present();
+    SDL_Event event;
+    if (SDL_WaitEventTimeout(&event, timeout_ms < 0 ? -1 : timeout_ms))
+        m_pending.push_back(event);
+}
+
+void ScreenHook::wake()
+{
+    // One wake-up event is enough until the loop has looked again.
+    if (m_wake_pending.exchange(true))
+        return;
+    SDL_Event event {};
+    event.type = state().wake_event;
+    SDL_PushEvent(&event);
+}
+
+void compose_window(DeviceContext& dc, WindowHandle handle, const Rect& clip)
+{
+    detail::WindowState* w = detail::find(handle);
+    if (!w || !w->visible())
+        return;
+    Rect r = detail::screen_rect(handle);
+    Rect area = r.intersect(clip);
+    if (area.is_empty())
+        return;
+    dc.set_clip(area);
+    if (w->surface.is_valid())
+        bit_blt(dc, r.left, r.top, r.width(), r.height(), w->surface, 0, 0, SRCCOPY);
+    for (auto it = w->children.rbegin(); it != w->children.rend(); ++it)
+        compose_window(dc, *it, area);
+}
+
+void draw_text_in(DeviceContext& dc, FontHandle font, Color color, std::u16string_view text, Rect rect,
+    uint32_t format)
+{
+    dc.clear_clip();
+    dc.select_font(font);
+    dc.set_text_color(color);
+    dc.set_background_mode(TRANSPARENT);
+    draw_text(dc, text, rect, format | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
+}
+
+// The bars' fonts, made when the bars are first drawn.
+void make_bar_fonts(ScreenState& s)
+{
+    if (s.title_font)
+        return;
+    LogFont title;
+    // At least 12 pixels where the bar has room (a 20-pixel bar, as on
+    // the small smartphone, has): smaller is hard to read.
+    title.height = -std::max(s.work.y * 11 / 26, std::min(12, s.work.y * 3 / 5));
+    title.weight = 700;
+    title.face = u"Tahoma";
+    s.title_font = create_font(title);
+    LogFont key = title;
+    key.weight = 400;
+    s.key_font = create_font(key);
+}
+
+void draw_bars(DeviceContext& dc)
+{
+    ScreenState& s = state();
+    Rect top = top_bar_rect();
+    if (top.is_empty())
+        return;
+    make_bar_fonts(s);
+    WindowHandle active = get_active_window();
+    dc.clear_clip();
+    fill_rect(dc, top, top_bar_color);
+    Rect title = top;
+    title.left += 6;
+    if (active) {
+        // The active window's icon, left of its title.
+        int size = top.height() * 2 / 3;
+        if (const Bitmap* icon = load_icon(get_class_icon(active), size)) {
+            draw_icon(dc, *icon, { title.left, top.top + (top.height() - size) / 2 });
+            title.left += size + 6;
         }
-        s.dirty = true;
     }
-
-    // Until the desktop window exists there is no input to wait for, and
-    // SDL could only poll: the queue's own wait serves.
-    bool ScreenHook::owns_wait() const
-    {
-        return state().window != nullptr;
+    if (active && has_ok_button(active)) {
+        Rect ok = ok_button_rect();
+        title.right = ok.left - 4;
+        draw_line(dc, { ok.left, ok.top }, { ok.right, ok.top }, top_bar_text);
+        draw_line(dc, { ok.left, ok.bottom - 1 }, { ok.right, ok.bottom - 1 }, top_bar_text);
+        draw_line(dc, { ok.left, ok.top }, { ok.left, ok.bottom }, top_bar_text);
+        draw_line(dc, { ok.right - 1, ok.top }, { ok.right - 1, ok.bottom }, top_bar_text);
+        draw_text_in(dc, s.title_font, top_bar_text, u"ok", ok, DT_CENTER);
     }
+    if (active)
+        draw_text_in(dc, s.title_font, top_bar_text, get_window_text(active), title, DT_LEFT);
 
-    void ScreenHook::pump()
-    {
-        make_desktop_window(state());
-        m_wake_pending.store(false);
-        while (!m_pending.empty()) {
-            SDL_Event event = m_pending.front();
-            m_pending.pop_front();
-            detail::handle_sdl_event(event);
-        }
-        SDL_Event event;
-        while (SDL_PollEvent(&event))
-            detail::handle_sdl_event(event);
+    detail::draw_bottom_bar(dc, bottom_bar_rect());
+}
+
+void compose()
+{
+    ScreenState& s = state();
+    if (!s.dirty)
+        return;
+    s.dirty = false;
+    s.surface.fill(desktop_color);
+    DeviceContext dc(&s.surface);
+    Rect whole = Rect::from_size({ 0, 0 }, s.size);
+    auto& z = detail::windows().z_order;
+    for (auto it = z.rbegin(); it != z.rend(); ++it)
+        compose_window(dc, *it, whole);
+    if (!active_window_is_full_screen())
+        draw_bars(dc);
+}
+
+void present()
+{
+    ScreenState& s = state();
+    if (!s.dirty)
+        return;
+    compose();
+    if (s.headless || !s.window)
+        return;
+    SDL_Surface* target = SDL_GetWindowSurface(s.window);
+    SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(s.surface.row(0), s.surface.width(),
+        s.surface.height(), 32, s.surface.stride() * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (target && source) {
+        SDL_SetSurfaceBlendMode(source, SDL_BLENDMODE_NONE);
+        if (s.zoom == 1)
+            SDL_BlitSurface(source, nullptr, target, nullptr);
+        else
+            SDL_BlitScaled(source, nullptr, target, nullptr);
+        SDL_UpdateWindowSurface(s.window);
     }
+    if (source)
+        SDL_FreeSurface(source);
+}
 
-    void ScreenHook::wait(int timeout_ms)
-    {
-        present();
-        SDL_Event event;
-        if (SDL_WaitEventTimeout(&event, timeout_ms < 0 ? -1 : timeout_ms))
-            m_pending.push_back(event);
-    }
-
-    void ScreenHook::wake()
-    {
-        // One wake-up event is enough until the loop has looked again.
-        if (m_wake_pending.exchange(true))
-            return;
-        SDL_Event event {};
-        event.type = state().wake_event;
-        SDL_PushEvent(&event);
-    }
-
-    void compose_window(DeviceContext& dc, WindowHandle handle, const Rect& clip)
-    {
-        detail::WindowState* w = detail::find(handle);
-        if (!w || !w->visible())
-            return;
-        Rect r = detail::screen_rect(handle);
-        Rect area = r.intersect(clip);
-        if (area.is_empty())
-            return;
-        dc.set_clip(area);
-        if (w->surface.is_valid())
-            bit_blt(dc, r.left, r.top, r.width(), r.height(), w->surface, 0, 0, SRCCOPY);
-        for (auto it = w->children.rbegin(); it != w->children.rend(); ++it)
-            compose_window(dc, *it, area);
-    }
-
-    void draw_text_in(DeviceContext& dc, FontHandle font, Color color, std::u16string_view text, Rect rect, uint32_t format)
-    {
-        dc.clear_clip();
-        dc.select_font(font);
-        dc.set_text_color(color);
-        dc.set_background_mode(TRANSPARENT);
-        draw_text(dc, text, rect, format | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
-    }
-
-    // The bars' fonts, made when the bars are first drawn.
-    void make_bar_fonts(ScreenState& s)
-    {
-        if (s.title_font)
-            return;
-        LogFont title;
-        // At least 12 pixels where the bar has room (a 20-pixel bar, as on
-        // the small smartphone, has): smaller is hard to read.
-        title.height = -std::max(s.work.y * 11 / 26, std::min(12, s.work.y * 3 / 5));
-        title.weight = 700;
-        title.face = u"Tahoma";
-        s.title_font = create_font(title);
-        LogFont key = title;
-        key.weight = 400;
-        s.key_font = create_font(key);
-    }
-
-    void draw_bars(DeviceContext& dc)
-    {
-        ScreenState& s = state();
-        Rect top = top_bar_rect();
-        if (top.is_empty())
-            return;
-        make_bar_fonts(s);
-        WindowHandle active = get_active_window();
-        dc.clear_clip();
-        fill_rect(dc, top, top_bar_color);
-        Rect title = top;
-        title.left += 6;
-        if (active) {
-            // The active window's icon, left of its title.
-            int size = top.height() * 2 / 3;
-            if (const Bitmap* icon = load_icon(get_class_icon(active), size)) {
-                draw_icon(dc, *icon, { title.left, top.top + (top.height() - size) / 2 });
-                title.left += size + 6;
-            }
-        }
-        if (active && has_ok_button(active)) {
-            Rect ok = ok_button_rect();
-            title.right = ok.left - 4;
-            draw_line(dc, { ok.left, ok.top }, { ok.right, ok.top }, top_bar_text);
-            draw_line(dc, { ok.left, ok.bottom - 1 }, { ok.right, ok.bottom - 1 }, top_bar_text);
-            draw_line(dc, { ok.left, ok.top }, { ok.left, ok.bottom }, top_bar_text);
-            draw_line(dc, { ok.right - 1, ok.top }, { ok.right - 1, ok.bottom }, top_bar_text);
-            draw_text_in(dc, s.title_font, top_bar_text, u"ok", ok, DT_CENTER);
-        }
-        if (active)
-            draw_text_in(dc, s.title_font, top_bar_text, get_window_text(active), title, DT_LEFT);
-
-        detail::draw_bottom_bar(dc, bottom_bar_rect());
-    }
-
-    void compose()
-    {
-        ScreenState& s = state();
-        if (!s.dirty)
-            return;
-        s.dirty = false;
-        s.surface.fill(desktop_color);
-        DeviceContext dc(&s.surface);
-        Rect whole = Rect::from_size({ 0, 0 }, s.size);
-        auto& z = detail::windows().z_order;
-        for (auto it = z.rbegin(); it != z.rend(); ++it)
-            compose_window(dc, *it, whole);
-        if (!active_window_is_full_screen())
-            draw_bars(dc);
-    }
-
-    void present()
-    {
-        ScreenState& s = state();
-        if (!s.dirty)
-            return;
-        compose();
-        if (s.headless || !s.window)
-            return;
-        SDL_Surface* target = SDL_GetWindowSurface(s.window);
-        SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(s.surface.row(0), s.surface.width(), s.surface.height(),
-            32, s.surface.stride() * 4, SDL_PIXELFORMAT_ARGB8888);
-        if (target && source) {
-            SDL_SetSurfaceBlendMode(source, SDL_BLENDMODE_NONE);
-            if (s.zoom == 1)
-                SDL_BlitSurface(source, nullptr, target, nullptr);
-            else
-                SDL_BlitScaled(source, nullptr, target, nullptr);
-            SDL_UpdateWindowSurface(s.window);
-        }
-        if (source)
-            SDL_FreeSurface(source);
-    }
-
-    bool start_video()
-    {
-        if (SDL_WasInit(SDL_INIT_VIDEO))
-            return true;
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0)
-            return true;
-        // No display to talk to: go on without one.
-        log() << u"Screen: no display (" << SDL_GetError() << u"), running headless\n";
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
-        return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-    }
+bool start_video()
+{
+    if (SDL_WasInit(SDL_INIT_VIDEO))
+        return true;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0)
+        return true;
+    // No display to talk to: go on without one.
+    log() << u"Screen: no display (" << SDL_GetError() << u"), running headless\n";
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+}
 
 }
 
@@ -320,15 +319,9 @@ bool open_screen()
     return true;
 }
 
-bool screen_is_headless()
-{
-    return state().headless;
-}
+bool screen_is_headless() { return state().headless; }
 
-Size screen_pixels()
-{
-    return state().size;
-}
+Size screen_pixels() { return state().size; }
 
 Rect screen_work_area()
 {
@@ -377,11 +370,11 @@ Cursor set_cursor(Cursor cursor)
     static Cursor current = Cursor::Arrow;
     // Each shape is made once and kept.
     static SDL_Cursor* shapes[int(Cursor::AppStarting) + 1] = {};
-    static constexpr SDL_SystemCursor system_shapes[] = {
-        SDL_SYSTEM_CURSOR_ARROW, SDL_SYSTEM_CURSOR_WAIT, SDL_SYSTEM_CURSOR_IBEAM, SDL_SYSTEM_CURSOR_HAND,
-        SDL_SYSTEM_CURSOR_SIZENWSE, SDL_SYSTEM_CURSOR_SIZENESW, SDL_SYSTEM_CURSOR_SIZEWE, SDL_SYSTEM_CURSOR_SIZENS,
-        SDL_SYSTEM_CURSOR_SIZEALL, SDL_SYSTEM_CURSOR_NO, SDL_SYSTEM_CURSOR_ARROW, SDL_SYSTEM_CURSOR_WAITARROW,
-    };
+    static constexpr SDL_SystemCursor system_shapes[]
+        = { SDL_SYSTEM_CURSOR_ARROW, SDL_SYSTEM_CURSOR_WAIT, SDL_SYSTEM_CURSOR_IBEAM, SDL_SYSTEM_CURSOR_HAND,
+              SDL_SYSTEM_CURSOR_SIZENWSE, SDL_SYSTEM_CURSOR_SIZENESW, SDL_SYSTEM_CURSOR_SIZEWE,
+              SDL_SYSTEM_CURSOR_SIZENS, SDL_SYSTEM_CURSOR_SIZEALL, SDL_SYSTEM_CURSOR_NO,
+              SDL_SYSTEM_CURSOR_ARROW, SDL_SYSTEM_CURSOR_WAITARROW };
     Cursor previous = current;
     current = cursor;
     if (!open_screen() || state().headless)
@@ -428,15 +421,9 @@ bool save_screen_png(const std::string& host_path)
     return ok;
 }
 
-void detail::screen_changed()
-{
-    state().dirty = true;
-}
+void detail::screen_changed() { state().dirty = true; }
 
-void detail::ensure_screen()
-{
-    open_screen();
-}
+void detail::ensure_screen() { open_screen(); }
 
 void detail::resize_screen(Size size)
 {
@@ -456,14 +443,8 @@ void detail::resize_screen(Size size)
     log() << u"Screen: now " << size.width << u"x" << size.height << u"\n";
 }
 
-uint32_t detail::wake_event_type()
-{
-    return state().wake_event;
-}
+uint32_t detail::wake_event_type() { return state().wake_event; }
 
-int detail::screen_zoom_factor()
-{
-    return state().zoom;
-}
+int detail::screen_zoom_factor() { return state().zoom; }
 
 }

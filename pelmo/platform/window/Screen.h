@@ -30,7 +30,20 @@ Rect soft_key_rect(int index, int count);
 // The composed screen as it is now (composes first when something changed).
 const Bitmap& screen_surface();
 // The pointer's shape over the screen; returns the previous one.
-enum class Cursor { Arrow, Wait, IBeam, Hand, SizeNWSE, SizeNESW, SizeWE, SizeNS, SizeAll, No, Help, AppStarting };
+enum class Cursor {
+    Arrow,
+    Wait,
+    IBeam,
+    Hand,
+    SizeNWSE,
+    SizeNESW,
+    SizeWE,
+    SizeNS,
+    SizeAll,
+    No,
+    Help,
+    AppStarting
+};
 Cursor set_cursor(Cursor cursor);
 
 // The soft input panel (InputPanel.h). A desktop has a keyboard, so the

@@ -9,216 +9,214 @@
 namespace pelmo::platform {
 
 using detail::find;
-using detail::WindowState;
 using detail::windows;
+using detail::WindowState;
 
 namespace detail {
 
-    WindowSystem& windows()
-    {
-        static WindowSystem* system = new WindowSystem;
-        return *system;
-    }
+WindowSystem& windows()
+{
+    static WindowSystem* system = new WindowSystem;
+    return *system;
+}
 
-    WindowState* find(WindowHandle window)
-    {
-        if (!window)
-            return nullptr;
-        WindowSystem& s = windows();
-        std::lock_guard guard(s.mutex);
-        auto found = s.table.find(window);
-        return found == s.table.end() ? nullptr : found->second.get();
-    }
+WindowState* find(WindowHandle window)
+{
+    if (!window)
+        return nullptr;
+    WindowSystem& s = windows();
+    std::lock_guard guard(s.mutex);
+    auto found = s.table.find(window);
+    return found == s.table.end() ? nullptr : found->second.get();
+}
 
-    WindowHandle top_level_of(WindowHandle window)
-    {
-        WindowState* w = find(window);
-        while (w && w->is_child() && find(w->parent))
-            w = find(w->parent);
-        return w ? w->handle : nullptr;
-    }
+WindowHandle top_level_of(WindowHandle window)
+{
+    WindowState* w = find(window);
+    while (w && w->is_child() && find(w->parent))
+        w = find(w->parent);
+    return w ? w->handle : nullptr;
+}
 
-    bool really_visible(WindowHandle window)
-    {
-        for (WindowState* w = find(window); w; w = w->is_child() ? find(w->parent) : nullptr) {
-            if (!w->visible())
-                return false;
-        }
-        return find(window) != nullptr;
+bool really_visible(WindowHandle window)
+{
+    for (WindowState* w = find(window); w; w = w->is_child() ? find(w->parent) : nullptr) {
+        if (!w->visible())
+            return false;
     }
+    return find(window) != nullptr;
+}
 
-    bool really_enabled(WindowHandle window)
-    {
-        for (WindowState* w = find(window); w; w = w->is_child() ? find(w->parent) : nullptr) {
-            if (!w->enabled())
-                return false;
-        }
-        return find(window) != nullptr;
+bool really_enabled(WindowHandle window)
+{
+    for (WindowState* w = find(window); w; w = w->is_child() ? find(w->parent) : nullptr) {
+        if (!w->enabled())
+            return false;
     }
+    return find(window) != nullptr;
+}
 
-    Rect screen_rect(WindowHandle window)
-    {
-        WindowState* w = find(window);
-        if (!w)
-            return {};
-        Rect r = w->rect;
-        for (WindowState* p = w->is_child() ? find(w->parent) : nullptr; p; p = p->is_child() ? find(p->parent) : nullptr)
-            r = r.offset(p->rect.left, p->rect.top);
-        return r;
-    }
+Rect screen_rect(WindowHandle window)
+{
+    WindowState* w = find(window);
+    if (!w)
+        return {};
+    Rect r = w->rect;
+    for (WindowState* p = w->is_child() ? find(w->parent) : nullptr; p;
+         p = p->is_child() ? find(p->parent) : nullptr)
+        r = r.offset(p->rect.left, p->rect.top);
+    return r;
+}
 
 }
 
 namespace {
 
-    bool on_owner_thread(const WindowState* w)
-    {
-        return w && w->thread == current_thread_id();
-    }
+bool on_owner_thread(const WindowState* w) { return w && w->thread == current_thread_id(); }
 
-    void resize_surface(WindowState& w)
-    {
-        int width = std::max(0, w.rect.width());
-        int height = std::max(0, w.rect.height());
-        if (w.surface.width() == width && w.surface.height() == height)
-            return;
-        if (width > 0 && height > 0)
-            w.surface.create(width, height, rgb(255, 255, 255));
-        else
-            w.surface.reset();
-    }
+void resize_surface(WindowState& w)
+{
+    int width = std::max(0, w.rect.width());
+    int height = std::max(0, w.rect.height());
+    if (w.surface.width() == width && w.surface.height() == height)
+        return;
+    if (width > 0 && height > 0)
+        w.surface.create(width, height, rgb(255, 255, 255));
+    else
+        w.surface.reset();
+}
 
-    void remove_from_z_order(WindowHandle window)
-    {
-        auto& z = windows().z_order;
-        z.erase(std::remove(z.begin(), z.end(), window), z.end());
-    }
+void remove_from_z_order(WindowHandle window)
+{
+    auto& z = windows().z_order;
+    z.erase(std::remove(z.begin(), z.end(), window), z.end());
+}
 
-    bool is_owned_by(WindowHandle window, WindowHandle owner)
-    {
-        for (WindowState* w = find(window); w && w->parent; w = find(w->parent)) {
-            if (w->parent == owner)
-                return true;
-        }
-        return false;
+bool is_owned_by(WindowHandle window, WindowHandle owner)
+{
+    for (WindowState* w = find(window); w && w->parent; w = find(w->parent)) {
+        if (w->parent == owner)
+            return true;
     }
+    return false;
+}
 
-    // Brings a top-level window to the front; the popups it owns stay above it.
-    void bring_to_top(WindowHandle window)
-    {
-        auto& z = windows().z_order;
-        std::vector<WindowHandle> owned;
-        for (WindowHandle h : z) {
-            if (h != window && is_owned_by(h, window))
-                owned.push_back(h);
-        }
-        remove_from_z_order(window);
-        for (WindowHandle h : owned)
-            remove_from_z_order(h);
-        z.insert(z.begin(), window);
-        z.insert(z.begin(), owned.begin(), owned.end());
-        detail::screen_changed();
+// Brings a top-level window to the front; the popups it owns stay above it.
+void bring_to_top(WindowHandle window)
+{
+    auto& z = windows().z_order;
+    std::vector<WindowHandle> owned;
+    for (WindowHandle h : z) {
+        if (h != window && is_owned_by(h, window))
+            owned.push_back(h);
     }
+    remove_from_z_order(window);
+    for (WindowHandle h : owned)
+        remove_from_z_order(h);
+    z.insert(z.begin(), window);
+    z.insert(z.begin(), owned.begin(), owned.end());
+    detail::screen_changed();
+}
 
-    void activate(WindowHandle window)
-    {
-        auto& s = windows();
-        WindowHandle old = s.active;
-        if (old == window)
-            return;
-        s.active = window;
-        if (find(old))
-            send_message(old, WM_ACTIVATE, WA_INACTIVE, reinterpret_cast<intptr_t>(window));
-        if (find(window))
-            send_message(window, WM_ACTIVATE, WA_ACTIVE, reinterpret_cast<intptr_t>(old));
-        else
-            set_focus(nullptr);
-        detail::screen_changed();
-    }
+void activate(WindowHandle window)
+{
+    auto& s = windows();
+    WindowHandle old = s.active;
+    if (old == window)
+        return;
+    s.active = window;
+    if (find(old))
+        send_message(old, WM_ACTIVATE, WA_INACTIVE, reinterpret_cast<intptr_t>(window));
+    if (find(window))
+        send_message(window, WM_ACTIVATE, WA_ACTIVE, reinterpret_cast<intptr_t>(old));
+    else
+        set_focus(nullptr);
+    detail::screen_changed();
+}
 
-    // After the active window went away or was hidden: its owner, else the
-    // front-most visible and enabled top-level window.
-    void activate_another(WindowHandle leaving, WindowHandle owner)
-    {
-        WindowHandle next = nullptr;
-        if (owner && detail::really_visible(owner) && detail::really_enabled(owner))
-            next = owner;
-        if (!next) {
-            for (WindowHandle h : windows().z_order) {
-                WindowState* c = find(h);
-                if (h != leaving && c && c->visible() && c->enabled() && !c->destroying) {
-                    next = h;
-                    break;
-                }
+// After the active window went away or was hidden: its owner, else the
+// front-most visible and enabled top-level window.
+void activate_another(WindowHandle leaving, WindowHandle owner)
+{
+    WindowHandle next = nullptr;
+    if (owner && detail::really_visible(owner) && detail::really_enabled(owner))
+        next = owner;
+    if (!next) {
+        for (WindowHandle h : windows().z_order) {
+            WindowState* c = find(h);
+            if (h != leaving && c && c->visible() && c->enabled() && !c->destroying) {
+                next = h;
+                break;
             }
         }
-        if (next)
-            set_foreground_window(next);
-        else
-            activate(nullptr);
     }
+    if (next)
+        set_foreground_window(next);
+    else
+        activate(nullptr);
+}
 
-    bool holds(WindowHandle outer, WindowHandle inner)
+bool holds(WindowHandle outer, WindowHandle inner)
+{
+    for (WindowState* w = find(inner); w; w = w->is_child() ? find(w->parent) : nullptr) {
+        if (w->handle == outer)
+            return true;
+    }
+    return false;
+}
+
+void destroy_one(WindowHandle window)
+{
+    auto& s = windows();
+    WindowState* w = find(window);
+    if (!w || w->destroying)
+        return;
+    w->destroying = true;
+
+    // Popups owned by the window go first, as on the platform.
+    std::vector<WindowHandle> owned;
+    for (WindowHandle h : s.z_order) {
+        WindowState* c = find(h);
+        if (c && c->parent == window)
+            owned.push_back(h);
+    }
+    for (WindowHandle h : owned)
+        destroy_one(h);
+
+    if (s.capture && holds(window, s.capture))
+        release_capture();
+    if (s.focus && holds(window, s.focus))
+        s.focus = nullptr;
+    bool was_active = s.active == window;
+
+    send_message(window, WM_DESTROY, 0, 0);
+    w = find(window);
+    std::vector<WindowHandle> children = w ? w->children : std::vector<WindowHandle> {};
+    for (WindowHandle child : children)
+        destroy_one(child);
+
+    w = find(window);
+    if (!w)
+        return;
+    if (w->is_child()) {
+        if (WindowState* p = find(w->parent))
+            std::erase(p->children, window);
+    } else {
+        remove_from_z_order(window);
+    }
+    ThreadId thread = w->thread;
+    WindowHandle owner = w->is_child() ? nullptr : w->parent;
     {
-        for (WindowState* w = find(inner); w; w = w->is_child() ? find(w->parent) : nullptr) {
-            if (w->handle == outer)
-                return true;
-        }
-        return false;
+        std::lock_guard guard(s.mutex);
+        s.table.erase(window);
     }
-
-    void destroy_one(WindowHandle window)
-    {
-        auto& s = windows();
-        WindowState* w = find(window);
-        if (!w || w->destroying)
-            return;
-        w->destroying = true;
-
-        // Popups owned by the window go first, as on the platform.
-        std::vector<WindowHandle> owned;
-        for (WindowHandle h : s.z_order) {
-            WindowState* c = find(h);
-            if (c && c->parent == window)
-                owned.push_back(h);
-        }
-        for (WindowHandle h : owned)
-            destroy_one(h);
-
-        if (s.capture && holds(window, s.capture))
-            release_capture();
-        if (s.focus && holds(window, s.focus))
-            s.focus = nullptr;
-        bool was_active = s.active == window;
-
-        send_message(window, WM_DESTROY, 0, 0);
-        w = find(window);
-        std::vector<WindowHandle> children = w ? w->children : std::vector<WindowHandle> {};
-        for (WindowHandle child : children)
-            destroy_one(child);
-
-        w = find(window);
-        if (!w)
-            return;
-        if (w->is_child()) {
-            if (WindowState* p = find(w->parent))
-                std::erase(p->children, window);
-        } else {
-            remove_from_z_order(window);
-        }
-        ThreadId thread = w->thread;
-        WindowHandle owner = w->is_child() ? nullptr : w->parent;
-        {
-            std::lock_guard guard(s.mutex);
-            s.table.erase(window);
-        }
-        queue_forget_window(thread, window);
-        if (was_active) {
-            s.active = nullptr;
-            activate_another(window, owner);
-        }
-        detail::screen_changed();
+    queue_forget_window(thread, window);
+    if (was_active) {
+        s.active = nullptr;
+        activate_another(window, owner);
     }
+    detail::screen_changed();
+}
 
 }
 
@@ -234,13 +232,10 @@ bool register_class(const WindowClass& window_class)
     return true;
 }
 
-bool unregister_class(std::u16string_view name)
-{
-    return windows().classes.erase(std::u16string(name)) > 0;
-}
+bool unregister_class(std::u16string_view name) { return windows().classes.erase(std::u16string(name)) > 0; }
 
-WindowHandle create_window(std::u16string_view class_name, std::u16string_view title, uint32_t style,
-    int x, int y, int width, int height, WindowHandle parent)
+WindowHandle create_window(std::u16string_view class_name, std::u16string_view title, uint32_t style, int x,
+    int y, int width, int height, WindowHandle parent)
 {
     auto& s = windows();
     auto found = s.classes.find(std::u16string(class_name));
@@ -316,10 +311,7 @@ bool destroy_window(WindowHandle window)
     return true;
 }
 
-bool is_window(WindowHandle window)
-{
-    return find(window) != nullptr;
-}
+bool is_window(WindowHandle window) { return find(window) != nullptr; }
 
 intptr_t default_window_proc(WindowHandle window, uint32_t message, uintptr_t wparam, intptr_t lparam)
 {
@@ -407,11 +399,20 @@ bool translate_message(const Message& message)
         return false;
     char16_t c = 0;
     switch (message.wparam) {
-    case 0x08: c = 8; break; // backspace
-    case 0x09: c = 9; break; // tab
-    case 0x0D: c = 13; break; // return
-    case 0x1B: c = 27; break; // escape
-    default: return false;
+    case 0x08:
+        c = 8;
+        break; // backspace
+    case 0x09:
+        c = 9;
+        break; // tab
+    case 0x0D:
+        c = 13;
+        break; // return
+    case 0x1B:
+        c = 27;
+        break; // escape
+    default:
+        return false;
     }
     WindowState* w = find(message.window);
     if (!w)
@@ -485,10 +486,7 @@ WindowHandle get_parent(WindowHandle window)
     return w && find(w->parent) ? w->parent : nullptr;
 }
 
-std::vector<WindowHandle> top_level_windows()
-{
-    return windows().z_order;
-}
+std::vector<WindowHandle> top_level_windows() { return windows().z_order; }
 
 WindowHandle find_window(std::u16string_view class_name, std::u16string_view title)
 {
@@ -539,10 +537,7 @@ bool show_window(WindowHandle window, ShowCommand command)
     return was_visible;
 }
 
-bool is_window_visible(WindowHandle window)
-{
-    return detail::really_visible(window);
-}
+bool is_window_visible(WindowHandle window) { return detail::really_visible(window); }
 
 bool move_window(WindowHandle window, int x, int y, int width, int height, bool repaint)
 {
@@ -592,18 +587,18 @@ Point screen_to_client(WindowHandle window, Point point)
 
 namespace {
 
-    WindowHandle deepest_child_at(WindowHandle window, Point screen_point)
-    {
-        WindowState* w = find(window);
-        if (!w)
-            return nullptr;
-        for (WindowHandle child : w->children) {
-            WindowState* c = find(child);
-            if (c && c->visible() && detail::screen_rect(child).contains(screen_point))
-                return deepest_child_at(child, screen_point);
-        }
-        return window;
+WindowHandle deepest_child_at(WindowHandle window, Point screen_point)
+{
+    WindowState* w = find(window);
+    if (!w)
+        return nullptr;
+    for (WindowHandle child : w->children) {
+        WindowState* c = find(child);
+        if (c && c->visible() && detail::screen_rect(child).contains(screen_point))
+            return deepest_child_at(child, screen_point);
     }
+    return window;
+}
 
 }
 
@@ -653,15 +648,9 @@ bool set_foreground_window(WindowHandle window)
     return true;
 }
 
-WindowHandle get_foreground_window()
-{
-    return windows().active;
-}
+WindowHandle get_foreground_window() { return windows().active; }
 
-WindowHandle get_active_window()
-{
-    return windows().active;
-}
+WindowHandle get_active_window() { return windows().active; }
 
 WindowHandle set_focus(WindowHandle window)
 {
@@ -689,10 +678,7 @@ WindowHandle set_focus(WindowHandle window)
     return old;
 }
 
-WindowHandle get_focus()
-{
-    return windows().focus;
-}
+WindowHandle get_focus() { return windows().focus; }
 
 WindowHandle set_capture(WindowHandle window)
 {
@@ -716,10 +702,7 @@ bool release_capture()
     return true;
 }
 
-WindowHandle get_capture()
-{
-    return windows().capture;
-}
+WindowHandle get_capture() { return windows().capture; }
 
 void set_ok_button(WindowHandle window, bool shown)
 {
@@ -749,9 +732,6 @@ std::vector<SoftKey> get_menu_bar(WindowHandle window)
     return w ? w->menu_bar : std::vector<SoftKey> {};
 }
 
-ThreadId ui_thread()
-{
-    return windows().thread;
-}
+ThreadId ui_thread() { return windows().thread; }
 
 }

@@ -77,7 +77,8 @@ struct CopyData {
 // Parameter packing of the platform: two signed 16-bit halves.
 constexpr intptr_t make_lparam(int low, int high)
 {
-    return static_cast<intptr_t>(static_cast<uint32_t>(static_cast<uint16_t>(low)) | (static_cast<uint32_t>(static_cast<uint16_t>(high)) << 16));
+    return static_cast<intptr_t>(static_cast<uint32_t>(static_cast<uint16_t>(low))
+        | (static_cast<uint32_t>(static_cast<uint16_t>(high)) << 16));
 }
 constexpr int low_word(uintptr_t value) { return static_cast<uint16_t>(value & 0xFFFF); }
 constexpr int high_word(uintptr_t value) { return static_cast<uint16_t>((value >> 16) & 0xFFFF); }
@@ -99,8 +100,8 @@ bool unregister_class(std::u16string_view name);
 
 // Sends WM_CREATE (a result of -1 refuses the window) and, for a visible
 // window, shows it. Null for an unknown class or a bad parent.
-WindowHandle create_window(std::u16string_view class_name, std::u16string_view title, uint32_t style,
-    int x, int y, int width, int height, WindowHandle parent);
+WindowHandle create_window(std::u16string_view class_name, std::u16string_view title, uint32_t style, int x,
+    int y, int width, int height, WindowHandle parent);
 // Destroys the window and its children (WM_DESTROY to each, parent first).
 bool destroy_window(WindowHandle window);
 // Whether the handle names a live window (any thread).

@@ -12,32 +12,29 @@ using detail::WindowState;
 
 namespace {
 
-    Rect client_of(const WindowState& w)
-    {
-        return { 0, 0, w.rect.width(), w.rect.height() };
-    }
+Rect client_of(const WindowState& w) { return { 0, 0, w.rect.width(), w.rect.height() }; }
 
-    // A window is painted before its children; top-level windows front first.
-    bool first_needing_paint(WindowHandle window, const MessageFilter& filter, WindowHandle& out)
-    {
-        WindowState* w = find(window);
-        if (!w || !w->visible() || w->thread != current_thread_id())
-            return false;
-        if (!w->invalid.is_empty()) {
-            Message candidate;
-            candidate.window = window;
-            candidate.id = WM_PAINT;
-            if (filter.matches(candidate)) {
-                out = window;
-                return true;
-            }
-        }
-        for (WindowHandle child : w->children) {
-            if (first_needing_paint(child, filter, out))
-                return true;
-        }
+// A window is painted before its children; top-level windows front first.
+bool first_needing_paint(WindowHandle window, const MessageFilter& filter, WindowHandle& out)
+{
+    WindowState* w = find(window);
+    if (!w || !w->visible() || w->thread != current_thread_id())
         return false;
+    if (!w->invalid.is_empty()) {
+        Message candidate;
+        candidate.window = window;
+        candidate.id = WM_PAINT;
+        if (filter.matches(candidate)) {
+            out = window;
+            return true;
+        }
     }
+    for (WindowHandle child : w->children) {
+        if (first_needing_paint(child, filter, out))
+            return true;
+    }
+    return false;
+}
 
 }
 
@@ -78,7 +75,9 @@ bool validate_rect(WindowHandle window, const Rect* rect)
     if (!w)
         return false;
     // One bounding rectangle: validating a part that covers it clears it.
-    if (!rect || (rect->left <= w->invalid.left && rect->top <= w->invalid.top && rect->right >= w->invalid.right && rect->bottom >= w->invalid.bottom)) {
+    if (!rect
+        || (rect->left <= w->invalid.left && rect->top <= w->invalid.top && rect->right >= w->invalid.right
+            && rect->bottom >= w->invalid.bottom)) {
         w->invalid = {};
         w->erase = false;
     }

@@ -22,21 +22,22 @@ struct MenuEntry {
     bool checked { false };
     bool separator { false };
     std::vector<MenuEntry> entries; // sub-entries
-    MenuHandle popup { nullptr };   // or a sub-menu object, read when it opens
+    MenuHandle popup { nullptr }; // or a sub-menu object, read when it opens
 };
 
 // Alignment of the menu to the point (the platform's flags).
 enum : uint32_t {
-    TPM_LEFTALIGN = 0x0000,  // the point is the menu's left edge
+    TPM_LEFTALIGN = 0x0000, // the point is the menu's left edge
     TPM_RIGHTALIGN = 0x0008, // the point is the menu's right edge
-    TPM_TOPALIGN = 0x0000,   // the point is the menu's top edge
+    TPM_TOPALIGN = 0x0000, // the point is the menu's top edge
     TPM_BOTTOMALIGN = 0x0020, // the point is the menu's bottom edge
 };
 
 // Returns the chosen entry's command, or 0 when the menu was dismissed.
 // The menu stays inside the work area (between the bars); the rows of a
 // long menu shrink to fit it.
-uint32_t track_popup_menu(WindowHandle owner, const std::vector<MenuEntry>& entries, Point screen_point, uint32_t flags);
+uint32_t track_popup_menu(WindowHandle owner, const std::vector<MenuEntry>& entries, Point screen_point,
+    uint32_t flags);
 // The same for a menu object: the owner is sent WM_INITMENUPOPUP for the
 // menu first, and for each sub-menu just before it opens.
 uint32_t track_popup_menu(WindowHandle owner, MenuHandle menu, Point screen_point, uint32_t flags);

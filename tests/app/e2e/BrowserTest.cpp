@@ -37,7 +37,7 @@ void mixed_folder(const ProgramFolder& folder)
 TEST(Browser, ListsTheWayUpThenFoldersThenAudioFiles)
 {
     if (!run_in_e2e_folder({ { Format::Mp3, 1.0, "song.MP3" }, { Format::Pcm, 1.0, "b.wav" },
-            { Format::Vorbis, 1.0, "A.ogg" }, { Format::Musepack, 1.0, "c.mpc" } },
+                               { Format::Vorbis, 1.0, "A.ogg" }, { Format::Musepack, 1.0, "c.mpc" } },
             mixed_folder))
         return;
     run_program({}, [](Session& s) {
@@ -59,12 +59,14 @@ TEST(Browser, GoingUpSelectsTheFolderOneCameFromAndTheRootIsTheDevice)
         EXPECT_EQ(shown_names(s), (std::vector<std::u16string> { u"...", u"inner" }));
         s.key(VK_ESCAPE);
         ASSERT_TRUE(s.wait([&] { return s.form().file_list().folder() == device(music_folder()); }));
-        EXPECT_EQ(s.ui([&] { return s.form().file_list().selected_path(); }), device(music_folder() / "Zeta"));
+        EXPECT_EQ(s.ui([&] { return s.form().file_list().selected_path(); }),
+            device(music_folder() / "Zeta"));
         // Up and up to the root: "My_device", and Esc goes nowhere.
         for (int i = 0; i < 64 && !s.ui([&] { return s.form().file_list().is_at_root(); }); ++i)
             s.key(VK_ESCAPE);
         ASSERT_TRUE(s.ui([&] { return s.form().file_list().is_at_root(); }));
-        EXPECT_EQ(s.ui([&] { return s.form().file_panel().folder_title.label_text(); }), text_of(s, u"My_device"));
+        EXPECT_EQ(s.ui([&] { return s.form().file_panel().folder_title.label_text(); }),
+            text_of(s, u"My_device"));
         EXPECT_NE(shown_names(s).front(), u"...");
         s.key(VK_ESCAPE);
         EXPECT_TRUE(s.ui([&] { return s.form().file_list().is_at_root(); }));
@@ -111,6 +113,7 @@ TEST(Browser, AFileThatVanishedRefreshesTheListInsteadOfOpening)
         ASSERT_TRUE(s.wait([&] { return s.form().file_list().entries().size() == 2; }));
         EXPECT_EQ(s.ui([&] { return s.form().stage(); }), Stage::File);
         // The neighbour before it is selected.
-        EXPECT_EQ(s.ui([&] { return s.form().file_list().selected_path(); }), device(music_folder() / "a.wav"));
+        EXPECT_EQ(s.ui([&] { return s.form().file_list().selected_path(); }),
+            device(music_folder() / "a.wav"));
     });
 }

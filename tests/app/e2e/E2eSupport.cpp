@@ -7,17 +7,17 @@
 #include "pelmo/ui/ControlLabel.h"
 #include "pelmo/ui/MenuItem.h"
 
+#include "pelmo/system/Paths.h"
 #include <algorithm>
 #include <fstream>
 #include <iterator>
-#include "pelmo/system/Paths.h"
 
 #include <gtest/gtest.h>
 
 namespace tonaro::testing {
 
-bool run_in_e2e_folder(const std::vector<MusicFile>& music, const std::function<void(const ProgramFolder&)>& extra,
-    std::vector<std::string> environment)
+bool run_in_e2e_folder(const std::vector<MusicFile>& music,
+    const std::function<void(const ProgramFolder&)>& extra, std::vector<std::string> environment)
 {
     std::vector<std::string> sources;
     for (const MusicFile& file : music)
@@ -39,24 +39,17 @@ bool run_in_e2e_folder(const std::vector<MusicFile>& music, const std::function<
     return run_in_program_folder(prepare, environment);
 }
 
-std::filesystem::path music_folder()
-{
-    return program_folder() / "music";
-}
+std::filesystem::path music_folder() { return program_folder() / "music"; }
 
-std::filesystem::path rings_folder()
-{
-    return music_folder() / "Rings";
-}
+std::filesystem::path rings_folder() { return music_folder() / "Rings"; }
 
-std::u16string device(const std::filesystem::path& host)
-{
-    return pelmo::device_path(host.string());
-}
+std::u16string device(const std::filesystem::path& host) { return pelmo::device_path(host.string()); }
 
 bool wait_playing(Session& s, double seconds)
 {
-    return s.wait([&] { return s.form().marking().has_media() && !s.form().marking().player().is_finished(); }, seconds);
+    return s
+        .wait([&] { return s.form().marking().has_media() && !s.form().marking().player().is_finished(); },
+            seconds);
 }
 
 double played_seconds(Session& s)
@@ -127,10 +120,12 @@ MarkedRange mark_range(Session& s, const std::u16string& file, double from, doub
 
 bool wait_form(Session& s, std::u16string_view name, double seconds)
 {
-    return s.wait([&] {
-        pelmo::Form* current = pelmo::Form::current();
-        return current && current->name() == name;
-    }, seconds);
+    return s.wait(
+        [&] {
+            pelmo::Form* current = pelmo::Form::current();
+            return current && current->name() == name;
+        },
+        seconds);
 }
 
 void choose_from_menu(Session& s, std::u16string_view name)
@@ -178,7 +173,6 @@ std::u16string save_as(Session& s, const std::u16string& name, bool assign)
     tap_button(s, u"btnOk");
     return proposed;
 }
-
 
 std::u16string label_text(Session& s, std::u16string_view name)
 {

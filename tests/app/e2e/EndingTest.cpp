@@ -57,7 +57,8 @@ TEST(Ending, ClosingTheMainWindowIsExit)
 // program ends as "Exit" does, without anyone answering it.
 TEST(Ending, AnExitRequestWhileAMessageBoxWaitsEndsTheProgram)
 {
-    if (!run_in_e2e_folder({}, [](const ProgramFolder& folder) { folder.write("music/fake.mp3", "no audio in here"); }))
+    if (!run_in_e2e_folder({},
+            [](const ProgramFolder& folder) { folder.write("music/fake.mp3", "no audio in here"); }))
         return;
     CommandLine line;
     line.file = device(music_folder() / "fake.mp3");
@@ -111,7 +112,8 @@ TEST(Ending, TurningTheScreenReloadsTheLayoutAndKeepsTheState)
             const pelmo::Rect now = get_window_rect(s.form().window());
             return now.width() == screen_work_area().width() && now.width() > now.height();
         }));
-        EXPECT_GT(s.ui([&] { return s.form().file_list().size().width; }), s.ui([&] { return s.form().file_list().size().height; }));
+        EXPECT_GT(s.ui([&] { return s.form().file_list().size().width; }),
+            s.ui([&] { return s.form().file_list().size().height; }));
         EXPECT_EQ(s.ui([&] { return s.form().file_list().selected_path(); }), selected);
         EXPECT_EQ(s.ui([&] { return s.form().stage(); }), Stage::File);
         s.ui([] { rotate_screen(); });

@@ -23,10 +23,7 @@ using namespace pelmo::platform;
 
 namespace {
 
-std::filesystem::path settings_file()
-{
-    return program_folder() / "Settings.ini";
-}
+std::filesystem::path settings_file() { return program_folder() / "Settings.ini"; }
 
 // On the user-interface thread.
 bool ticked_now(FormMain& form)
@@ -56,8 +53,8 @@ void use_skin_without_the_box(const ProgramFolder& folder)
         if (entry.path().extension() == ".png")
             fs::copy_file(entry.path(), own / entry.path().filename());
     const std::string dumped = (own / "full.skinsrc").string(), old = (own / "old.skinsrc").string();
-    ASSERT_EQ(std::system(("'" + skinc.string() + "' dump '" + (built / "default" / "default.skin").string() + "' > '"
-                  + dumped + "'")
+    ASSERT_EQ(std::system(("'" + skinc.string() + "' dump '" + (built / "default" / "default.skin").string()
+                  + "' > '" + dumped + "'")
                               .c_str()),
         0);
     std::ifstream in(dumped);
@@ -78,8 +75,9 @@ void use_skin_without_the_box(const ProgramFolder& folder)
     }
     ASSERT_GT(removed, 0);
     std::ofstream(old) << kept.str();
-    ASSERT_EQ(std::system(("'" + skinc.string() + "' compile '" + old + "' '" + (own / "default.skin").string() + "'")
-                              .c_str()),
+    ASSERT_EQ(std::system(
+                  ("'" + skinc.string() + "' compile '" + old + "' '" + (own / "default.skin").string() + "'")
+                      .c_str()),
         0);
 }
 
@@ -109,7 +107,8 @@ TEST(FadeOut, TheTickedBoxFadesTheRingTonesLastSecondAndIsRemembered)
             return;
         ASSERT_TRUE(s.ui([&] { return s.form().save_panel().fade_out_box() != nullptr; }));
         EXPECT_FALSE(box_ticked(s));
-        EXPECT_EQ(s.ui([&] { return s.form().save_panel().fade_out_box()->text(); }), text_of(s, u"skin_FadeOut"));
+        EXPECT_EQ(s.ui([&] { return s.form().save_panel().fade_out_box()->text(); }),
+            text_of(s, u"skin_FadeOut"));
         save_as(s, u"plain");
         ASSERT_TRUE(wait_form(s, u"FormMain", 30));
 

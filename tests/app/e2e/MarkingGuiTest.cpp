@@ -34,10 +34,7 @@ std::vector<MusicFile> one_of_each()
 }
 
 // Whether a platform message box is showing.
-bool message_box_shown()
-{
-    return find_window(dialog_class_name) != nullptr;
-}
+bool message_box_shown() { return find_window(dialog_class_name) != nullptr; }
 
 }
 
@@ -92,15 +89,18 @@ TEST(MarkingGui, TheStartLoopComesBackAfterFourSecondsOfAudio)
         // was heard by the player's queue (1.2 s) and reads in chunks of
         // 16384 frames (0.37 s), and the loop is checked every 0.1 s.
         int32_t furthest = start;
-        ASSERT_TRUE(s.wait([&] {
-            Marking& m = s.form().marking();
-            if (!m.has_media())
-                return false;
-            const int32_t position = m.media().position();
-            furthest = std::max(furthest, position);
-            return position < furthest;
-        }, 10));
-        const double seconds_ahead = s.ui([&] { return units_to_seconds(s.form().marking().media(), furthest - start); });
+        ASSERT_TRUE(s.wait(
+            [&] {
+                Marking& m = s.form().marking();
+                if (!m.has_media())
+                    return false;
+                const int32_t position = m.media().position();
+                furthest = std::max(furthest, position);
+                return position < furthest;
+            },
+            10));
+        const double seconds_ahead
+            = s.ui([&] { return units_to_seconds(s.form().marking().media(), furthest - start); });
         EXPECT_GE(seconds_ahead, 4.0);
         EXPECT_LT(seconds_ahead, 4.0 + 1.2 + 0.38 + 0.1);
         const double back_at = s.ui([&] {
@@ -256,21 +256,23 @@ TEST(MarkingGui, TheFinishLoopEndsAtTheFinishMarkAndComesBack)
 
             // The reader goes past the finish mark, then back to the loop's start.
             double furthest = 0, back_at = 0, faded = 0;
-            ASSERT_TRUE(s.wait([&] {
-                Marking& m = s.form().marking();
-                if (!m.has_media())
-                    return false;
-                const double position = units_to_seconds(m.media(), m.media().position());
-                // Rising, or the stage's own first seek into the loop (seen
-                // when the stage began before the first look): not the turn.
-                if (position >= furthest || furthest < finish) {
-                    furthest = position;
-                    return false;
-                }
-                back_at = position;
-                faded = m.fade().elapsed();
-                return true;
-            }, 10));
+            ASSERT_TRUE(s.wait(
+                [&] {
+                    Marking& m = s.form().marking();
+                    if (!m.has_media())
+                        return false;
+                    const double position = units_to_seconds(m.media(), m.media().position());
+                    // Rising, or the stage's own first seek into the loop (seen
+                    // when the stage began before the first look): not the turn.
+                    if (position >= furthest || furthest < finish) {
+                        furthest = position;
+                        return false;
+                    }
+                    back_at = position;
+                    faded = m.fade().elapsed();
+                    return true;
+                },
+                10));
             EXPECT_GT(furthest, finish);
             EXPECT_LT(furthest, finish + 0.6);
             EXPECT_GE(back_at, loop_start - 1e-6);

@@ -129,11 +129,13 @@ TEST(Saving, CancellingEitherPassLeavesNoFileAndKeepsAnOldOne)
                     }
                     ASSERT_TRUE(wait_form(s, u"FormConverting"));
                     // Well inside the pass, as the form shows it.
-                    ASSERT_TRUE(s.wait([&] {
-                        const Converting c = converting_now();
-                        cancelled_in_pass = c.pass == pass && c.progress > 0.05;
-                        return cancelled_in_pass || c.pass > pass;
-                    }, 60));
+                    ASSERT_TRUE(s.wait(
+                        [&] {
+                            const Converting c = converting_now();
+                            cancelled_in_pass = c.pass == pass && c.progress > 0.05;
+                            return cancelled_in_pass || c.pass > pass;
+                        },
+                        60));
                     tap_button(s, u"btnCancel");
                     ASSERT_TRUE(wait_form(s, u"FormMain"));
                     EXPECT_EQ(files_in(rings_folder()), std::vector<std::string> { "kept.mp3" });
@@ -180,7 +182,8 @@ TEST(Saving, RefusedNamesAreReportedAndNothingIsMade)
     if (!run_in_e2e_folder({ { Format::Mp3, 4.0, "Same.mp3" } }, [](const ProgramFolder& folder) {
             // The source lies in the ring-tone folder itself.
             std::filesystem::create_directories(folder.path() / "music" / "Rings");
-            std::filesystem::rename(folder.path() / "music" / "Same.mp3", folder.path() / "music" / "Rings" / "Same.mp3");
+            std::filesystem::rename(folder.path() / "music" / "Same.mp3",
+                folder.path() / "music" / "Rings" / "Same.mp3");
         }))
         return;
     run_program({}, [](Session& s) {
@@ -192,11 +195,8 @@ TEST(Saving, RefusedNamesAreReportedAndNothingIsMade)
             std::u16string typed; // empty: erased
             const char16_t* key;
         } cases[] = {
-            { u"", u"Empty_name" },
-            { u"a:b", u"Bad_name" },
-            { u"why?", u"Bad_name" },
-            { u"a+b", u"Bad_name" },
-            { std::u16string(250, u'n'), u"Too_long_name" },
+            { u"", u"Empty_name" }, { u"a:b", u"Bad_name" }, { u"why?", u"Bad_name" },
+            { u"a+b", u"Bad_name" }, { std::u16string(250, u'n'), u"Too_long_name" },
             { u"same", u"Same_name" }, // the source's name, letter case aside
         };
         for (const Case& c : cases) {
@@ -233,5 +233,6 @@ TEST(Saving, AssigningSetsTheRingToneAndEndsTheProgram)
     EXPECT_EQ(code, 0);
     const std::filesystem::path made = rings_folder() / "Call_001.mp3";
     expect_ring_tone(made.string(), range.seconds());
-    EXPECT_EQ(pelmo::read_string(u"HKEY_CURRENT_USER\\ControlPanel\\Sounds\\RingTone0", u"Sound"), device(made));
+    EXPECT_EQ(pelmo::read_string(u"HKEY_CURRENT_USER\\ControlPanel\\Sounds\\RingTone0", u"Sound"),
+        device(made));
 }

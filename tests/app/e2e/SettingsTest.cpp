@@ -22,10 +22,7 @@ using namespace pelmo::platform;
 
 namespace {
 
-std::filesystem::path settings_file()
-{
-    return program_folder() / "Settings.ini";
-}
+std::filesystem::path settings_file() { return program_folder() / "Settings.ini"; }
 
 // The language menu: the right soft key's "Menu", its first entry
 // (the languages), then the language at `index` (code-unit order).
@@ -87,7 +84,8 @@ TEST(Settings, ALanguageChosenInTheMenuShowsAtOnceIsWrittenAndComesBack)
 {
     if (!run_in_e2e_folder({ { Format::Pcm, 1.0, "a.wav" } }, [](const ProgramFolder& folder) {
             std::filesystem::create_directories(folder.path() / "music" / "deep" / "er");
-            std::filesystem::copy_file(folder.path() / "music" / "a.wav", folder.path() / "music" / "deep" / "er" / "x.wav");
+            std::filesystem::copy_file(folder.path() / "music" / "a.wav",
+                folder.path() / "music" / "deep" / "er" / "x.wav");
         }))
         return;
     run_program({}, [](Session& s) {
@@ -99,20 +97,24 @@ TEST(Settings, ALanguageChosenInTheMenuShowsAtOnceIsWrittenAndComesBack)
         EXPECT_EQ(text_of(s, u"Menu_Exit"), u"Beenden");
         EXPECT_NE(bottom_bar_pixels(s), english);
         // The settings are written at once.
-        EXPECT_NE(read_file(settings_file()).find(utf16le(u"Language Deutsch\n").substr(2)), std::string::npos);
+        EXPECT_NE(read_file(settings_file()).find(utf16le(u"Language Deutsch\n").substr(2)),
+            std::string::npos);
         // A folder deeper down, and a file in it.
         choose_file(s, u"deep");
         ASSERT_TRUE(s.wait([&] { return s.form().file_list().folder() == device(music_folder() / "deep"); }));
         choose_file(s, u"er", music_folder() / "deep");
-        ASSERT_TRUE(s.wait([&] { return s.form().file_list().folder() == device(music_folder() / "deep" / "er"); }));
+        ASSERT_TRUE(
+            s.wait([&] { return s.form().file_list().folder() == device(music_folder() / "deep" / "er"); }));
         s.key(VK_DOWN);
     });
     // The next start comes back to all of it.
     run_program({}, [](Session& s) {
         EXPECT_EQ(s.ui([&] { return s.form().language(); }), u"Deutsch");
         EXPECT_EQ(text_of(s, u"Menu_Exit"), u"Beenden");
-        EXPECT_EQ(s.ui([&] { return s.form().file_list().folder(); }), device(music_folder() / "deep" / "er"));
-        EXPECT_EQ(s.ui([&] { return s.form().file_list().selected_path(); }), device(music_folder() / "deep" / "er" / "x.wav"));
+        EXPECT_EQ(s.ui([&] { return s.form().file_list().folder(); }),
+            device(music_folder() / "deep" / "er"));
+        EXPECT_EQ(s.ui([&] { return s.form().file_list().selected_path(); }),
+            device(music_folder() / "deep" / "er" / "x.wav"));
     });
 }
 
@@ -138,7 +140,8 @@ TEST(Settings, TheAboutFormComesFromTheDialogsSkin)
     run_program({}, [](Session& s) {
         choose_menu_entry(s, 2); // "About"
         ASSERT_TRUE(wait_form(s, u"FormAbout"));
-        EXPECT_EQ(s.ui([] { return get_window_text(pelmo::Form::current()->window()); }), u"ZEMA Tonaro v1.2");
+        EXPECT_EQ(s.ui([] { return get_window_text(pelmo::Form::current()->window()); }),
+            u"ZEMA Tonaro v1.2");
         tap_button(s, u"btnClose");
         ASSERT_TRUE(wait_form(s, u"FormMain"));
     });
@@ -160,28 +163,33 @@ TEST(Settings, StartingWritesFourTimingLinesInOrder)
     for (size_t i = 2; i + 1 < bytes.size(); i += 2)
         text.push_back(char16_t(uint8_t(bytes[i]) | (uint8_t(bytes[i + 1]) << 8)));
     const std::string log = pelmo::to_utf8(text);
-    const std::regex line("==== (pelmo::Properties properties|load lang|FormMain|load_settings) [0-9]+\\.[0-9]{6}\n");
+    const std::regex line(
+        "==== (pelmo::Properties properties|load lang|FormMain|load_settings) [0-9]+\\.[0-9]{6}\n");
     std::vector<std::string> found;
     for (auto it = std::sregex_iterator(log.begin(), log.end(), line); it != std::sregex_iterator(); ++it)
         found.push_back((*it)[1]);
     EXPECT_EQ(found,
-        (std::vector<std::string> { "pelmo::Properties properties", "load lang", "FormMain", "load_settings" }));
+        (std::vector<std::string> { "pelmo::Properties properties", "load lang", "FormMain",
+            "load_settings" }));
 }
 
 // "Help" opens the language's help page with the desktop's opener.
 TEST(Settings, HelpOpensTheHelpPageOfTheLanguage)
 {
     const std::filesystem::path opened = program_folder_for_current_test() / "opened.txt";
-    if (!run_in_e2e_folder({ { Format::Pcm, 1.0, "a.wav" } }, [&](const ProgramFolder& folder) {
-            // An opener that writes down what it was given.
-            folder.write("bin/xdg-open", "#!/bin/sh\nprintf '%s' \"$1\" > \"" + opened.string() + "\"\n");
-            std::filesystem::permissions(folder.path() / "bin" / "xdg-open", std::filesystem::perms::owner_all);
-        },
+    if (!run_in_e2e_folder({ { Format::Pcm, 1.0, "a.wav" } },
+            [&](const ProgramFolder& folder) {
+                // An opener that writes down what it was given.
+                folder.write("bin/xdg-open", "#!/bin/sh\nprintf '%s' \"$1\" > \"" + opened.string() + "\"\n");
+                std::filesystem::permissions(folder.path() / "bin" / "xdg-open",
+                    std::filesystem::perms::owner_all);
+            },
             { "PATH=" + (program_folder_for_current_test() / "bin").string() + ":" + std::getenv("PATH") }))
         return;
     run_program({}, [&](Session& s) {
         choose_menu_entry(s, 1); // "Help"
-        ASSERT_TRUE(s.wait([&] { return std::filesystem::exists(opened) && std::filesystem::file_size(opened) > 0; }));
+        ASSERT_TRUE(s.wait(
+            [&] { return std::filesystem::exists(opened) && std::filesystem::file_size(opened) > 0; }));
     });
     const std::string page = read_file(opened);
     EXPECT_NE(page.find((program_folder() / "help" / "en.html").string()), std::string::npos) << page;

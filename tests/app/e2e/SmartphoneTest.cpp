@@ -57,7 +57,8 @@ TEST(Smartphone, TheWholeWorkflowRunsOnTheSoftKeys)
 
 TEST(Smartphone, TheAboutFormClosesFromItsMenuKey)
 {
-    if (!run_in_e2e_folder({ { Format::Pcm, 1.0, "a.wav" } }, {}, { "TONARO_EDITION=smartphone", "TONARO_SCREEN=176x220" }))
+    if (!run_in_e2e_folder({ { Format::Pcm, 1.0, "a.wav" } }, {},
+            { "TONARO_EDITION=smartphone", "TONARO_SCREEN=176x220" }))
         return;
     run_program({}, [](Session& s) {
         // The menu: languages, Help, About, Exit.

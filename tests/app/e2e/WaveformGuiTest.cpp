@@ -19,7 +19,7 @@ using namespace pelmo::platform;
 
 namespace {
 
-constexpr uint32_t wave_colour = 0xA9B4BE;   // the sound not yet played
+constexpr uint32_t wave_colour = 0xA9B4BE; // the sound not yet played
 constexpr uint32_t played_colour = 0xFF7A1A; // the sound played
 constexpr uint32_t start_colour = 0x35C46A;
 
@@ -109,9 +109,8 @@ TEST(WaveformGui, TheStartStageShowsTheSoundAndTheExactStageTheLoopAndItsMark)
         pelmo::ControlWaveform* loop = s.ui([&] { return s.form().exact_start_panel().waveform(); });
         ASSERT_NE(loop, nullptr);
         ASSERT_TRUE(s.wait([&] { return loop->has_columns(); }, 5));
-        const double start = s.ui([&] {
-            return units_to_seconds(s.form().marking().media(), s.form().marking().start_mark());
-        });
+        const double start = s.ui(
+            [&] { return units_to_seconds(s.form().marking().media(), s.form().marking().start_mark()); });
         const std::optional<WaveformRange> loop_range = s.ui([&] { return s.form().waveform().range(); });
         ASSERT_TRUE(loop_range);
         // The four-second loop and half a second before the mark.
@@ -121,7 +120,9 @@ TEST(WaveformGui, TheStartStageShowsTheSoundAndTheExactStageTheLoopAndItsMark)
         // The played position moves across the loop, away from the mark
         // (a ninth of the way in).
         ASSERT_TRUE(s.wait([&] { return loop->position_fraction() > 1.0 / 9 + 0.05; }));
-        const int mark_x = s.ui([&] { return client_to_screen(loop->form()->window(), { loop->x_of(1.0 / 9), 0 }).x; });
+        const int mark_x = s.ui([&] {
+            return client_to_screen(loop->form()->window(), { loop->x_of(1.0 / 9), 0 }).x;
+        });
         EXPECT_EQ(s.pixel(mark_x, loop_inner.top + 1), start_colour);
         save_screen_for_review(s, "waveform-3-exact-start.png");
     });

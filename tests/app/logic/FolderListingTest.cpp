@@ -13,10 +13,7 @@ using namespace tonaro;
 
 namespace {
 
-std::u16string device(const std::filesystem::path& host)
-{
-    return pelmo::device_path(host.string());
-}
+std::u16string device(const std::filesystem::path& host) { return pelmo::device_path(host.string()); }
 
 std::vector<std::u16string> names(const std::vector<FileEntry>& entries)
 {
@@ -36,13 +33,15 @@ TEST(FolderListing, TheWayUpThenFoldersThenAudioFilesByNameIgnoringCase)
     std::filesystem::create_directories(dir / "Zeta");
     std::filesystem::create_directories(dir / "alpha");
     std::filesystem::create_directories(dir / ".config");
-    for (const char* name : { "song.MP3", "b.wav", "A.ogg", "notes.txt", "c.mpc", "noext", "d.Wav.bak", ".hidden.mp3" })
+    for (const char* name :
+        { "song.MP3", "b.wav", "A.ogg", "notes.txt", "c.mpc", "noext", "d.Wav.bak", ".hidden.mp3" })
         std::ofstream(dir / name) << "x";
 
     const std::u16string d = device(dir);
     const auto entries = read_folder(d);
     EXPECT_EQ(names(entries),
-        (std::vector<std::u16string> { u"...", u"alpha", u"Zeta", u"A.ogg", u"b.wav", u"c.mpc", u"song.MP3" }));
+        (std::vector<std::u16string> { u"...", u"alpha", u"Zeta", u"A.ogg", u"b.wav", u"c.mpc",
+            u"song.MP3" }));
     EXPECT_EQ(entries[0], (FileEntry { device(folder.path()) + u"\\", u"...", EntryKind::Up }));
     EXPECT_EQ(entries[1], (FileEntry { d + u"\\alpha", u"alpha", EntryKind::Folder }));
     EXPECT_EQ(entries[6], (FileEntry { d + u"\\song.MP3", u"song.MP3", EntryKind::AudioFile }));

@@ -7,10 +7,7 @@ using namespace tonaro;
 namespace {
 
 // Every character is 7 pixels wide.
-int seven_each(std::u16string_view text)
-{
-    return static_cast<int>(text.size()) * 7;
-}
+int seven_each(std::u16string_view text) { return static_cast<int>(text.size()) * 7; }
 
 }
 

@@ -46,8 +46,8 @@ TEST(MarkSpans, SpansAreTheSameStretchOfAudioInEveryFormat)
 {
     for (const auto& format : tonaro::testing::all_formats()) {
         SCOPED_TRACE(format.name);
-        const std::string path
-            = tonaro::testing::make_audio(format.format, 5.0, std::string("spans.") + format.name + "." + format.extension);
+        const std::string path = tonaro::testing::make_audio(format.format, 5.0,
+            std::string("spans.") + format.name + "." + format.extension);
         ASSERT_FALSE(path.empty());
         auto media = open_media(pelmo::from_utf8(path));
         ASSERT_TRUE(media);

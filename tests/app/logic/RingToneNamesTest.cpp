@@ -1,5 +1,5 @@
-#include "app/RingToneAssignment.h"
 #include "app/RingToneNames.h"
+#include "app/RingToneAssignment.h"
 
 #include "support/TestFolder.h"
 
@@ -16,15 +16,9 @@ using namespace tonaro;
 
 namespace {
 
-std::u16string device(const std::filesystem::path& host)
-{
-    return pelmo::device_path(host.string());
-}
+std::u16string device(const std::filesystem::path& host) { return pelmo::device_path(host.string()); }
 
-void touch(const std::filesystem::path& path)
-{
-    std::ofstream(path) << "x";
-}
+void touch(const std::filesystem::path& path) { std::ofstream(path) << "x"; }
 
 }
 

@@ -25,10 +25,7 @@ std::string read_file(const std::string& path)
 }
 
 // UTF-16LE bytes with the byte-order mark, written out by hand.
-std::u16string device(const std::string& host)
-{
-    return pelmo::device_path(host);
-}
+std::u16string device(const std::string& host) { return pelmo::device_path(host); }
 
 }
 
@@ -43,7 +40,8 @@ TEST(SettingsFile, WritesUtf16LinesInTheOrderSetWithTheByteOrderMark)
         settings.set(u"SelectedPath", u"\\home\\me\\My Music\\Ä song.mp3");
     }
     EXPECT_EQ(read_file(path),
-        utf16le(u"Language English\nCurrentFolder \\home\\me\\My Music\nSelectedPath \\home\\me\\My Music\\Ä song.mp3\n"));
+        utf16le(u"Language English\nCurrentFolder \\home\\me\\My Music\nSelectedPath \\home\\me\\My Music\\Ä "
+                u"song.mp3\n"));
     // The exact first bytes: FF FE, then 'L' 0.
     EXPECT_EQ(read_file(path).substr(0, 4), std::string("\xFF\xFEL\0", 4));
 }

@@ -170,8 +170,8 @@ TEST_F(MarkingTest, NudgesMoveByATenthOfASecondOfAudioInEveryFormat)
 {
     for (const auto& format : tonaro::testing::all_formats()) {
         SCOPED_TRACE(format.name);
-        const std::string file = tonaro::testing::make_audio(
-            format.format, 3.0, std::string("nudge.") + format.name + "." + format.extension);
+        const std::string file = tonaro::testing::make_audio(format.format, 3.0,
+            std::string("nudge.") + format.name + "." + format.extension);
         start_playing(file);
         marking.stop_playback();
         marking.set_start(); // at 0: nothing was heard
@@ -193,7 +193,8 @@ TEST_F(MarkingTest, NudgesMoveByATenthOfASecondOfAudioInEveryFormat)
         // Within a unit's worth of the mark; for MP3 within three frames: the
         // reader starts at the next whole frame and a decoder started
         // afresh cannot rebuild the two after it.
-        const double slack = 3 / media.units_per_second() + (format.format == Format::Mp3 ? 3 * 1152.0 / rate : 0.0);
+        const double slack
+            = 3 / media.units_per_second() + (format.format == Format::Mp3 ? 3 * 1152.0 / rate : 0.0);
         EXPECT_NEAR(double(found) / rate, 0.3, slack);
 
         for (int i = 0; i < 5; ++i)

@@ -1,5 +1,5 @@
-#include "app/RingToneJob.h"
 #include "app/RingToneMaker.h"
+#include "app/RingToneJob.h"
 #include "app/RingToneNames.h"
 
 #include "support/TestFolder.h"
@@ -35,10 +35,7 @@ std::string read_file(const fs::path& path)
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-std::u16string device(const fs::path& host)
-{
-    return pelmo::device_path(host.string());
-}
+std::u16string device(const fs::path& host) { return pelmo::device_path(host.string()); }
 
 // The user at the dialogs: types a name, answers the question, and waits
 // for the conversion (or does something else meanwhile).
@@ -132,8 +129,8 @@ TEST_F(MakerTest, MakesTheMarkedRangeAsALevelledMonoRingToneFromEachFormat)
 {
     for (const auto& format : tonaro::testing::all_formats()) {
         SCOPED_TRACE(format.name);
-        const std::string source = tonaro::testing::make_audio(
-            format.format, 3.0, std::string("Song ") + format.name + "." + format.extension);
+        const std::string source = tonaro::testing::make_audio(format.format, 3.0,
+            std::string("Song ") + format.name + "." + format.extension);
         ASSERT_FALSE(source.empty());
         ScriptedUser user;
         user.typed = u"ring " + pelmo::from_utf8(format.name);
@@ -273,7 +270,9 @@ TEST_F(MakerTest, CancellingInEitherPassLeavesNoFileAndKeepsAnOldOne)
             bool cancelled_in_pass = false;
             user.while_converting = [&](RingToneJob& job) {
                 wait_for([&] {
-                    return !job.is_running() || (pass == 1 ? job.progress() > 0.05 : job.second_pass_began() && job.progress() > 0.05);
+                    return !job.is_running()
+                        || (pass == 1 ? job.progress() > 0.05
+                                      : job.second_pass_began() && job.progress() > 0.05);
                 });
                 job.cancel();
                 cancelled_in_pass = (job.second_pass_began() ? 2 : 1) == pass;

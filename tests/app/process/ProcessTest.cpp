@@ -53,7 +53,8 @@ public:
         folder.add_skins();
         folder.add_languages();
         folder.write("registry.ini", "[HKEY_CURRENT_USER\\Software\\ZEMA]\nLog=dword:1\n");
-        m_runtime = fs::temp_directory_path() / ("tonaro-p" + std::to_string(std::hash<std::string>()(m_folder.string()) % 1000000007));
+        m_runtime = fs::temp_directory_path()
+            / ("tonaro-p" + std::to_string(std::hash<std::string>()(m_folder.string()) % 1000000007));
         fs::remove_all(m_runtime);
         fs::create_directories(m_runtime);
         fs::permissions(m_runtime, fs::perms::owner_all);
@@ -84,9 +85,12 @@ public:
         std::vector<char*> env = null_closed(env_strings);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
-        const std::string out = (m_folder / (tag + ".out")).string(), err = (m_folder / (tag + ".err")).string();
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const std::string out = (m_folder / (tag + ".out")).string(),
+                          err = (m_folder / (tag + ".err")).string();
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+            0644);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+            0644);
         if (!cwd.empty())
             posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
         pid_t pid = 0;
@@ -153,12 +157,14 @@ TEST(Process, ASecondStartHandsItsFileToTheFirstAndSigtermEndsLikeExit)
     // A relative path, from the second start's own folder.
     const pid_t second = program.start({ "song.wav" }, "second", program.folder() / "music");
     EXPECT_EQ(InstalledProgram::wait_exit(second), 0);
-    const std::string song = pelmo::to_utf8(pelmo::device_path((program.folder() / "music" / "song.wav").string()));
+    const std::string song
+        = pelmo::to_utf8(pelmo::device_path((program.folder() / "music" / "song.wav").string()));
     EXPECT_TRUE(program.wait_log("Marking::begin_marking " + song));
     kill(first, SIGTERM);
     EXPECT_EQ(InstalledProgram::wait_exit(first), 0);
     const std::string settings = read_file(program.folder() / "Settings.ini");
-    EXPECT_NE(settings.find(utf16le(u"SelectedPath " + pelmo::from_utf8(song) + u"\n", false)), std::string::npos);
+    EXPECT_NE(settings.find(utf16le(u"SelectedPath " + pelmo::from_utf8(song) + u"\n", false)),
+        std::string::npos);
 }
 
 TEST(Process, SigintEndsLikeExitAndAFileArgumentOpensAtOnce)
@@ -166,9 +172,11 @@ TEST(Process, SigintEndsLikeExitAndAFileArgumentOpensAtOnce)
     InstalledProgram program;
     fs::copy_file(make_audio(Format::Vorbis, 3.0, "process.ogg"), program.folder() / "music" / "tune.ogg");
     const pid_t pid = program.start({ (program.folder() / "music" / "tune.ogg").string() }, "sigint");
-    const std::string tune = pelmo::to_utf8(pelmo::device_path((program.folder() / "music" / "tune.ogg").string()));
+    const std::string tune
+        = pelmo::to_utf8(pelmo::device_path((program.folder() / "music" / "tune.ogg").string()));
     ASSERT_TRUE(program.wait_log("Marking::begin_marking " + tune));
     kill(pid, SIGINT);
     EXPECT_EQ(InstalledProgram::wait_exit(pid), 0);
-    EXPECT_NE(read_file(program.folder() / "Settings.ini").find(utf16le(u"Language English\n", false)), std::string::npos);
+    EXPECT_NE(read_file(program.folder() / "Settings.ini").find(utf16le(u"Language English\n", false)),
+        std::string::npos);
 }

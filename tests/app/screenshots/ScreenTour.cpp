@@ -79,20 +79,24 @@ bool smartphone()
 
 void wait_seconds_played(Session& s, double seconds)
 {
-    s.wait([&] {
-        Marking& m = s.form().marking();
-        return m.has_media() && units_to_seconds(m.media(), m.played_position()) >= seconds;
-    }, 15);
+    s.wait(
+        [&] {
+            Marking& m = s.form().marking();
+            return m.has_media() && units_to_seconds(m.media(), m.played_position()) >= seconds;
+        },
+        15);
 }
 
 // Until the stretch the stage shows has its waveform (a skin without the
 // control has none to wait for), so the shot does not catch it empty.
 void wait_waveform(Session& s)
 {
-    s.wait([&] {
-        const std::optional<WaveformRange>& range = s.form().waveform().range();
-        return !range || s.form().waveform().feed().cached(*range);
-    }, 5);
+    s.wait(
+        [&] {
+            const std::optional<WaveformRange>& range = s.form().waveform().range();
+            return !range || s.form().waveform().feed().cached(*range);
+        },
+        5);
     s.paint_now();
 }
 
@@ -146,11 +150,15 @@ void tour_steps(Session& s, Camera& camera, Tour tour)
 
     // A file that is no audio: the message box.
     choose_file(s, u"Broken.mp3");
-    s.wait([] {
-        const auto windows = top_level_windows();
-        return std::any_of(windows.begin(), windows.end(), [](WindowHandle w) { return get_window_text(w) == u"Tonaro"
-            && pelmo::Form::current() && w != pelmo::Form::current()->window() && is_window_visible(w); });
-    }, 5);
+    s.wait(
+        [] {
+            const auto windows = top_level_windows();
+            return std::any_of(windows.begin(), windows.end(), [](WindowHandle w) {
+                return get_window_text(w) == u"Tonaro" && pelmo::Form::current()
+                    && w != pelmo::Form::current()->window() && is_window_visible(w);
+            });
+        },
+        5);
     camera.shoot("13-not-audio");
     s.key(VK_RETURN);
     ASSERT_TRUE(s.wait_stage(Stage::File));
@@ -207,11 +215,14 @@ void tour_steps(Session& s, Camera& camera, Tour tour)
     type_name(s, u"Morning");
     s.key(VK_RETURN);
     ASSERT_TRUE(wait_form(s, u"FormConverting", 30));
-    s.wait([] {
-        pelmo::Form* form = pelmo::Form::current();
-        auto* bar = form ? dynamic_cast<pelmo::ControlProgress*>(form->find_child(u"pbConverting")) : nullptr;
-        return !bar || bar->value() > 0.3;
-    }, 30);
+    s.wait(
+        [] {
+            pelmo::Form* form = pelmo::Form::current();
+            auto* bar
+                = form ? dynamic_cast<pelmo::ControlProgress*>(form->find_child(u"pbConverting")) : nullptr;
+            return !bar || bar->value() > 0.3;
+        },
+        30);
     if (s.current_form_name() == u"FormConverting") {
         camera.shoot("8-converting");
         back_to_main(s, VK_ESCAPE);
@@ -265,8 +276,8 @@ void tour_steps(Session& s, Camera& camera, Tour tour)
 std::vector<ScreenVariant> all_screen_variants()
 {
     const std::vector<std::pair<std::string, std::string>> screens = { { "240x320", "pocketpc" },
-        { "480x640", "pocketpc" }, { "320x240", "pocketpc" }, { "640x480", "pocketpc" }, { "240x240", "pocketpc" },
-        { "176x220", "smartphone" }, { "240x320", "smartphone" } };
+        { "480x640", "pocketpc" }, { "320x240", "pocketpc" }, { "640x480", "pocketpc" },
+        { "240x240", "pocketpc" }, { "176x220", "smartphone" }, { "240x320", "smartphone" } };
     std::vector<std::string> languages;
     for (const auto& entry : std::filesystem::directory_iterator(dist_folder())) {
         if (entry.path().extension() == ".lng")
@@ -314,11 +325,14 @@ std::vector<std::filesystem::path> run_screen_tour(const ScreenVariant& variant,
         return {};
     std::filesystem::create_directories(shots_folder());
     std::vector<std::filesystem::path> written;
-    run_program({}, [&](Session& s) {
-        Camera camera(s, variant);
-        tour_steps(s, camera, tour);
-        written = camera.written();
-    }, 300);
+    run_program(
+        {},
+        [&](Session& s) {
+            Camera camera(s, variant);
+            tour_steps(s, camera, tour);
+            written = camera.written();
+        },
+        300);
     return written;
 }
 

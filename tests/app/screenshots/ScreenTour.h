@@ -14,7 +14,7 @@
 namespace tonaro::testing {
 
 struct ScreenVariant {
-    std::string screen;  // "240x320"
+    std::string screen; // "240x320"
     std::string edition; // "pocketpc" or "smartphone"
     std::string language; // a language file's base name
 };

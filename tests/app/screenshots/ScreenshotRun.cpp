@@ -16,13 +16,9 @@ void PrintTo(const ScreenVariant& v, std::ostream* os)
 }
 }
 
-class Screens : public ::testing::TestWithParam<ScreenVariant> {
-};
+class Screens : public ::testing::TestWithParam<ScreenVariant> { };
 
-TEST_P(Screens, EveryStageAndDialog)
-{
-    run_screen_tour(GetParam(), Tour::Everything);
-}
+TEST_P(Screens, EveryStageAndDialog) { run_screen_tour(GetParam(), Tour::Everything); }
 
 INSTANTIATE_TEST_SUITE_P(All, Screens, ::testing::ValuesIn(all_screen_variants()),
     [](const ::testing::TestParamInfo<ScreenVariant>& info) {

@@ -36,8 +36,8 @@ std::string make_audio(Format format, double seconds, const std::string& name, b
     const bool narrow = format == Format::Gsm;
     const std::string wav = own + ".source.wav";
     const std::vector<std::string> synth { "sox", "-q", "-D", "-n", "-r", narrow ? "8000" : "44100", "-c",
-        narrow ? "1" : "2", "-b", "16", wav, "synth", std::to_string(seconds), "sine", "300-3000", "sine", "660-1320",
-        "gain", loud ? "-1" : "-14" };
+        narrow ? "1" : "2", "-b", "16", wav, "synth", std::to_string(seconds), "sine", "300-3000", "sine",
+        "660-1320", "gain", loud ? "-1" : "-14" };
     if (!test::run_tool(synth))
         return {};
     bool made = false;

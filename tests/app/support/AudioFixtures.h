@@ -12,7 +12,7 @@ enum class Format { Pcm, Adpcm, Gsm, Mp3, Vorbis, Musepack, Flac, Opus };
 
 struct FormatInfo {
     Format format;
-    const char* name;      // the media type name open_media gives
+    const char* name; // the media type name open_media gives
     const char* extension; // what the browser lists it by
 };
 

@@ -70,8 +70,7 @@ std::optional<int> run_current_test(const std::filesystem::path& program,
 int wait_status(pid_t pid)
 {
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) { }
     return status;
 }
 

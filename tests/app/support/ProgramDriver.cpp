@@ -136,7 +136,8 @@ void Session::tap(pelmo::Point p)
 pelmo::Rect Session::screen_rect(const pelmo::Control& control)
 {
     return ui([&] {
-        const pelmo::Point origin = pelmo::platform::client_to_screen(control.form()->window(), control.position());
+        const pelmo::Point origin
+            = pelmo::platform::client_to_screen(control.form()->window(), control.position());
         return pelmo::Rect::from_size(origin, control.size());
     });
 }
@@ -212,7 +213,8 @@ bool Session::save_screen(const std::string& host_path)
     return ui([&] { return pelmo::platform::save_screen_png(host_path); });
 }
 
-int run_program(const CommandLine& command_line, const std::function<void(Session&)>& script, double timeout_seconds)
+int run_program(const CommandLine& command_line, const std::function<void(Session&)>& script,
+    double timeout_seconds)
 {
     Session session;
     session.m_channel = std::make_shared<Session::Channel>();
@@ -228,7 +230,8 @@ int run_program(const CommandLine& command_line, const std::function<void(Sessio
         session.try_call([&] { session.form().request_exit(); });
     });
     std::thread watchdog([&, timeout_seconds] {
-        const auto give_up = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout_seconds);
+        const auto give_up
+            = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout_seconds);
         while (!finished.load()) {
             if (std::chrono::steady_clock::now() > give_up) {
                 std::fprintf(stderr, "run_program: the program did not end within %.0f s\n", timeout_seconds);

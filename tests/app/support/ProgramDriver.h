@@ -29,8 +29,7 @@ namespace tonaro::testing {
 class Session {
 public:
     // Runs f on the user-interface thread and returns its result.
-    template <class F>
-    auto ui(F&& f) -> std::invoke_result_t<F&>
+    template <class F> auto ui(F&& f) -> std::invoke_result_t<F&>
     {
         using R = std::invoke_result_t<F&>;
         if constexpr (std::is_void_v<R>) {

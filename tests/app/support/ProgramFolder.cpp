@@ -17,10 +17,7 @@ namespace {
 
 constexpr const char* child_marker = "TONARO_TEST_PROGRAM_FOLDER";
 
-std::filesystem::path own_executable()
-{
-    return std::filesystem::read_symlink("/proc/self/exe");
-}
+std::filesystem::path own_executable() { return std::filesystem::read_symlink("/proc/self/exe"); }
 
 std::filesystem::path work_root()
 {
@@ -47,10 +44,7 @@ std::filesystem::path program_folder_for_current_test()
     return work_root() / "programs" / name;
 }
 
-std::filesystem::path program_folder()
-{
-    return own_executable().parent_path();
-}
+std::filesystem::path program_folder() { return own_executable().parent_path(); }
 
 void ProgramFolder::add_skins() const
 {

@@ -18,7 +18,8 @@ inline constexpr int fixture_peak = 24000;
 inline constexpr double fixture_beat = 0.5;
 inline constexpr double fixture_decay = 0.15;
 
-inline std::string make_silent_then_loud(const std::string& name, double quiet, double seconds, bool mp3 = false)
+inline std::string make_silent_then_loud(const std::string& name, double quiet, double seconds,
+    bool mp3 = false)
 {
     const int frames = static_cast<int>(seconds * fixture_rate);
     const int onset = static_cast<int>(quiet * fixture_rate);
@@ -37,8 +38,8 @@ inline std::string make_silent_then_loud(const std::string& name, double quiet, 
     const std::string raw_path = work_path(name + ".raw");
     const std::string wav = work_path(name + ".wav");
     if (!write_bytes(raw_path, raw)
-        || !run_tool({ "sox", "-q", "-D", "-t", "raw", "-r", std::to_string(fixture_rate), "-e", "signed-integer",
-            "-b", "16", "-c", "2", "-L", raw_path, wav }))
+        || !run_tool({ "sox", "-q", "-D", "-t", "raw", "-r", std::to_string(fixture_rate), "-e",
+            "signed-integer", "-b", "16", "-c", "2", "-L", raw_path, wav }))
         return {};
     if (!mp3)
         return wav;

@@ -18,8 +18,8 @@ using namespace tonaro::test;
 namespace {
 
 // The reference: sox's samples folded into columns of equal time.
-std::vector<WavePeak> reference_peaks(const std::vector<int16_t>& interleaved, int channels, int64_t first_frame,
-    int64_t frame_count, int columns)
+std::vector<WavePeak> reference_peaks(const std::vector<int16_t>& interleaved, int channels,
+    int64_t first_frame, int64_t frame_count, int columns)
 {
     std::vector<WavePeak> peaks(columns);
     const double per_column = double(frame_count) / columns;
@@ -67,10 +67,10 @@ TEST(WaveformScan, PcmColumnsMatchAnIndependentDecodeOverAnyStretch)
         int onset; // the column the sound begins in
     };
     const Case cases[] = {
-        { 0.0, 2.0, 200, 100 },  // the whole file
-        { 0.5, 1.5, 480, 240 },  // the onset in the middle of a stretch
-        { 0.75, 1.25, 7, 3 },    // columns of uneven length
-        { 1.5, 2.0, 50, 0 },     // loud throughout
+        { 0.0, 2.0, 200, 100 }, // the whole file
+        { 0.5, 1.5, 480, 240 }, // the onset in the middle of a stretch
+        { 0.75, 1.25, 7, 3 }, // columns of uneven length
+        { 1.5, 2.0, 50, 0 }, // loud throughout
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.from << " .. " << c.to << " at " << c.columns);

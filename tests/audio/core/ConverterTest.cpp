@@ -168,7 +168,6 @@ TEST(Converter, ChainsThroughPushFromItsUpstream)
     EXPECT_EQ(test::as_s16(sink.bytes).back(), 9);
 }
 
-
 // Upstream that never runs dry; every chunk names the source it came from.
 class EndlessSource : public DataSource {
 public:
@@ -203,9 +202,15 @@ TEST(Converter, RelinkingIsSafeWhileAWorkerReads)
     });
     for (int i = 0; i < 3000; ++i) {
         switch (i % 3) {
-        case 0: connect(b, &converter); break;
-        case 1: connect(b, nullptr); break;
-        default: connect(a, &converter); break;
+        case 0:
+            connect(b, &converter);
+            break;
+        case 1:
+            connect(b, nullptr);
+            break;
+        default:
+            connect(a, &converter);
+            break;
         }
     }
     stop = true;

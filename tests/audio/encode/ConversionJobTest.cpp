@@ -2,8 +2,8 @@
 // by sox, the level that reaches the encoder, progress, stopping, and
 // failures; the files it writes are checked with ffprobe and mpg123.
 
-#include "EncodeTestSupport.h"
 #include "audio/ConversionJob.h"
+#include "EncodeTestSupport.h"
 #include "audio/EncoderMP3.h"
 #include "audio/FileWriterMP3.h"
 #include "audio/MediaFile.h"
@@ -29,8 +29,7 @@ using test::CaptureSink;
 // as parallel processes, so the folder is never wiped and each file
 // appears whole, by a rename. `command` writes the file named by its
 // argument.
-template<typename Command>
-std::string made_source(const std::string& name, Command command)
+template <typename Command> std::string made_source(const std::string& name, Command command)
 {
     std::string path = test::shared_folder("job_sources") + "/" + name;
     if (test::file_exists(path))
@@ -45,7 +44,8 @@ std::string made_source(const std::string& name, Command command)
 
 std::string sox_source(const std::string& name, const std::string& options, const std::string& effects)
 {
-    return made_source(name, [&](const std::string& out) { return "sox -n " + options + " '" + out + "' " + effects; });
+    return made_source(name,
+        [&](const std::string& out) { return "sox -n " + options + " '" + out + "' " + effects; });
 }
 
 // 44100 Hz stereo: a quiet tone, a loud 20 ms burst from 1.50 s to 1.52 s,
@@ -82,10 +82,7 @@ std::unique_ptr<MediaFile> open(const std::string& path)
 }
 
 // Seconds to units of this media, as every caller converts them.
-int32_t units(MediaFile& media, double seconds)
-{
-    return seconds_to_units(media.control(), seconds);
-}
+int32_t units(MediaFile& media, double seconds) { return seconds_to_units(media.control(), seconds); }
 
 struct Decoded {
     std::vector<int16_t> samples;
@@ -99,7 +96,8 @@ Decoded decode(const std::string& mp3)
     Decoded d;
     test::run_command("mpg123 -q --no-gapless -s '" + mp3 + "' > '" + mp3 + ".raw' 2>/dev/null");
     d.samples = test::samples_of(test::read_file_bytes(mp3 + ".raw"));
-    std::string rate = test::run_command("ffprobe -v error -show_entries stream=sample_rate -of csv=p=0 '" + mp3 + "'");
+    std::string rate
+        = test::run_command("ffprobe -v error -show_entries stream=sample_rate -of csv=p=0 '" + mp3 + "'");
     d.rate = std::atoi(rate.c_str());
     return d;
 }
@@ -112,8 +110,8 @@ int peak_of(const std::vector<int16_t>& samples)
     return peak;
 }
 
-ConversionResult convert(MediaFile* media, const std::string& out, int32_t start, int32_t finish, int32_t bitrate,
-    const ConversionHooks& hooks = {}, bool decode_ahead = true, double fade_out = 0)
+ConversionResult convert(MediaFile* media, const std::string& out, int32_t start, int32_t finish,
+    int32_t bitrate, const ConversionHooks& hooks = {}, bool decode_ahead = true, double fade_out = 0)
 {
     ConversionJob job(media, pelmo::device_path(out), start, finish, bitrate);
     job.set_decode_ahead(decode_ahead);
@@ -146,9 +144,11 @@ TEST(ConversionJob, OutputBitrateRule)
             << c.channels << " ch " << c.bitrate << " bit/s " << c.rate << " Hz " << c.bits << " bits";
     EXPECT_EQ(ConversionJob::output_bitrate(nullptr), 32000);
 
-    std::unique_ptr<MediaFile> wav = open(sox_source("rule.wav", "-r 44100 -c 2 -b 16", "synth 0.2 sine 440"));
+    std::unique_ptr<MediaFile> wav
+        = open(sox_source("rule.wav", "-r 44100 -c 2 -b 16", "synth 0.2 sine 440"));
     EXPECT_EQ(ConversionJob::output_bitrate(wav.get()), 64000);
-    std::unique_ptr<MediaFile> low = open(sox_source("rule8k.wav", "-r 8000 -c 1 -b 16", "synth 0.2 sine 440"));
+    std::unique_ptr<MediaFile> low
+        = open(sox_source("rule8k.wav", "-r 8000 -c 1 -b 16", "synth 0.2 sine 440"));
     EXPECT_EQ(ConversionJob::output_bitrate(low.get()), 32000);
 }
 
@@ -178,8 +178,10 @@ TEST(ConversionJob, LoudestFrameReachesThreeQuartersOfFullScale)
         std::string path;
         int expected_peak; // of the PCM that reaches the encoder
     } cases[] = {
-        { "half-scale mono", sox_source("half.wav", "-r 44100 -c 1 -b 16", "synth 3 sine 440 vol 0.5"), 24576 },
-        { "quiet stereo", sox_source("quiet.wav", "-r 44100 -c 2 -b 16", "synth 3 sine 300 sine 500 vol 0.2"), 24576 },
+        { "half-scale mono", sox_source("half.wav", "-r 44100 -c 1 -b 16", "synth 3 sine 440 vol 0.5"),
+            24576 },
+        { "quiet stereo", sox_source("quiet.wav", "-r 44100 -c 2 -b 16", "synth 3 sine 300 sine 500 vol 0.2"),
+            24576 },
         { "8-bit stereo", sox_source("eight.wav", "-r 22050 -c 2 -b 8", "synth 3 sine 440 vol 0.3"), 24576 },
         { "quiet mp3", lame_source("quietmp3", "-r 44100 -c 2 -b 16", "synth 3 sine 440 vol 0.25"), 24576 },
     };
@@ -207,7 +209,8 @@ TEST(ConversionJob, LoudestFrameReachesThreeQuartersOfFullScale)
 
 TEST(ConversionJob, LoudSourceKeepsItsLevel)
 {
-    std::unique_ptr<MediaFile> media = open(sox_source("loud.wav", "-r 44100 -c 1 -b 16", "synth 2 sine 440 vol 0.9"));
+    std::unique_ptr<MediaFile> media
+        = open(sox_source("loud.wav", "-r 44100 -c 1 -b 16", "synth 2 sine 440 vol 0.9"));
     ASSERT_TRUE(media);
     std::vector<int16_t> pcm = levelled_pcm(*media, 0, media->control().size());
     EXPECT_NEAR(peak_of(pcm), 0.9 * 32767, 40);
@@ -216,7 +219,8 @@ TEST(ConversionJob, LoudSourceKeepsItsLevel)
 TEST(ConversionJob, OppositePhaseStereoIsWrittenAsSilence)
 {
     // Undithered (-D), so the inverted channel mirrors the other exactly.
-    std::string path = sox_source("opposite.wav", "-D -r 44100 -c 2 -b 16", "synth 2 sine 440 vol 0.5 remix 1 1i");
+    std::string path
+        = sox_source("opposite.wav", "-D -r 44100 -c 2 -b 16", "synth 2 sine 440 vol 0.5 remix 1 1i");
     std::unique_ptr<MediaFile> media = open(path);
     ASSERT_TRUE(media);
     std::vector<int16_t> pcm = levelled_pcm(*media, 0, media->control().size());
@@ -235,9 +239,12 @@ TEST(ConversionJob, WritesMonoConstantBitrateFramesCoveringTheRange)
         int bitrate;
         bool ends_in_burst; // the range's last 20 ms are far louder than the rest
     } cases[] = {
-        { sox_source("range.wav", "-r 44100 -c 2 -b 16", "synth 8 pluck 220 vol 0.3"), 2.0, 7.5, 64000, false },
-        { sox_source("range.wav", "-r 44100 -c 2 -b 16", "synth 8 pluck 220 vol 0.3"), 0.25, 1.0, 32000, false },
-        { sox_source("range22.wav", "-r 22050 -c 1 -b 16", "synth 4 pluck 220 vol 0.3"), 1.0, 3.3, 32000, false },
+        { sox_source("range.wav", "-r 44100 -c 2 -b 16", "synth 8 pluck 220 vol 0.3"), 2.0, 7.5, 64000,
+            false },
+        { sox_source("range.wav", "-r 44100 -c 2 -b 16", "synth 8 pluck 220 vol 0.3"), 0.25, 1.0, 32000,
+            false },
+        { sox_source("range22.wav", "-r 22050 -c 1 -b 16", "synth 4 pluck 220 vol 0.3"), 1.0, 3.3, 32000,
+            false },
         // 56448 samples: 49 whole frames of 1152, so the last one is still
         // pending in the encoder when the range ends.
         { burst_source(), 0.24, 1.52, 64000, true },
@@ -250,8 +257,10 @@ TEST(ConversionJob, WritesMonoConstantBitrateFramesCoveringTheRange)
         ASSERT_EQ(convert(media.get(), out, units(*media, c.from), units(*media, c.to), c.bitrate),
             ConversionResult::Made);
 
-        std::string probe = test::run_command("ffprobe -v error -show_entries stream=codec_name,channels,bit_rate "
-                                              "-of default=nw=1 '" + out + "'");
+        std::string probe
+            = test::run_command("ffprobe -v error -show_entries stream=codec_name,channels,bit_rate "
+                                "-of default=nw=1 '"
+                + out + "'");
         EXPECT_NE(probe.find("codec_name=mp3"), std::string::npos) << probe;
         EXPECT_NE(probe.find("channels=1"), std::string::npos) << probe;
         EXPECT_NE(probe.find("bit_rate=" + std::to_string(c.bitrate)), std::string::npos) << probe;
@@ -294,7 +303,8 @@ TEST(ConversionJob, WritesMonoConstantBitrateFramesCoveringTheRange)
 
 TEST(ConversionJob, ProgressRunsTwiceFromZeroTowardsOne)
 {
-    std::unique_ptr<MediaFile> media = open(sox_source("long.wav", "-r 44100 -c 2 -b 16", "synth 6 sine 440 vol 0.3"));
+    std::unique_ptr<MediaFile> media
+        = open(sox_source("long.wav", "-r 44100 -c 2 -b 16", "synth 6 sine 440 vol 0.3"));
     ASSERT_TRUE(media);
     std::atomic<double> progress { -1 };
     std::vector<double> seen[2];
@@ -326,7 +336,8 @@ TEST(ConversionJob, ProgressRunsTwiceFromZeroTowardsOne)
 
 TEST(ConversionJob, StopInEitherPassEndsTheJobAndTheCallerRemovesThePartialFile)
 {
-    std::unique_ptr<MediaFile> media = open(sox_source("long.wav", "-r 44100 -c 2 -b 16", "synth 6 sine 440 vol 0.3"));
+    std::unique_ptr<MediaFile> media
+        = open(sox_source("long.wav", "-r 44100 -c 2 -b 16", "synth 6 sine 440 vol 0.3"));
     ASSERT_TRUE(media);
     for (bool decode_ahead : { true, false }) {
         for (int stop_pass : { 0, 1 }) {
@@ -360,7 +371,8 @@ struct RangeCase {
 std::vector<RangeCase> same_bytes_cases()
 {
     return {
-        { "stereo wav", sox_source("range.wav", "-r 44100 -c 2 -b 16", "synth 8 pluck 220 vol 0.3"), 0.3, 7.9 },
+        { "stereo wav", sox_source("range.wav", "-r 44100 -c 2 -b 16", "synth 8 pluck 220 vol 0.3"), 0.3,
+            7.9 },
         { "mp3", lame_source("quietmp3", "-r 44100 -c 2 -b 16", "synth 3 sine 440 vol 0.25"), 0.2, 2.9 },
     };
 }
@@ -368,7 +380,8 @@ std::vector<RangeCase> same_bytes_cases()
 TEST(ConversionJob, DecodingAheadWritesTheSameBytes)
 {
     std::vector<RangeCase> cases = same_bytes_cases();
-    cases.push_back({ "8-bit wav", sox_source("eight.wav", "-r 22050 -c 2 -b 8", "synth 3 sine 440 vol 0.3"), 0, 3 });
+    cases.push_back(
+        { "8-bit wav", sox_source("eight.wav", "-r 22050 -c 2 -b 8", "synth 3 sine 440 vol 0.3"), 0, 3 });
     for (const RangeCase& c : cases) {
         SCOPED_TRACE(c.name);
         std::string folder = test::scratch_folder("identical");
@@ -377,7 +390,8 @@ TEST(ConversionJob, DecodingAheadWritesTheSameBytes)
             std::unique_ptr<MediaFile> media = open(c.path);
             ASSERT_TRUE(media);
             std::string out = folder + (ahead ? "/ahead.mp3" : "/step.mp3");
-            ASSERT_EQ(convert(media.get(), out, units(*media, c.from), units(*media, c.to), 64000, {}, ahead != 0),
+            ASSERT_EQ(convert(media.get(), out, units(*media, c.from), units(*media, c.to), 64000, {},
+                          ahead != 0),
                 ConversionResult::Made);
             files[ahead] = test::read_file_bytes(out);
         }
@@ -425,7 +439,8 @@ TEST(ConversionJob, PassEndsWhenTheReaderStopsMoving)
 
 TEST(ConversionJob, NothingToConvertMakesNoFile)
 {
-    std::unique_ptr<MediaFile> media = open(sox_source("rule.wav", "-r 44100 -c 2 -b 16", "synth 0.2 sine 440"));
+    std::unique_ptr<MediaFile> media
+        = open(sox_source("rule.wav", "-r 44100 -c 2 -b 16", "synth 0.2 sine 440"));
     std::string out = test::scratch_folder("nothing") + "/out.mp3";
     EXPECT_EQ(convert(nullptr, out, 0, 1000, 64000), ConversionResult::NothingToConvert);
     EXPECT_EQ(convert(media.get(), out, 5000, 5000, 64000), ConversionResult::NothingToConvert);
@@ -435,7 +450,8 @@ TEST(ConversionJob, NothingToConvertMakesNoFile)
 
 TEST(ConversionJob, ReportsAWriteFailure)
 {
-    std::unique_ptr<MediaFile> media = open(sox_source("long.wav", "-r 44100 -c 2 -b 16", "synth 6 sine 440 vol 0.3"));
+    std::unique_ptr<MediaFile> media
+        = open(sox_source("long.wav", "-r 44100 -c 2 -b 16", "synth 6 sine 440 vol 0.3"));
     ASSERT_TRUE(media);
     std::string folder = test::scratch_folder("write_failure");
     // A file-size limit far below the 48 kB the range needs; SIGXFSZ
@@ -487,7 +503,8 @@ TEST(ConversionJob, FadeOutLowersTheRangesLastSecondToSilence)
             std::unique_ptr<MediaFile> media = open(path);
             ASSERT_TRUE(media);
             std::string out = folder + (fade > 0 ? "/faded.mp3" : "/plain.mp3");
-            ASSERT_EQ(convert(media.get(), out, units(*media, 0.5), units(*media, 5.0), 64000, {}, decode_ahead, fade),
+            ASSERT_EQ(convert(media.get(), out, units(*media, 0.5), units(*media, 5.0), 64000, {},
+                          decode_ahead, fade),
                 ConversionResult::Made);
             (fade > 0 ? faded : plain) = decode(out);
         }
@@ -590,8 +607,8 @@ TEST(ConversionJob, WithoutAFadeTheEncoderTakesTheLevelledChunksAsTheyCome)
                 std::unique_ptr<MediaFile> media = open(c.path);
                 ASSERT_TRUE(media);
                 std::string out = folder + "/job.mp3";
-                ConversionJob job(
-                    media.get(), pelmo::device_path(out), units(*media, c.from), units(*media, c.to), 64000);
+                ConversionJob job(media.get(), pelmo::device_path(out), units(*media, c.from),
+                    units(*media, c.to), 64000);
                 job.set_decode_ahead(ahead);
                 if (told)
                     job.set_fade_out(0);

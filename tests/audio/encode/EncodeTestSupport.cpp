@@ -84,17 +84,15 @@ std::vector<uint8_t> read_file_bytes(const std::string& path)
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-bool file_exists(const std::string& path)
-{
-    return std::filesystem::exists(path);
-}
+bool file_exists(const std::string& path) { return std::filesystem::exists(path); }
 
 std::vector<MpegFrame> walk_mpeg_frames(const std::vector<uint8_t>& bytes, bool* ok)
 {
     // ISO 11172-3 / 13818-3 headers: 11 sync bits, version, layer, bitrate
     // index, sample-rate index, padding; Layer III frame length is
     // 144 * bitrate / rate (+ padding) for MPEG-1, 72 * ... for MPEG-2/2.5.
-    static const int bitrates_v1_l3[16] = { 0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 0 };
+    static const int bitrates_v1_l3[16]
+        = { 0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 0 };
     static const int bitrates_v2_l3[16] = { 0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160, 0 };
     static const int rates_v1[3] = { 44100, 48000, 32000 };
     std::vector<MpegFrame> frames;
@@ -111,7 +109,8 @@ std::vector<MpegFrame> walk_mpeg_frames(const std::vector<uint8_t>& bytes, bool*
         int rate_index = (bytes[at + 2] >> 2) & 3;
         int padding = (bytes[at + 2] >> 1) & 1;
         int mode = bytes[at + 3] >> 6;
-        if (version_bits == 1 || layer_bits != 1 || rate_index == 3 || bitrate_index == 0 || bitrate_index == 15) {
+        if (version_bits == 1 || layer_bits != 1 || rate_index == 3 || bitrate_index == 0
+            || bitrate_index == 15) {
             *ok = false;
             break;
         }

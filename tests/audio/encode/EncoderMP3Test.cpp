@@ -2,8 +2,8 @@
 // of the last frame, and output checked by walking frame headers and by
 // decoding with mpg123.
 
-#include "EncodeTestSupport.h"
 #include "audio/EncoderMP3.h"
+#include "EncodeTestSupport.h"
 #include "pelmo/system/Paths.h"
 
 #include <gtest/gtest.h>
@@ -213,7 +213,8 @@ TEST(EncoderMP3, WritesConstantBitrateLayerThreeFramesWithoutTags)
 {
     struct Case {
         int rate, channels, bitrate;
-    } cases[] = { { 44100, 1, 64000 }, { 44100, 1, 32000 }, { 22050, 1, 32000 }, { 8000, 1, 64000 }, { 48000, 2, 64000 } };
+    } cases[] = { { 44100, 1, 64000 }, { 44100, 1, 32000 }, { 22050, 1, 32000 }, { 8000, 1, 64000 },
+        { 48000, 2, 64000 } };
     for (const Case& c : cases) {
         Chain chain(c.bitrate);
         Chunk pcm = tone(c.rate * 2, c.rate, 12000, c.channels);
@@ -242,9 +243,10 @@ TEST(EncoderMP3, WritesConstantBitrateLayerThreeFramesWithoutTags)
 
         std::string folder = test::scratch_folder("cbr");
         write_bytes(folder + "/out.mp3", chain.sink.bytes);
-        std::string probe = test::run_command("ffprobe -v error -show_entries stream=codec_name,channels,bit_rate "
-                                              "-show_entries format=format_name -of default=nw=1 '"
-            + folder + "/out.mp3'");
+        std::string probe
+            = test::run_command("ffprobe -v error -show_entries stream=codec_name,channels,bit_rate "
+                                "-show_entries format=format_name -of default=nw=1 '"
+                + folder + "/out.mp3'");
         EXPECT_NE(probe.find("codec_name=mp3"), std::string::npos) << probe;
         EXPECT_NE(probe.find("channels=" + std::to_string(c.channels)), std::string::npos) << probe;
         EXPECT_NE(probe.find("bit_rate=" + std::to_string(c.bitrate)), std::string::npos) << probe;

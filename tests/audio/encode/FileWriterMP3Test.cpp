@@ -1,8 +1,8 @@
 // FileWriterMP3: buffered and direct writes, the empty file removed on
 // destruction, appending, and a write that fails (file-size limit).
 
-#include "EncodeTestSupport.h"
 #include "audio/FileWriterMP3.h"
+#include "EncodeTestSupport.h"
 #include "pelmo/system/Paths.h"
 
 #include <gtest/gtest.h>
@@ -91,7 +91,9 @@ TEST(FileWriterMP3, RemovesTheFileWhenNothingReachedIt)
 
     // An empty file opened to append stays.
     std::ofstream(folder + "/kept.mp3").close();
-    { FileWriterMP3 writer(pelmo::device_path(folder + "/kept.mp3"), true); }
+    {
+        FileWriterMP3 writer(pelmo::device_path(folder + "/kept.mp3"), true);
+    }
     EXPECT_TRUE(test::file_exists(folder + "/kept.mp3"));
 }
 
@@ -99,16 +101,26 @@ TEST(FileWriterMP3, AppendsBehindExistingBytesOrTruncates)
 {
     std::string folder = test::scratch_folder("writer_append");
     std::string path = folder + "/out.mp3";
-    { FileWriterMP3 writer(pelmo::device_path(path), false); writer.on_data(mp3_bytes(10, 1)); }
-    { FileWriterMP3 writer(pelmo::device_path(path), true); writer.on_data(mp3_bytes(5, 50)); }
+    {
+        FileWriterMP3 writer(pelmo::device_path(path), false);
+        writer.on_data(mp3_bytes(10, 1));
+    }
+    {
+        FileWriterMP3 writer(pelmo::device_path(path), true);
+        writer.on_data(mp3_bytes(5, 50));
+    }
     EXPECT_EQ(test::read_file_bytes(path), expected_bytes({ { 10, 1 }, { 5, 50 } }));
-    { FileWriterMP3 writer(pelmo::device_path(path), false); writer.on_data(mp3_bytes(3, 90)); }
+    {
+        FileWriterMP3 writer(pelmo::device_path(path), false);
+        writer.on_data(mp3_bytes(3, 90));
+    }
     EXPECT_EQ(test::read_file_bytes(path), expected_bytes({ { 3, 90 } }));
 }
 
 TEST(FileWriterMP3, ReportsAFileItCannotCreate)
 {
-    FileWriterMP3 writer(pelmo::device_path(test::scratch_folder("writer_nofolder") + "/missing/out.mp3"), false);
+    FileWriterMP3 writer(pelmo::device_path(test::scratch_folder("writer_nofolder") + "/missing/out.mp3"),
+        false);
     EXPECT_FALSE(writer.ok());
     writer.on_data(mp3_bytes(10, 1));
     EXPECT_FALSE(writer.close());
@@ -117,8 +129,7 @@ TEST(FileWriterMP3, ReportsAFileItCannotCreate)
 // Runs body in a child process whose files may grow to `limit` bytes, with
 // SIGXFSZ ignored so an oversized write comes back short; returns the
 // child's exit code.
-template<typename Body>
-int with_file_size_limit(rlim_t limit, Body body)
+template <typename Body> int with_file_size_limit(rlim_t limit, Body body)
 {
     pid_t child = fork();
     if (child == 0) {

@@ -3,9 +3,9 @@
 // with the loudest frame right at a part boundary on either side of it,
 // and the same ring tone byte for byte. Sources are made by sox and lame.
 
+#include "audio/LevelScan.h"
 #include "EncodeTestSupport.h"
 #include "audio/ConversionJob.h"
-#include "audio/LevelScan.h"
 #include "audio/MediaFile.h"
 #include "pelmo/system/Paths.h"
 
@@ -24,7 +24,8 @@ std::string source(const std::string& name, const std::string& command)
     const std::string path = test::shared_folder("level_scan") + "/" + name;
     if (test::file_exists(path))
         return path;
-    const std::string temporary = path + "." + std::to_string(getpid()) + "." + name.substr(name.rfind('.') + 1);
+    const std::string temporary
+        = path + "." + std::to_string(getpid()) + "." + name.substr(name.rfind('.') + 1);
     std::string line = command;
     for (size_t at; (at = line.find("OUT")) != std::string::npos;)
         line.replace(at, 3, "'" + temporary + "'");
@@ -106,7 +107,8 @@ std::vector<Source> sources()
         { "gsm", wav_source("gsm.wav", "-r 8000 -c 1 -e gsm-full-rate"), false },
         { "flac 24-bit stereo",
             encoded_source("s24.flac", "-r 48000 -c 2 -b 24", "flac --silent --force -o OUT IN"), true },
-        { "opus stereo", encoded_source("stereo.opus", "-r 48000 -c 2 -b 16", "opusenc --quiet IN OUT"), false },
+        { "opus stereo", encoded_source("stereo.opus", "-r 48000 -c 2 -b 16", "opusenc --quiet IN OUT"),
+            false },
     };
 }
 
@@ -140,7 +142,8 @@ TEST(LevelScan, PartsSideBySideFindThePeakOfOnePass)
 // the first frame of the second part.
 TEST(LevelScan, TheLoudestFrameRightAtAPartBoundary)
 {
-    const std::string quiet = source("quiet.wav", "sox -R -D -n -r 44100 -c 2 -b 16 OUT synth 20 pinknoise vol 0.05");
+    const std::string quiet
+        = source("quiet.wav", "sox -R -D -n -r 44100 -c 2 -b 16 OUT synth 20 pinknoise vol 0.05");
     const std::vector<uint8_t> bytes = test::read_file_bytes(quiet);
     std::unique_ptr<MediaFile> probe = open(quiet);
     ASSERT_TRUE(probe);
@@ -228,7 +231,8 @@ TEST(LevelScan, TheLoudestMp3FrameRightAtAPartBoundary)
     // [0, 2 × offset): the boundary is the frame's own offset; one byte
     // further, and the frame starts before the boundary.
     for (const int32_t boundary : { loudest_at, loudest_at + 1 }) {
-        SCOPED_TRACE(boundary == loudest_at ? "first frame of the second part" : "last frame of the first part");
+        SCOPED_TRACE(
+            boundary == loudest_at ? "first frame of the second part" : "last frame of the first part");
         const int32_t finish = 2 * boundary;
         ASSERT_EQ(LevelScan::split_points(0, finish, 2)[0], boundary);
         const Scan one = scan(*media, 0, finish, 1);
@@ -245,7 +249,8 @@ TEST(LevelScan, WithoutWholeFramesAroundABoundaryTheRangeIsMeasuredAgain)
 {
     // MPEG-2.5 at 12000 Hz: libmad's output rates leave it out, so no frame
     // ever decodes and no take-over can be confirmed.
-    const std::string path = source("r12000.mp3", "sox -R -n -r 12000 -c 1 -b 16 -t wav - synth 30 sine 300 | "
+    const std::string path = source("r12000.mp3",
+        "sox -R -n -r 12000 -c 1 -b 16 -t wav - synth 30 sine 300 | "
         "lame --quiet -b 24 -m m - OUT");
     std::unique_ptr<MediaFile> media = open(path);
     ASSERT_TRUE(media);

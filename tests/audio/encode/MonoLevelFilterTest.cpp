@@ -1,8 +1,8 @@
 // MonoLevelFilter: the mono mix, the exact peak and the gain that lifts it
 // to three quarters of full scale.
 
-#include "EncodeTestSupport.h"
 #include "audio/MonoLevelFilter.h"
+#include "EncodeTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -187,7 +187,8 @@ TEST(MonoLevelFilter, EverySampleIsTheIntegerExpressionTruncatedTowardZero)
         for (LevelFraction peak : peaks) {
             const LevelFraction gain = MonoLevelFilter::gain_for_peak(
                 { peak.numerator * input.channels, peak.denominator * input.channels });
-            SCOPED_TRACE(testing::Message() << input.name << ", gain " << gain.numerator << "/" << gain.denominator);
+            SCOPED_TRACE(
+                testing::Message() << input.name << ", gain " << gain.numerator << "/" << gain.denominator);
             ASSERT_NE(gain.denominator, 0);
             MonoLevelFilter filter;
             filter.set_gain(gain);
@@ -212,7 +213,8 @@ TEST(MonoLevelFilter, PeakSpansChunks)
 {
     MonoLevelFilter filter;
     std::vector<int16_t> out = level_twice(filter,
-        { test::pcm16({ 100, 200 }, 1, 44100), test::pcm16({ -8192, 50 }, 1, 44100), test::pcm16({ 8000 }, 1, 44100) });
+        { test::pcm16({ 100, 200 }, 1, 44100), test::pcm16({ -8192, 50 }, 1, 44100),
+            test::pcm16({ 8000 }, 1, 44100) });
     EXPECT_EQ(filter.peak().numerator, -8192);
     EXPECT_EQ(filter.peak().denominator, -32768);
     EXPECT_EQ(peak_of(out), 24576);
@@ -251,7 +253,8 @@ TEST(MonoLevelFilter, MeasuringAloneFindsThePeakTransformingFinds)
         { "stereo, tie positive first", { test::pcm16({ 32767, 32767, -32768, -32768 }, 2, 44100) } },
         { "three channels", { test::pcm16({ 1, 2, 3, -900, -900, -900, 800, 800, 800 }, 3, 44100) } },
         { "8-bit stereo", { test::pcm_bytes({ 192, 192, 0, 0, 255, 255 }, 2, 8, 8000) } },
-        { "across chunks", { test::pcm16({ 7, 300 }, 1, 8000), test::pcm16({ -300, 12 }, 1, 8000), Chunk() } },
+        { "across chunks",
+            { test::pcm16({ 7, 300 }, 1, 8000), test::pcm16({ -300, 12 }, 1, 8000), Chunk() } },
         { "silence", { test::pcm16({ 0, 0, 0, 0 }, 2, 8000) } },
         { "24-bit is not measured", { test::pcm_bytes(std::vector<uint8_t>(12, 200), 1, 24, 44100) } },
         { "long noisy stereo with repeated extremes", { noise_with_repeated_extremes(4096, 2) } },

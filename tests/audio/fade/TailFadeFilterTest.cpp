@@ -55,7 +55,8 @@ std::vector<int16_t> run(TailFadeFilter& fade, const std::vector<int16_t>& input
     size_t k = 0;
     for (int32_t sent = 0; sent < frames; ++k) {
         const int32_t n = std::min(frames - sent, chunk_frames[k % chunk_frames.size()]);
-        fade.on_data(pcm16(std::vector<int16_t>(input.begin() + sent * channels, input.begin() + (sent + n) * channels),
+        fade.on_data(pcm16(std::vector<int16_t>(input.begin() + sent * channels,
+                               input.begin() + (sent + n) * channels),
             channels, rate));
         sent += n;
     }
@@ -127,7 +128,8 @@ TEST(TailFadeFilter, EightBitFadesTowardsTheMiddle)
     fade.finish();
     connect(fade, nullptr);
     // Eight full frames, then 100 * 7/8, 6/8 ... 0/8 above 128.
-    const std::vector<uint8_t> want { 228, 228, 228, 228, 228, 228, 228, 228, 215, 203, 190, 178, 165, 153, 140, 128 };
+    const std::vector<uint8_t> want { 228, 228, 228, 228, 228, 228, 228, 228, 215, 203, 190, 178, 165, 153,
+        140, 128 };
     EXPECT_EQ(sink.bytes, want);
 }
 

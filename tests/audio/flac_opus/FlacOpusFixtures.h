@@ -59,7 +59,8 @@ inline Pcm flac_reference(const std::string& path, int channels, int rate)
 }
 
 // opusdec's 16-bit PCM at 48 kHz, dithered as opusdec dithers.
-inline Pcm opusdec_reference(const std::string& path, int channels, const std::vector<std::string>& options = {})
+inline Pcm opusdec_reference(const std::string& path, int channels,
+    const std::vector<std::string>& options = {})
 {
     const std::string wav = path + ".ref.wav";
     std::vector<std::string> argv { "opusdec", "--quiet", "--rate", "48000" };
@@ -71,7 +72,8 @@ inline Pcm opusdec_reference(const std::string& path, int channels, const std::v
 
 // opusdec's exact decode (floats, before any rounding) scaled to 16-bit
 // full scale but not rounded: what a perfect 16-bit reduction aims at.
-inline std::vector<double> opusdec_float_reference(const std::string& path, const std::vector<std::string>& options = {})
+inline std::vector<double> opusdec_float_reference(const std::string& path,
+    const std::vector<std::string>& options = {})
 {
     const std::string raw = path + ".ref.f32";
     std::vector<std::string> argv { "opusdec", "--quiet", "--rate", "48000", "--float" };
@@ -115,7 +117,8 @@ struct Timeline {
     bool out_of_order { false };
 };
 
-inline Timeline decode_on_timeline(MediaFile& media, int channels, int32_t per_read = 1024, int max_reads = 100000)
+inline Timeline decode_on_timeline(MediaFile& media, int channels, int32_t per_read = 1024,
+    int max_reads = 100000)
 {
     MediaControl& control = media.control();
     const int32_t size = control.size();
@@ -136,7 +139,8 @@ inline Timeline decode_on_timeline(MediaFile& media, int channels, int32_t per_r
             continue;
         }
         last_end = end;
-        const std::vector<int16_t> s = as_s16(std::vector<uint8_t>(chunk.data(), chunk.data() + chunk.length()));
+        const std::vector<int16_t> s
+            = as_s16(std::vector<uint8_t>(chunk.data(), chunk.data() + chunk.length()));
         std::copy(s.begin(), s.end(), t.samples.begin() + long(start) * channels);
         std::fill(t.placed.begin() + start, t.placed.begin() + end, true);
     }

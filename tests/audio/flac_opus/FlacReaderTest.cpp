@@ -2,8 +2,8 @@
 // lossless, so the PCM must be equal sample for sample (8- and 24-bit
 // streams after the same rounding to 16 bits), whole and after any seek.
 
-#include "audio/readers/FileReaderFLAC.h"
 #include "audio/flac_opus/FlacOpusFixtures.h"
+#include "audio/readers/FileReaderFLAC.h"
 #include "audio/support/ReaderChecks.h"
 
 #include <gtest/gtest.h>
@@ -254,18 +254,19 @@ TEST(FlacReader, SamplesOfEveryWidthBecomeSixteenBits)
         { -128, 8, -32768 },
         { -8, 4, -32768 },
         { 7, 4, 28672 },
-        { 0x7FFFFF, 24, 32767 },   // rounds up past full scale: clamped
+        { 0x7FFFFF, 24, 32767 }, // rounds up past full scale: clamped
         { -0x800000, 24, -32768 },
-        { 0x17F, 24, 1 },          // 1.498 steps
-        { 0x180, 24, 2 },          // 1.5 steps rounds up
-        { -0x180, 24, -1 },        // -1.5 steps rounds up too
+        { 0x17F, 24, 1 }, // 1.498 steps
+        { 0x180, 24, 2 }, // 1.5 steps rounds up
+        { -0x180, 24, -1 }, // -1.5 steps rounds up too
         { -0x181, 24, -2 },
         { 0x7FFF8000, 32, 32767 },
         { int32_t(0x80000000), 32, -32768 },
         { 0x00010000, 32, 1 },
     };
     for (const auto& c : cases)
-        EXPECT_EQ(FileReaderFLAC::to_16_bits(c.sample, c.bits), c.expected) << c.sample << " of " << c.bits << " bits";
+        EXPECT_EQ(FileReaderFLAC::to_16_bits(c.sample, c.bits), c.expected)
+            << c.sample << " of " << c.bits << " bits";
 }
 
 }

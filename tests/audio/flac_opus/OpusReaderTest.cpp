@@ -5,8 +5,8 @@
 // opusdec's float output (before any reduction to 16 bits) ours differs by
 // little more than its dither, whole and after a seek.
 
-#include "audio/readers/FileReaderOpus.h"
 #include "audio/flac_opus/FlacOpusFixtures.h"
+#include "audio/readers/FileReaderOpus.h"
 #include "audio/support/ReaderChecks.h"
 
 #include <gtest/gtest.h>
@@ -55,10 +55,7 @@ const Pcm& reference_of(const OpusCase& c)
     return it->second;
 }
 
-int32_t frames_at_48k(const SignalSpec& s)
-{
-    return int32_t(s.seconds * 48000);
-}
+int32_t frames_at_48k(const SignalSpec& s) { return int32_t(s.seconds * 48000); }
 
 TEST(OpusReader, DecodesLikeOpusdecAt48kHz)
 {
@@ -94,8 +91,8 @@ TEST(OpusReader, DecodesLikeOpusdecAt48kHz)
         if (!c.clips) {
             EXPECT_GE(exact, min_sdr_against_floats);
         }
-        std::printf("%s: %.1f dB against opusdec (16-bit, dithered), %.1f dB against its float output\n", c.name,
-            dithered.sdr_db, exact);
+        std::printf("%s: %.1f dB against opusdec (16-bit, dithered), %.1f dB against its float output\n",
+            c.name, dithered.sdr_db, exact);
     }
 }
 

@@ -107,8 +107,8 @@ TEST(BadInput, TruncatedFilesOfEveryKind)
         ASSERT_GT(bytes.size(), 1000u) << name;
         const size_t intact = open_and_drain(name, bytes);
         EXPECT_GT(intact, 0u) << name;
-        for (size_t cut : { size_t(4), size_t(12), size_t(40), size_t(44), size_t(60), size_t(300), bytes.size() / 3,
-                 bytes.size() / 2 + 1, bytes.size() - 1 }) {
+        for (size_t cut : { size_t(4), size_t(12), size_t(40), size_t(44), size_t(60), size_t(300),
+                 bytes.size() / 3, bytes.size() / 2 + 1, bytes.size() - 1 }) {
             const size_t frames = open_and_drain(name + " cut at " + std::to_string(cut),
                 std::vector<uint8_t>(bytes.begin(), bytes.begin() + long(std::min(cut, bytes.size()))));
             EXPECT_LE(frames, intact) << name << " cut at " << cut;

@@ -49,9 +49,9 @@ inline Pcm make_pcm(int channels, int rate, std::vector<int16_t> samples)
 }
 
 struct Comparison {
-    int lag { 0 };         // ours[i + lag] matches reference[i]: our extra leading frames
-    double sdr_db { 0 };   // signal-to-difference ratio over the overlap
-    size_t overlap { 0 };  // frames compared
+    int lag { 0 }; // ours[i + lag] matches reference[i]: our extra leading frames
+    double sdr_db { 0 }; // signal-to-difference ratio over the overlap
+    size_t overlap { 0 }; // frames compared
     int max_difference { 0 };
 };
 
@@ -71,7 +71,8 @@ inline Comparison compare_aligned(const Pcm& ours, const Pcm& reference, int max
             if (i < 0 || i >= n_ref || j < 0 || j >= n_ours)
                 return std::numeric_limits<double>::infinity();
             for (int c = 0; c < ch; ++c) {
-                const double d = double(ours.samples[size_t(j * ch + c)]) - reference.samples[size_t(i * ch + c)];
+                const double d
+                    = double(ours.samples[size_t(j * ch + c)]) - reference.samples[size_t(i * ch + c)];
                 error += d * d;
             }
         }

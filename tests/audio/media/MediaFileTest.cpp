@@ -3,8 +3,8 @@
 
 #include "audio/MediaFile.h"
 #include "audio/Converter.h"
-#include "audio/readers/FileReaderPCM.h"
 #include "audio/media/DecoderCheck.h"
+#include "audio/readers/FileReaderPCM.h"
 #include "audio/support/AudioTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -27,7 +27,8 @@ struct ProbeCase {
 const ProbeCase probe_cases[] = {
     { "PCM", true, {}, 44100, 2 },
     { "ADPCM", false, { "sox", "-q", "-D", "IN", "-e", "ms-adpcm", "OUT" }, 44100, 2 },
-    { "GSM", false, { "sox", "-q", "-D", "IN", "-r", "8000", "-c", "1", "-e", "gsm-full-rate", "OUT" }, 8000, 1 },
+    { "GSM", false, { "sox", "-q", "-D", "IN", "-r", "8000", "-c", "1", "-e", "gsm-full-rate", "OUT" }, 8000,
+        1 },
     { "Vorbis", true, { "oggenc", "-Q", "-o", "OUT", "IN" }, 44100, 2 },
     { "MPC", true, { "mpcenc", "--silent", "--overwrite", "IN", "OUT" }, 44100, 2 },
     { "FLAC", true, { "flac", "--silent", "--force", "-o", "OUT", "IN" }, 44100, 2 },
@@ -53,12 +54,13 @@ std::string make_probe_fixture(const ProbeCase& c)
         a = a == "IN" ? wav : a == "OUT" ? out : a;
     // Some encoders pick their output format by the name: encode to a
     // properly named file first.
-    const std::string named = out + (c.type == std::string("Vorbis") ? ".ogg"
-            : c.type == std::string("MPC")                           ? ".mpc"
-            : c.type == std::string("FLAC")                          ? ".flac"
-            : c.type == std::string("Opus")                          ? ".opus"
-            : c.type == std::string("mp3")                           ? ".mp3"
-                                                                     : ".wav");
+    const std::string named = out
+        + (c.type == std::string("Vorbis")      ? ".ogg"
+                : c.type == std::string("MPC")  ? ".mpc"
+                : c.type == std::string("FLAC") ? ".flac"
+                : c.type == std::string("Opus") ? ".opus"
+                : c.type == std::string("mp3")  ? ".mp3"
+                                                : ".wav");
     for (std::string& a : argv)
         a = a == out ? named : a;
     EXPECT_TRUE(run_tool(argv));
@@ -107,7 +109,8 @@ TEST(MediaFile, OpensAgainWithAReaderOfItsOwn)
         EXPECT_EQ(again->type_name(), media->type_name());
         EXPECT_NE(&again->control(), &media->control());
         media->control().seek(media->control().size() / 2);
-        EXPECT_EQ(decode_all(*again).samples.size(), decode_all(*open_media(u16(make_probe_fixture(c)))).samples.size());
+        EXPECT_EQ(decode_all(*again).samples.size(),
+            decode_all(*open_media(u16(make_probe_fixture(c)))).samples.size());
 
         const Handover handover = media->handover();
         const std::string type = c.type;
@@ -156,7 +159,8 @@ TEST(MediaFile, ResetOnPcmChangesNothing)
         if (chunk.empty())
             break;
         b->reset();
-        const std::vector<int16_t> s = as_s16(std::vector<uint8_t>(chunk.data(), chunk.data() + chunk.length()));
+        const std::vector<int16_t> s
+            = as_s16(std::vector<uint8_t>(chunk.data(), chunk.data() + chunk.length()));
         pieces.samples.insert(pieces.samples.end(), s.begin(), s.end());
     }
     EXPECT_EQ(pieces.samples, whole.samples);

@@ -9,9 +9,9 @@
 
 #include "audio/DecoderMP3.h"
 #include "audio/MediaFile.h"
+#include "audio/media/DecoderCheck.h"
 #include "audio/readers/FileReaderMP3.h"
 #include "audio/readers/Mp3TagFrame.h"
-#include "audio/media/DecoderCheck.h"
 #include "audio/support/AudioTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -29,7 +29,7 @@ enum class Tag { None, Xing, Info };
 
 struct Mp3Fixture {
     const char* name;
-    int rate;     // of the WAV that is encoded
+    int rate; // of the WAV that is encoded
     int channels;
     double seconds;
     std::vector<std::string> encoder; // lame or ffmpeg arguments; IN and OUT are filled in
@@ -44,23 +44,31 @@ const Mp3Fixture fixtures[] = {
     { "cbr64_mono48", 48000, 1, 2.0, { "lame", "--quiet", "-b", "64", "-m", "m" }, 1, 3, Tag::Info },
     { "no_tag_frame", 44100, 2, 2.0, { "lame", "--quiet", "-t", "-b", "160" }, 1, 3, Tag::None },
     { "crc_protected_vbr", 44100, 2, 2.0, { "lame", "--quiet", "-p", "-V", "4" }, 1, 3, Tag::Xing },
-    { "crc_protected_mono", 32000, 1, 2.0, { "lame", "--quiet", "-p", "-V", "6", "-m", "m" }, 1, 3, Tag::Xing },
+    { "crc_protected_mono", 32000, 1, 2.0, { "lame", "--quiet", "-p", "-V", "6", "-m", "m" }, 1, 3,
+        Tag::Xing },
     { "ffmpeg_cbr", 44100, 2, 2.0,
-        { "ffmpeg", "-v", "error", "-y", "-i", "IN", "-c:a", "libmp3lame", "-b:a", "128k", "OUT" }, 1, 3, Tag::Info },
+        { "ffmpeg", "-v", "error", "-y", "-i", "IN", "-c:a", "libmp3lame", "-b:a", "128k", "OUT" }, 1, 3,
+        Tag::Info },
     { "ffmpeg_vbr", 48000, 2, 2.0,
-        { "ffmpeg", "-v", "error", "-y", "-i", "IN", "-c:a", "libmp3lame", "-q:a", "3", "OUT" }, 1, 3, Tag::Xing },
+        { "ffmpeg", "-v", "error", "-y", "-i", "IN", "-c:a", "libmp3lame", "-q:a", "3", "OUT" }, 1, 3,
+        Tag::Xing },
     // LAME writes no tag frame where the frame is too small to hold it.
     { "mpeg2_22050_mono", 22050, 1, 2.0, { "lame", "--quiet", "-b", "48", "-m", "m" }, 2, 3, Tag::None },
     { "mpeg2_24000_joint", 24000, 2, 2.0, { "lame", "--quiet", "-b", "64", "-m", "j" }, 2, 3, Tag::Info },
     { "mpeg2_16000_vbr_mono", 16000, 1, 2.0, { "lame", "--quiet", "-V", "3", "-m", "m" }, 2, 3, Tag::Xing },
     { "mpeg2_ffmpeg_vbr", 22050, 2, 2.0,
-        { "ffmpeg", "-v", "error", "-y", "-i", "IN", "-c:a", "libmp3lame", "-q:a", "5", "OUT" }, 2, 3, Tag::Xing },
+        { "ffmpeg", "-v", "error", "-y", "-i", "IN", "-c:a", "libmp3lame", "-q:a", "5", "OUT" }, 2, 3,
+        Tag::Xing },
     { "mpeg25_11025", 11025, 2, 2.0, { "lame", "--quiet", "-b", "32" }, 3, 3, Tag::Info },
     { "mpeg25_11025_vbr", 11025, 2, 2.0, { "lame", "--quiet", "-V", "5" }, 3, 3, Tag::Xing },
     { "mpeg25_8000_mono", 8000, 1, 2.0, { "lame", "--quiet", "-b", "16", "-m", "m" }, 3, 3, Tag::None },
     { "mpeg25_8000_vbr_mono", 8000, 1, 2.0, { "lame", "--quiet", "-V", "7", "-m", "m" }, 3, 3, Tag::Xing },
-    { "layer2_44100", 44100, 2, 2.0, { "ffmpeg", "-v", "error", "-y", "-i", "IN", "-c:a", "mp2", "-b:a", "192k", "-f", "mp2", "OUT" }, 1, 2, Tag::None },
-    { "layer2_mpeg2_22050", 22050, 1, 2.0, { "ffmpeg", "-v", "error", "-y", "-i", "IN", "-c:a", "mp2", "-b:a", "64k", "-f", "mp2", "OUT" }, 2, 2, Tag::None },
+    { "layer2_44100", 44100, 2, 2.0,
+        { "ffmpeg", "-v", "error", "-y", "-i", "IN", "-c:a", "mp2", "-b:a", "192k", "-f", "mp2", "OUT" }, 1,
+        2, Tag::None },
+    { "layer2_mpeg2_22050", 22050, 1, 2.0,
+        { "ffmpeg", "-v", "error", "-y", "-i", "IN", "-c:a", "mp2", "-b:a", "64k", "-f", "mp2", "OUT" }, 2, 2,
+        Tag::None },
 };
 
 Tag tag_of(FileReaderMP3& reader)
@@ -188,7 +196,8 @@ TEST(Mp3Decode, Id3v2TagWithFalseSyncsIsSkipped)
     }
     const uint32_t size = uint32_t(payload.size());
     const uint8_t id3_header[10] = { 'I', 'D', '3', 3, 0, 0, // version 2.3, no flags
-        uint8_t(size >> 21 & 0x7F), uint8_t(size >> 14 & 0x7F), uint8_t(size >> 7 & 0x7F), uint8_t(size & 0x7F) };
+        uint8_t(size >> 21 & 0x7F), uint8_t(size >> 14 & 0x7F), uint8_t(size >> 7 & 0x7F),
+        uint8_t(size & 0x7F) };
     std::vector<uint8_t> tagged;
     tagged.reserve(sizeof id3_header + payload.size() + plain.size());
     tagged.insert(tagged.end(), std::begin(id3_header), std::end(id3_header));
@@ -248,7 +257,8 @@ TEST(Mp3Reader, HandsOutOneFramePerReadWithItsLength)
         if (chunk.empty())
             break;
         ++frames;
-        std::optional<FrameHeader> header = parse_header(std::span<const uint8_t>(chunk.data(), chunk.length()));
+        std::optional<FrameHeader> header
+            = parse_header(std::span<const uint8_t>(chunk.data(), chunk.length()));
         ASSERT_TRUE(header.has_value());
         EXPECT_EQ(chunk.channels, header->frame_length);
         EXPECT_GE(int32_t(chunk.length()), header->frame_length + FileReaderMP3::frame_guard);
@@ -314,8 +324,8 @@ TEST(Mp3Reader, WithoutATagFrameTheBitrateIsTheMeanOverSampledPoints)
     // frames are a fair sample of the whole.
     const std::string wav = work_path("long.wav");
     const std::string mp3 = work_path("long_vbr_untagged.mp3");
-    ASSERT_TRUE(run_tool({ "sox", "-R", "-q", "-D", "-n", "-r", "44100", "-c", "2", "-b", "16", wav, "synth", "30", "pinknoise",
-        "vol", "0.3" }));
+    ASSERT_TRUE(run_tool({ "sox", "-R", "-q", "-D", "-n", "-r", "44100", "-c", "2", "-b", "16", wav, "synth",
+        "30", "pinknoise", "vol", "0.3" }));
     ASSERT_TRUE(run_tool({ "lame", "--quiet", "-t", "-V", "0", wav, mp3 }));
     FileReaderMP3 reader(u16(mp3));
     ASSERT_TRUE(reader.is_open());
@@ -369,8 +379,8 @@ TEST(Mp3Decode, FullScaleClipsAndRecovers)
 {
     const std::string wav = work_path("hot.wav");
     const std::string mp3 = work_path("hot.mp3");
-    ASSERT_TRUE(run_tool({ "sox", "-q", "-D", "-n", "-r", "44100", "-c", "1", "-b", "16", wav, "synth", "2", "square",
-        "220", "gain", "-0.1" }));
+    ASSERT_TRUE(run_tool({ "sox", "-q", "-D", "-n", "-r", "44100", "-c", "1", "-b", "16", wav, "synth", "2",
+        "square", "220", "gain", "-0.1" }));
     ASSERT_TRUE(run_tool({ "lame", "--quiet", "-b", "128", "-m", "m", wav, mp3 }));
     std::unique_ptr<MediaFile> media = open_media(u16(mp3));
     ASSERT_TRUE(media);

@@ -4,10 +4,10 @@
 // little like one is decoded as the audio it is. The variants are LAME's
 // own output with the tag frame rewritten byte by byte.
 
-#include "audio/MediaFile.h"
-#include "audio/readers/FileReaderMP3.h"
 #include "audio/readers/Mp3TagFrame.h"
+#include "audio/MediaFile.h"
 #include "audio/media/DecoderCheck.h"
+#include "audio/readers/FileReaderMP3.h"
 #include "audio/support/AudioTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -91,9 +91,9 @@ std::vector<uint8_t> vbri_frame(uint32_t bytes, uint32_t frames)
 {
     std::vector<uint8_t> frame = blank_frame();
     put_text(frame, 36, "VBRI");
-    frame[41] = 1;    // version
+    frame[41] = 1; // version
     frame[43] = 0x51; // delay
-    frame[45] = 75;   // quality
+    frame[45] = 75; // quality
     put_be32(frame, 46, bytes);
     put_be32(frame, 50, frames);
     return frame;
@@ -109,7 +109,7 @@ std::vector<uint8_t> id3v2(size_t payload_size)
 }
 
 enum class Rate {
-    Exact,    // the audio's bytes over the counted frames' duration
+    Exact, // the audio's bytes over the counted frames' duration
     Averaged, // sampled from frame headers (a short file: its first audio frame's)
 };
 
@@ -133,30 +133,34 @@ TEST(Mp3TagFrame, EveryVariantAgainstMpg123)
         // mpg123 does not know VBRI: it decodes that frame as silence.
         bool mpg123_decodes_the_tag { false };
     } cases[] = {
-        { "LAME's Xing frame as written", concat(lame.tag_frame, lame.audio), Mp3TagFrame::Kind::Xing, Rate::Exact },
+        { "LAME's Xing frame as written", concat(lame.tag_frame, lame.audio), Mp3TagFrame::Kind::Xing,
+            Rate::Exact },
         { "Xing with the frame count only", concat(xing_frame("Xing", 36, 1, { lame.frames }), lame.audio),
             Mp3TagFrame::Kind::Xing, Rate::Exact },
-        { "Xing with count and bytes", concat(xing_frame("Xing", 36, 3, { lame.frames, stream_bytes }), lame.audio),
+        { "Xing with count and bytes",
+            concat(xing_frame("Xing", 36, 3, { lame.frames, stream_bytes }), lame.audio),
             Mp3TagFrame::Kind::Xing, Rate::Exact },
         { "Xing without fields", concat(xing_frame("Xing", 36, 0, {}), lame.audio), Mp3TagFrame::Kind::Xing,
             Rate::Averaged },
-        { "Xing counting 0 frames", concat(xing_frame("Xing", 36, 1, { 0 }), lame.audio), Mp3TagFrame::Kind::Xing,
+        { "Xing counting 0 frames", concat(xing_frame("Xing", 36, 1, { 0 }), lame.audio),
+            Mp3TagFrame::Kind::Xing, Rate::Averaged },
+        { "Xing counting too few frames for any bitrate",
+            concat(xing_frame("Xing", 36, 1, { 2 }), lame.audio), Mp3TagFrame::Kind::Xing, Rate::Averaged },
+        { "Xing counting too many frames for any bitrate",
+            concat(xing_frame("Xing", 36, 1, { 0xFFFFFFFFu }), lame.audio), Mp3TagFrame::Kind::Xing,
             Rate::Averaged },
-        { "Xing counting too few frames for any bitrate", concat(xing_frame("Xing", 36, 1, { 2 }), lame.audio),
-            Mp3TagFrame::Kind::Xing, Rate::Averaged },
-        { "Xing counting too many frames for any bitrate", concat(xing_frame("Xing", 36, 1, { 0xFFFFFFFFu }), lame.audio),
-            Mp3TagFrame::Kind::Xing, Rate::Averaged },
         { "Xing whose byte count exceeds the file",
-            concat(xing_frame("Xing", 36, 3, { lame.frames, 0x7FFFFFFFu }), lame.audio), Mp3TagFrame::Kind::Xing,
-            Rate::Exact },
-        { "Info (a constant-bitrate mark) on this stream", concat(xing_frame("Info", 36, 1, { lame.frames }), lame.audio),
-            Mp3TagFrame::Kind::Info, Rate::Averaged },
+            concat(xing_frame("Xing", 36, 3, { lame.frames, 0x7FFFFFFFu }), lame.audio),
+            Mp3TagFrame::Kind::Xing, Rate::Exact },
+        { "Info (a constant-bitrate mark) on this stream",
+            concat(xing_frame("Info", 36, 1, { lame.frames }), lame.audio), Mp3TagFrame::Kind::Info,
+            Rate::Averaged },
         { "VBRI 32 bytes after the header", concat(vbri_frame(stream_bytes, lame.frames), lame.audio),
             Mp3TagFrame::Kind::Vbri, Rate::Exact, true },
         { "ID3v2 tag in front of the Xing frame", concat(concat(id3v2(777), lame.tag_frame), lame.audio),
             Mp3TagFrame::Kind::Xing, Rate::Exact },
-        { "Xing four bytes late is no tag", concat(xing_frame("Xing", 40, 1, { lame.frames }), lame.audio), std::nullopt,
-            Rate::Averaged },
+        { "Xing four bytes late is no tag", concat(xing_frame("Xing", 40, 1, { lame.frames }), lame.audio),
+            std::nullopt, Rate::Averaged },
         { "a blank first frame is audio", concat(blank_frame(), lame.audio), std::nullopt, Rate::Averaged },
     };
     for (const Case& c : cases) {
@@ -245,8 +249,9 @@ TEST(Mp3TagFrame, ATruncatedTagFrameIsLeftOutWithoutItsCount)
 
     // A file that ends inside its tag frame holds no audio to open.
     const std::string cut = work_path("tag_cut.mp3");
-    ASSERT_TRUE(write_bytes(cut, concat(id3v2(100), std::vector<uint8_t>(lame_vbr().tag_frame.begin(),
-                                                    lame_vbr().tag_frame.begin() + 200))));
+    ASSERT_TRUE(write_bytes(cut,
+        concat(id3v2(100),
+            std::vector<uint8_t>(lame_vbr().tag_frame.begin(), lame_vbr().tag_frame.begin() + 200))));
     EXPECT_FALSE(open_media(u16(cut)));
 }
 

@@ -42,7 +42,8 @@ public:
         , m_max_chunk(max_chunk)
     {
         for (size_t i = 0; i < m_parts.size(); ++i)
-            m_parts[i].bytes = disk_audio::signal(m_parts[i].channels, m_parts[i].bits, m_parts[i].frames, static_cast<int>(i));
+            m_parts[i].bytes = disk_audio::signal(m_parts[i].channels, m_parts[i].bits, m_parts[i].frames,
+                static_cast<int>(i));
     }
 
     Chunk read(int32_t n) override
@@ -63,7 +64,8 @@ public:
         }
         const int frames = std::min({ n, m_max_chunk, part.frames - m_offset });
         const int frame_bytes = part.channels * part.bits / 8;
-        Chunk chunk = Chunk::copy_of(part.bytes.data() + static_cast<size_t>(m_offset) * frame_bytes, static_cast<uint32_t>(frames * frame_bytes));
+        Chunk chunk = Chunk::copy_of(part.bytes.data() + static_cast<size_t>(m_offset) * frame_bytes,
+            static_cast<uint32_t>(frames * frame_bytes));
         chunk.set_format(part.channels, part.bits, part.rate);
         m_offset += frames;
         return chunk;
@@ -93,10 +95,7 @@ bool wait_until(const std::function<bool()>& done, int timeout_ms = 5000)
     return true;
 }
 
-bool no_device_open()
-{
-    return wave_out_counts().open_now == 0;
-}
+bool no_device_open() { return wave_out_counts().open_now == 0; }
 
 std::vector<uint8_t> played(const std::string& file, const Part& part)
 {
@@ -142,7 +141,8 @@ TEST_F(PlayerTest, DeviceReceivesExactlyThePulledPcm)
         { 6, 16, 48000, 48000 / 10, "" },
     };
     for (const Part& c : cases) {
-        SCOPED_TRACE(std::to_string(c.channels) + " channels, " + std::to_string(c.bits) + " bits, " + std::to_string(c.rate) + " Hz");
+        SCOPED_TRACE(std::to_string(c.channels) + " channels, " + std::to_string(c.bits) + " bits, "
+            + std::to_string(c.rate) + " Hz");
         std::string file = disk_audio::capture_to("player.raw");
         SignalSource source({ c });
         PlayerPCM player;
@@ -187,7 +187,8 @@ TEST_F(PlayerTest, BuffersHold200Milliseconds)
         { 0, 16, 44100, 0 },
     };
     for (const Case& c : cases)
-        EXPECT_EQ(PlayerThread::buffer_bytes_for(c.channels, c.bits, c.rate), c.bytes) << c.channels << "/" << c.bits << "/" << c.rate;
+        EXPECT_EQ(PlayerThread::buffer_bytes_for(c.channels, c.bits, c.rate), c.bytes)
+            << c.channels << "/" << c.bits << "/" << c.rate;
 }
 
 TEST_F(PlayerTest, RateChangeReopensTheDeviceWithoutAnotherPlay)
@@ -338,11 +339,27 @@ TEST_F(PlayerTest, DestructionInEveryStateEndsPromptly)
         bool endless;
     };
     const Case cases[] = {
-        { "idle", [](PlayerPCM&) { }, true },
+        { "idle", [](PlayerPCM&) {}, true },
         { "just asked to play", [](PlayerPCM& p) { p.play(); }, true },
-        { "playing", [](PlayerPCM& p) { p.play(); std::this_thread::sleep_for(std::chrono::milliseconds(100)); }, true },
-        { "stopping", [](PlayerPCM& p) { p.play(); std::this_thread::sleep_for(std::chrono::milliseconds(50)); p.stop(); }, true },
-        { "draining", [](PlayerPCM& p) { p.play(); std::this_thread::sleep_for(std::chrono::milliseconds(50)); }, false },
+        { "playing",
+            [](PlayerPCM& p) {
+                p.play();
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            },
+            true },
+        { "stopping",
+            [](PlayerPCM& p) {
+                p.play();
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                p.stop();
+            },
+            true },
+        { "draining",
+            [](PlayerPCM& p) {
+                p.play();
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            },
+            false },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -25,10 +25,7 @@ std::string work_dir()
     return dir;
 }
 
-std::string work_path(std::string_view name)
-{
-    return work_dir() + "/" + std::string(name);
-}
+std::string work_path(std::string_view name) { return work_dir() + "/" + std::string(name); }
 
 std::string source_path(std::string_view relative)
 {
@@ -100,7 +97,8 @@ bool sox_make_wav(const std::string& path, int rate, int channels, int bits, dou
     return run_tool(argv);
 }
 
-bool sox_convert(const std::string& in, const std::string& out, const std::vector<std::string>& output_options)
+bool sox_convert(const std::string& in, const std::string& out,
+    const std::vector<std::string>& output_options)
 {
     std::vector<std::string> argv { "sox", "-q", "-D", in };
     argv.insert(argv.end(), output_options.begin(), output_options.end());
@@ -111,7 +109,8 @@ bool sox_convert(const std::string& in, const std::string& out, const std::vecto
 std::vector<int16_t> sox_decode_s16(const std::string& path)
 {
     std::string raw;
-    if (!run_tool({ "sox", "-q", "-D", path, "-t", "raw", "-e", "signed-integer", "-b", "16", "-L", "-" }, &raw))
+    if (!run_tool({ "sox", "-q", "-D", path, "-t", "raw", "-e", "signed-integer", "-b", "16", "-L", "-" },
+            &raw))
         return {};
     return as_s16(std::vector<uint8_t>(raw.begin(), raw.end()));
 }
@@ -153,9 +152,6 @@ void CollectingSink::on_data(const Chunk& chunk)
         bytes.insert(bytes.end(), chunk.data(), chunk.data() + chunk.length());
 }
 
-std::u16string u16(const std::string& path)
-{
-    return pelmo::from_utf8(path);
-}
+std::u16string u16(const std::string& path) { return pelmo::from_utf8(path); }
 
 }

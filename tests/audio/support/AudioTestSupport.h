@@ -37,7 +37,8 @@ bool write_bytes(const std::string& path, const std::vector<uint8_t>& bytes);
 bool sox_make_wav(const std::string& path, int rate, int channels, int bits, double seconds,
     const std::string& encoding = {});
 // Re-encodes an existing file with sox: extra arguments go before the output.
-bool sox_convert(const std::string& in, const std::string& out, const std::vector<std::string>& output_options);
+bool sox_convert(const std::string& in, const std::string& out,
+    const std::vector<std::string>& output_options);
 
 // Any audio file sox reads, decoded by sox to interleaved signed 16-bit PCM.
 std::vector<int16_t> sox_decode_s16(const std::string& path);
@@ -47,7 +48,8 @@ std::vector<uint8_t> sox_decode_u8(const std::string& path);
 // Reads `source` in requests of `per_read` until it returns an empty chunk
 // (or `max_reads` reads), concatenating the bytes. `format` gets the format
 // of the last non-empty chunk.
-std::vector<uint8_t> drain(DataSource& source, int32_t per_read, Chunk* format = nullptr, int max_reads = 1 << 20);
+std::vector<uint8_t> drain(DataSource& source, int32_t per_read, Chunk* format = nullptr,
+    int max_reads = 1 << 20);
 // Little-endian 16-bit samples out of bytes.
 std::vector<int16_t> as_s16(const std::vector<uint8_t>& bytes);
 

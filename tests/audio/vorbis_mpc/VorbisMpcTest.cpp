@@ -5,9 +5,9 @@
 // is held to a signal-to-difference ratio of at least 60 dB, same start.
 
 #include "audio/MediaFile.h"
+#include "audio/media/DecoderCheck.h"
 #include "audio/readers/FileReaderMPC.h"
 #include "audio/readers/FileReaderVorbis.h"
-#include "audio/media/DecoderCheck.h"
 #include "audio/support/AudioTestSupport.h"
 #include "audio/support/ReaderChecks.h"
 

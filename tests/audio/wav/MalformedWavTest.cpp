@@ -27,10 +27,7 @@ std::string write_case(const std::string& name, const std::vector<uint8_t>& byte
 }
 
 // 16-bit stereo 8000 Hz PCM fmt core.
-std::vector<uint8_t> pcm_core()
-{
-    return test::fmt_core(1, 2, 8000, 32000, 4, 16);
-}
+std::vector<uint8_t> pcm_core() { return test::fmt_core(1, 2, 8000, 32000, 4, 16); }
 
 std::vector<uint8_t> with(std::vector<uint8_t> a, const std::vector<uint8_t>& b)
 {
@@ -82,7 +79,8 @@ void exercise(FileReaderWave& reader)
     reader.seek(3);
     const int64_t from = reader.position();
     EXPECT_GE(from, 0);
-    EXPECT_LE(int64_t(test::drain(reader, 1000, nullptr, 1000).size()), std::max<int64_t>(size - from, 0) * unit);
+    EXPECT_LE(int64_t(test::drain(reader, 1000, nullptr, 1000).size()),
+        std::max<int64_t>(size - from, 0) * unit);
     reader.seek(-7);
     EXPECT_EQ(reader.position(), 0);
     reader.seek(INT32_MAX);
@@ -107,48 +105,58 @@ TEST(MalformedWav, PcmHeaderVariants)
         { "fmt of 18 bytes (extension size 0)",
             test::riff_wave({ { "fmt ", with(pcm_core(), { 0, 0 }) }, { "data", data } }), true, 40 },
         { "LIST between fmt and data",
-            test::riff_wave({ { "fmt ", pcm_core() }, { "LIST", test::ramp(26) }, { "data", data } }), true, 40 },
+            test::riff_wave({ { "fmt ", pcm_core() }, { "LIST", test::ramp(26) }, { "data", data } }), true,
+            40 },
         { "odd chunk without pad byte",
-            test::riff_wave({ { "fmt ", pcm_core() }, { "junk", test::ramp(3) }, { "data", data } }), true, 40 },
+            test::riff_wave({ { "fmt ", pcm_core() }, { "junk", test::ramp(3) }, { "data", data } }), true,
+            40 },
         { "odd chunk with its pad byte",
-            test::riff_wave({ { "fmt ", pcm_core() }, { "LIST", test::ramp(3), {}, true }, { "data", data } }), true, 40 },
+            test::riff_wave(
+                { { "fmt ", pcm_core() }, { "LIST", test::ramp(3), {}, true }, { "data", data } }),
+            true, 40 },
         { "two odd chunks, pad bytes written",
-            test::riff_wave({ { "fmt ", pcm_core() }, { "LIST", test::ramp(5), {}, true }, { "junk", test::ramp(1), {}, true },
-                { "data", data } }),
+            test::riff_wave({ { "fmt ", pcm_core() }, { "LIST", test::ramp(5), {}, true },
+                { "junk", test::ramp(1), {}, true }, { "data", data } }),
             true, 40 },
         { "two odd chunks, pad bytes left out",
-            test::riff_wave({ { "fmt ", pcm_core() }, { "LIST", test::ramp(5) }, { "junk", test::ramp(1) }, { "data", data } }),
+            test::riff_wave({ { "fmt ", pcm_core() }, { "LIST", test::ramp(5) }, { "junk", test::ramp(1) },
+                { "data", data } }),
             true, 40 },
         // A pad byte 'Z' before an empty chunk "abc ": read from the pad
         // byte on, "Zabc" with the size 32 fits the file as well. Both
         // places read as chunk headers; the RIFF rule (skip the pad) decides.
         { "pad byte that starts a plausible header too",
-            test::riff_wave({ { "fmt ", pcm_core() }, { "LIST", with(test::ramp(3), { 'Z' }), 3u }, { "abc ", {} },
-                { "data", data } }),
+            test::riff_wave({ { "fmt ", pcm_core() }, { "LIST", with(test::ramp(3), { 'Z' }), 3u },
+                { "abc ", {} }, { "data", data } }),
             true, 40 },
         { "odd fmt chunk with its pad byte",
             test::riff_wave({ { "fmt ", with(pcm_core(), { 0 }), {}, true }, { "data", data } }), true, 40 },
         { "LIST before fmt",
-            test::riff_wave({ { "LIST", test::ramp(26) }, { "fmt ", pcm_core() }, { "data", data } }), false, 0 },
+            test::riff_wave({ { "LIST", test::ramp(26) }, { "fmt ", pcm_core() }, { "data", data } }), false,
+            0 },
         { "data size 0 means up to the end of the file",
             test::riff_wave({ { "fmt ", pcm_core() }, { "data", data, 0u } }), true, 40 },
         { "data size beyond the file is cut to the file",
             test::riff_wave({ { "fmt ", pcm_core() }, { "data", data, 0x7FFFFFF0u } }), true, 40 },
         { "data size with the top bit set",
             test::riff_wave({ { "fmt ", pcm_core() }, { "data", data, 0xFFFFFFFFu } }), true, 40 },
-        { "data size below the file",
-            test::riff_wave({ { "fmt ", pcm_core() }, { "data", data, 12u } }), true, 12 },
-        { "fmt shorter than its core", test::riff_wave({ { "fmt ", test::ramp(14) }, { "data", data } }), false, 0 },
+        { "data size below the file", test::riff_wave({ { "fmt ", pcm_core() }, { "data", data, 12u } }),
+            true, 12 },
+        { "fmt shorter than its core", test::riff_wave({ { "fmt ", test::ramp(14) }, { "data", data } }),
+            false, 0 },
         { "fmt size past the end of the file",
             test::riff_wave({ { "fmt ", pcm_core(), 0xFFFFFFF0u }, { "data", data } }), false, 0 },
         { "chunk size past the end of the file",
-            test::riff_wave({ { "fmt ", pcm_core() }, { "LIST", test::ramp(4), 0xFFFFFFF8u }, { "data", data } }),
+            test::riff_wave(
+                { { "fmt ", pcm_core() }, { "LIST", test::ramp(4), 0xFFFFFFF8u }, { "data", data } }),
             false, 0 },
         { "chunk size that wraps 32 bits back to the fmt chunk",
-            test::riff_wave({ { "fmt ", pcm_core() }, { "LIST", test::ramp(4), 0xFFFFFFFFu - 35u }, { "data", data } }),
+            test::riff_wave(
+                { { "fmt ", pcm_core() }, { "LIST", test::ramp(4), 0xFFFFFFFFu - 35u }, { "data", data } }),
             false, 0 },
         { "no data chunk", test::riff_wave({ { "fmt ", pcm_core() }, { "LIST", test::ramp(8) } }), false, 0 },
-        { "format tag 3", test::riff_wave({ { "fmt ", test::fmt_core(3, 1, 8000, 32000, 4, 32) }, { "data", data } }),
+        { "format tag 3",
+            test::riff_wave({ { "fmt ", test::fmt_core(3, 1, 8000, 32000, 4, 32) }, { "data", data } }),
             false, 0 },
         { "not RIFF", with({ 'R', 'I', 'F', 'X' }, std::vector<uint8_t>(40, 0)), false, 0 },
         { "empty file", {}, false, 0 },
@@ -177,14 +185,15 @@ TEST(MalformedWav, PcmHeaderVariants)
 }
 
 // A Microsoft ADPCM header: mono, block of `align` bytes.
-std::vector<uint8_t> adpcm_fmt(uint16_t channels, uint16_t align, uint16_t per_block, uint16_t pairs, uint16_t bits = 4)
+std::vector<uint8_t> adpcm_fmt(uint16_t channels, uint16_t align, uint16_t per_block, uint16_t pairs,
+    uint16_t bits = 4)
 {
     std::vector<uint8_t> fmt = test::fmt_core(2, channels, 8000, 4096, align, bits);
     test::put16(fmt, 2 + 2 + 4 * pairs);
     test::put16(fmt, per_block);
     test::put16(fmt, pairs);
-    const int16_t standard[7][2] = { { 256, 0 }, { 512, -256 }, { 0, 0 }, { 192, 64 }, { 240, 0 }, { 460, -208 },
-        { 392, -232 } };
+    const int16_t standard[7][2]
+        = { { 256, 0 }, { 512, -256 }, { 0, 0 }, { 192, 64 }, { 240, 0 }, { 460, -208 }, { 392, -232 } };
     for (uint16_t i = 0; i < pairs; ++i) {
         test::put16(fmt, uint16_t(standard[i % 7][0]));
         test::put16(fmt, uint16_t(standard[i % 7][1]));
@@ -216,13 +225,16 @@ TEST(MalformedWav, AdpcmHeaderVariants)
         int32_t samples { -1 }; // decoded; -1: size × 20
     } cases[] = {
         { "standard: fmt 50, fact, data",
-            test::riff_wave({ { "fmt ", adpcm_fmt(1, 16, 20, 7) }, { "fact", test::u32_bytes(80) }, { "data", blocks } }),
+            test::riff_wave(
+                { { "fmt ", adpcm_fmt(1, 16, 20, 7) }, { "fact", test::u32_bytes(80) }, { "data", blocks } }),
             true, 4 },
         { "fact count ending inside the last block counts that block",
-            test::riff_wave({ { "fmt ", adpcm_fmt(1, 16, 20, 7) }, { "fact", test::u32_bytes(79) }, { "data", blocks } }),
+            test::riff_wave(
+                { { "fmt ", adpcm_fmt(1, 16, 20, 7) }, { "fact", test::u32_bytes(79) }, { "data", blocks } }),
             true, 4, 79 },
         { "fact count ending inside a block before the last",
-            test::riff_wave({ { "fmt ", adpcm_fmt(1, 16, 20, 7) }, { "fact", test::u32_bytes(45) }, { "data", blocks } }),
+            test::riff_wave(
+                { { "fmt ", adpcm_fmt(1, 16, 20, 7) }, { "fact", test::u32_bytes(45) }, { "data", blocks } }),
             true, 3, 45 },
         { "data ending inside the last block's header drops that block",
             test::riff_wave({ { "fmt ", adpcm_fmt(1, 16, 20, 7) }, { "fact", test::u32_bytes(80) },
@@ -233,8 +245,8 @@ TEST(MalformedWav, AdpcmHeaderVariants)
                 { "data", std::vector<uint8_t>(blocks.begin(), blocks.begin() + 3 * 16 + 10) } }),
             true, 4, 3 * 20 + 8 },
         { "fact chunk longer than its count",
-            test::riff_wave({ { "fmt ", adpcm_fmt(1, 16, 20, 7) }, { "fact", with(test::u32_bytes(80), test::ramp(6)) },
-                { "data", blocks } }),
+            test::riff_wave({ { "fmt ", adpcm_fmt(1, 16, 20, 7) },
+                { "fact", with(test::u32_bytes(80), test::ramp(6)) }, { "data", blocks } }),
             true, 4 },
         { "odd chunk with its pad byte between fact and data",
             test::riff_wave({ { "fmt ", adpcm_fmt(1, 16, 20, 7) }, { "fact", test::u32_bytes(80) },
@@ -252,29 +264,35 @@ TEST(MalformedWav, AdpcmHeaderVariants)
             test::riff_wave({ { "fmt ", adpcm_fmt(1, 16, 20, 7) }, { "fact", test::u32_bytes(80) },
                 { "LIST", test::ramp(10) }, { "data", blocks } }),
             true, 4 },
-        { "no fact chunk", test::riff_wave({ { "fmt ", adpcm_fmt(1, 16, 20, 7) }, { "data", blocks } }), false, 0 },
+        { "no fact chunk", test::riff_wave({ { "fmt ", adpcm_fmt(1, 16, 20, 7) }, { "data", blocks } }),
+            false, 0 },
         { "six coefficient pairs",
-            test::riff_wave({ { "fmt ", adpcm_fmt(1, 16, 20, 6) }, { "fact", test::u32_bytes(80) }, { "data", blocks } }),
+            test::riff_wave(
+                { { "fmt ", adpcm_fmt(1, 16, 20, 6) }, { "fact", test::u32_bytes(80) }, { "data", blocks } }),
             false, 0 },
         { "pair count larger than the fmt chunk",
             test::riff_wave({ { "fmt ", adpcm_fmt(1, 16, 20, 7), 30u }, { "fact", test::u32_bytes(80) },
                 { "data", blocks } }),
             false, 0 },
         { "three channels",
-            test::riff_wave({ { "fmt ", adpcm_fmt(3, 16, 20, 7) }, { "fact", test::u32_bytes(80) }, { "data", blocks } }),
+            test::riff_wave(
+                { { "fmt ", adpcm_fmt(3, 16, 20, 7) }, { "fact", test::u32_bytes(80) }, { "data", blocks } }),
             false, 0 },
         { "8 bits per sample",
             test::riff_wave({ { "fmt ", adpcm_fmt(1, 16, 20, 7, 8) }, { "fact", test::u32_bytes(80) },
                 { "data", blocks } }),
             false, 0 },
         { "samples per block 0",
-            test::riff_wave({ { "fmt ", adpcm_fmt(1, 16, 0, 7) }, { "fact", test::u32_bytes(80) }, { "data", blocks } }),
+            test::riff_wave(
+                { { "fmt ", adpcm_fmt(1, 16, 0, 7) }, { "fact", test::u32_bytes(80) }, { "data", blocks } }),
             false, 0 },
         { "block align smaller than the block header",
-            test::riff_wave({ { "fmt ", adpcm_fmt(2, 13, 2, 7) }, { "fact", test::u32_bytes(80) }, { "data", blocks } }),
+            test::riff_wave(
+                { { "fmt ", adpcm_fmt(2, 13, 2, 7) }, { "fact", test::u32_bytes(80) }, { "data", blocks } }),
             false, 0 },
         { "block align 0",
-            test::riff_wave({ { "fmt ", adpcm_fmt(1, 0, 20, 7) }, { "fact", test::u32_bytes(80) }, { "data", blocks } }),
+            test::riff_wave(
+                { { "fmt ", adpcm_fmt(1, 0, 20, 7) }, { "fact", test::u32_bytes(80) }, { "data", blocks } }),
             false, 0 },
     };
     for (const Case& c : cases) {
@@ -315,19 +333,24 @@ TEST(MalformedWav, GsmHeaderVariants)
         int32_t size;
     } cases[] = {
         { "standard: fmt 20, fact 4, data",
-            test::riff_wave({ { "fmt ", gsm_fmt(1, 8000, 65, 320) }, { "fact", test::u32_bytes(960) }, { "data", blocks } }),
+            test::riff_wave({ { "fmt ", gsm_fmt(1, 8000, 65, 320) }, { "fact", test::u32_bytes(960) },
+                { "data", blocks } }),
             true, 3 },
-        { "stereo", test::riff_wave({ { "fmt ", gsm_fmt(2, 8000, 65, 320) }, { "fact", test::u32_bytes(960) }, { "data", blocks } }),
+        { "stereo",
+            test::riff_wave({ { "fmt ", gsm_fmt(2, 8000, 65, 320) }, { "fact", test::u32_bytes(960) },
+                { "data", blocks } }),
             false, 0 },
         { "16000 Hz",
-            test::riff_wave({ { "fmt ", gsm_fmt(1, 16000, 65, 320) }, { "fact", test::u32_bytes(960) }, { "data", blocks } }),
+            test::riff_wave({ { "fmt ", gsm_fmt(1, 16000, 65, 320) }, { "fact", test::u32_bytes(960) },
+                { "data", blocks } }),
             false, 0 },
         { "block of 33",
-            test::riff_wave({ { "fmt ", gsm_fmt(1, 8000, 33, 160) }, { "fact", test::u32_bytes(960) }, { "data", blocks } }),
+            test::riff_wave({ { "fmt ", gsm_fmt(1, 8000, 33, 160) }, { "fact", test::u32_bytes(960) },
+                { "data", blocks } }),
             false, 0 },
         { "fmt without extension",
-            test::riff_wave({ { "fmt ", test::fmt_core(49, 1, 8000, 1625, 65, 0) }, { "fact", test::u32_bytes(960) },
-                { "data", blocks } }),
+            test::riff_wave({ { "fmt ", test::fmt_core(49, 1, 8000, 1625, 65, 0) },
+                { "fact", test::u32_bytes(960) }, { "data", blocks } }),
             false, 0 },
     };
     for (const Case& c : cases) {
@@ -346,8 +369,7 @@ TEST(MalformedWav, GsmHeaderVariants)
 // Every prefix of a real file: refused while the header is incomplete, and
 // opened with no more than the bytes present once it is complete (for
 // ADPCM, a last block counts once its header is there).
-template<typename Reader>
-void check_truncations(const std::string& name, const std::string& full_path)
+template <typename Reader> void check_truncations(const std::string& name, const std::string& full_path)
 {
     const std::vector<uint8_t> full = test::read_bytes(full_path);
     Reader whole(test::u16(full_path));
@@ -355,7 +377,8 @@ void check_truncations(const std::string& name, const std::string& full_path)
     const uint32_t data_start = whole.format().data_start;
     for (size_t length = 0; length <= data_start + 200 && length <= full.size(); ++length) {
         SCOPED_TRACE(testing::Message() << name << " cut at " << length);
-        const std::string path = write_case(name + "_truncated", std::vector<uint8_t>(full.begin(), full.begin() + length));
+        const std::string path
+            = write_case(name + "_truncated", std::vector<uint8_t>(full.begin(), full.begin() + length));
         Reader reader(test::u16(path));
         ASSERT_EQ(reader.is_open(), length >= data_start) << name << " cut at " << length;
         if (reader.is_open()) {
@@ -400,8 +423,8 @@ TEST(MalformedWav, APcmFileThatShrinksWhileOpenEndsAtItsNewEnd)
 
 TEST(MalformedWav, AShortBlockReadKeepsWholeBlocksAndRealigns)
 {
-    const std::vector<uint8_t> bytes = test::riff_wave(
-        { { "fmt ", adpcm_fmt(1, 16, 20, 7) }, { "fact", test::u32_bytes(200) }, { "data", adpcm_blocks(10) } });
+    const std::vector<uint8_t> bytes = test::riff_wave({ { "fmt ", adpcm_fmt(1, 16, 20, 7) },
+        { "fact", test::u32_bytes(200) }, { "data", adpcm_blocks(10) } });
     const std::string path = write_case("shrinking_adpcm", bytes);
     FileReaderADPCM reader(test::u16(path));
     ASSERT_TRUE(reader.is_open());

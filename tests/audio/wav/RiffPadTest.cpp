@@ -34,7 +34,8 @@ std::vector<uint8_t> odd_list_chunk(bool pad)
 
 // `file` with `chunk` inserted in front of the chunk tagged `before`, and
 // the RIFF size mended.
-std::vector<uint8_t> insert_before(std::vector<uint8_t> file, const char* before, const std::vector<uint8_t>& chunk)
+std::vector<uint8_t> insert_before(std::vector<uint8_t> file, const char* before,
+    const std::vector<uint8_t>& chunk)
 {
     const auto at = std::search(file.begin() + 12, file.end(), before, before + 4);
     EXPECT_NE(at, file.end());
@@ -46,10 +47,7 @@ std::vector<uint8_t> insert_before(std::vector<uint8_t> file, const char* before
 }
 
 // Everything the media's PCM source delivers, as bytes.
-std::vector<uint8_t> decoded_bytes(MediaFile& media)
-{
-    return test::drain(media.source(), 1000);
-}
+std::vector<uint8_t> decoded_bytes(MediaFile& media) { return test::drain(media.source(), 1000); }
 
 // sox's decoding as the bytes our chain delivers (8-bit PCM stays 8-bit).
 std::vector<uint8_t> sox_bytes(const std::string& path, bool eight_bit)
@@ -96,16 +94,21 @@ TEST(RiffPad, AnOddChunkBeforeDataDecodesExactlyAsSoxDoes)
         };
         std::vector<Variant> variants = {
             { "padded, before data", insert_before(bytes, "data", odd_list_chunk(true)), true },
-            { "two, padded", insert_before(insert_before(bytes, "data", odd_list_chunk(true)), "data", odd_list_chunk(true)),
+            { "two, padded",
+                insert_before(insert_before(bytes, "data", odd_list_chunk(true)), "data",
+                    odd_list_chunk(true)),
                 true },
             // sox itself misreads these.
             { "pad byte left out", insert_before(bytes, "data", odd_list_chunk(false)), false },
             { "two, pad bytes left out",
-                insert_before(insert_before(bytes, "data", odd_list_chunk(false)), "data", odd_list_chunk(false)), false },
+                insert_before(insert_before(bytes, "data", odd_list_chunk(false)), "data",
+                    odd_list_chunk(false)),
+                false },
         };
         // The coded formats' "fact" is searched for behind fmt, too.
         if (std::strcmp(s.type, "PCM") != 0)
-            variants.push_back({ "padded, between fmt and fact", insert_before(bytes, "fact", odd_list_chunk(true)), true });
+            variants.push_back(
+                { "padded, between fmt and fact", insert_before(bytes, "fact", odd_list_chunk(true)), true });
         for (const Variant& v : variants) {
             SCOPED_TRACE(v.name);
             const std::string path = test::work_path(std::string(s.name) + "_odd_list.wav");

@@ -30,8 +30,8 @@ inline void put32(std::vector<uint8_t>& out, uint32_t v)
 }
 
 // The 16 core bytes of a fmt chunk.
-inline std::vector<uint8_t> fmt_core(uint16_t tag, uint16_t channels, uint32_t rate, uint32_t bytes_per_second,
-    uint16_t block_align, uint16_t bits)
+inline std::vector<uint8_t> fmt_core(uint16_t tag, uint16_t channels, uint32_t rate,
+    uint32_t bytes_per_second, uint16_t block_align, uint16_t bits)
 {
     std::vector<uint8_t> out;
     put16(out, tag);

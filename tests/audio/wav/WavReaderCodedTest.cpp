@@ -109,7 +109,8 @@ TEST(WavReaderAdpcm, ALastBlockCutShortInTheFileDecodesLikeSox)
         put32_at(4, uint32_t(bytes.size() - 8));
         put32_at(format.data_start - 4, data_bytes);
         const std::string fact = "fact";
-        const auto fact_at = std::search(bytes.begin(), bytes.end(), fact.begin(), fact.end()) - bytes.begin();
+        const auto fact_at
+            = std::search(bytes.begin(), bytes.end(), fact.begin(), fact.end()) - bytes.begin();
         put32_at(size_t(fact_at) + 8, uint32_t(counted));
         const std::string path = test::work_path(name + "_short.wav");
         ASSERT_TRUE(test::write_bytes(path, bytes));

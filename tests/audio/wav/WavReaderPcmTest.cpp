@@ -165,8 +165,8 @@ TEST(WavReaderPcm, EachReaderAcceptsOnlyItsOwnFormat)
         EXPECT_EQ(as_pcm.is_open(), c.pcm);
         EXPECT_EQ(as_adpcm.is_open(), c.adpcm);
         EXPECT_EQ(as_gsm.is_open(), c.gsm);
-        for (MediaControl* control : { static_cast<MediaControl*>(&as_pcm), static_cast<MediaControl*>(&as_adpcm),
-                 static_cast<MediaControl*>(&as_gsm) }) {
+        for (MediaControl* control : { static_cast<MediaControl*>(&as_pcm),
+                 static_cast<MediaControl*>(&as_adpcm), static_cast<MediaControl*>(&as_gsm) }) {
             if (!control->is_open()) {
                 EXPECT_TRUE(control->is_end());
                 EXPECT_FALSE(control->pump(100));

@@ -120,8 +120,8 @@ TEST(CliFlacOpus, PlayPlaysTheStretchAsked)
     const Pcm reference = tonaro::test::flac_reference(flac, 2, 22050);
     const std::string capture = work_path("cli_played.raw");
     std::remove(capture.c_str());
-    const CliRun run = cli({ "play", flac, "--from", "0.2" },
-        "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE='" + capture + "'");
+    const CliRun run
+        = cli({ "play", flac, "--from", "0.2" }, "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE='" + capture + "'");
     ASSERT_EQ(run.exit_code, 0) << run.err;
     const std::vector<uint8_t> played = disk_audio::without_silence(disk_audio::read_bytes(capture), 2, 16);
     std::vector<uint8_t> expected;

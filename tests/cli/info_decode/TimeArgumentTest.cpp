@@ -22,7 +22,8 @@ TEST(TimeArgument, ParsesSecondsAndMinutes)
         ASSERT_TRUE(t.has_value()) << text;
         EXPECT_DOUBLE_EQ(*t, seconds) << text;
     }
-    for (const char* text : { "", "-1", "1:", ":5", "1:60", "1:2:3:4", "abc", "1.2.3", "1:02.5x", "1e3", " 1" })
+    for (const char* text :
+        { "", "-1", "1:", ":5", "1:60", "1:2:3:4", "abc", "1.2.3", "1:02.5x", "1e3", " 1" })
         EXPECT_FALSE(parse_time(text).has_value()) << '"' << text << '"';
 }
 

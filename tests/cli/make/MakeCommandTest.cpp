@@ -6,14 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
-#include <algorithm>
-#include <cmath>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -124,7 +124,9 @@ std::string tone_wav()
 std::string probe(const std::string& file)
 {
     return shell("ffprobe -v error -show_entries stream=codec_name,channels,bit_rate,sample_rate "
-                 "-of default=nw=1 " + quote(file)).out;
+                 "-of default=nw=1 "
+        + quote(file))
+        .out;
 }
 
 std::string contents(const std::string& path)
@@ -180,14 +182,17 @@ TEST(MakeCommand, PartsMakeNoDifferenceToTheFile)
         const char* range;
     } cases[] = {
         { "wav", tone_wav(), "--start 0.3" },
-        { "mp3", mp3_source("long", "-r 44100 -c 2 -b 16", "synth 120 pluck 220 vol 0.3"), "--start 30.3 --end 1:15" },
+        { "mp3", mp3_source("long", "-r 44100 -c 2 -b 16", "synth 120 pluck 220 vol 0.3"),
+            "--start 30.3 --end 1:15" },
     };
     std::string folder = work_folder("parts");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string prefix = std::string(c.name) + "-";
         for (const char* parts : { "1", "2", "3", "auto" })
-            ASSERT_EQ(make(folder, quote(c.source) + " " + c.range + " --parts " + parts + " -o " + prefix + parts + ".mp3")
+            ASSERT_EQ(make(folder,
+                          quote(c.source) + " " + c.range + " --parts " + parts + " -o " + prefix + parts
+                              + ".mp3")
                           .status,
                 0)
                 << parts;
@@ -316,8 +321,8 @@ TEST(MakeCommand, AFullDiskLeavesNoFileAndExitsWithOne)
     std::string folder = work_folder("full");
     // Files may grow to 20 KiB; the 10 s ring tone needs about 80 kB.
     // SIGXFSZ is ignored, so the write comes back short as on a full disk.
-    Outcome run = shell("cd " + quote(folder) + " && trap '' XFSZ && ulimit -f 20 && " + quote(cli()) + " make "
-        + quote(tone_wav()) + " --start 0 -o out.mp3");
+    Outcome run = shell("cd " + quote(folder) + " && trap '' XFSZ && ulimit -f 20 && " + quote(cli())
+        + " make " + quote(tone_wav()) + " --start 0 -o out.mp3");
     EXPECT_EQ(run.status, 1);
     EXPECT_FALSE(fs::exists(folder + "/out.mp3"));
 }
@@ -329,8 +334,8 @@ TEST(MakeCommand, AFailedReplacementKeepsTheOldFile)
         std::ofstream old(folder + "/out.mp3", std::ios::binary);
         old << "the ring tone made yesterday";
     }
-    Outcome run = shell("cd " + quote(folder) + " && trap '' XFSZ && ulimit -f 20 && " + quote(cli()) + " make "
-        + quote(tone_wav()) + " --start 0 -o out.mp3 --force");
+    Outcome run = shell("cd " + quote(folder) + " && trap '' XFSZ && ulimit -f 20 && " + quote(cli())
+        + " make " + quote(tone_wav()) + " --start 0 -o out.mp3 --force");
     EXPECT_EQ(run.status, 1);
     std::ifstream in(folder + "/out.mp3", std::ios::binary);
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -341,7 +346,8 @@ TEST(MakeCommand, AFailedReplacementKeepsTheOldFile)
 
 // Starts tonaro-cli make with stderr on a pipe; `signal` goes to it once a
 // line containing `wait_for` appeared there. Returns the exit code.
-int interrupt_when(const std::string& folder, const std::string& input, const std::string& wait_for, int signal = SIGINT)
+int interrupt_when(const std::string& folder, const std::string& input, const std::string& wait_for,
+    int signal = SIGINT)
 {
     int fds[2];
     if (pipe(fds) != 0)
@@ -413,7 +419,10 @@ struct Started {
 
 Started start_make(const std::string& folder, const std::string& arguments)
 {
-    return { popen(("cd " + quote(folder) + " && exec " + quote(cli()) + " make " + arguments + " 2>&1").c_str(), "r") };
+    return {
+        popen(("cd " + quote(folder) + " && exec " + quote(cli()) + " make " + arguments + " 2>&1").c_str(),
+            "r")
+    };
 }
 
 std::vector<std::string> entries(const std::string& folder)
@@ -493,7 +502,9 @@ TEST(MakeCommand, ATargetThatCannotBeWrittenIsReportedAsSuch)
     };
     for (const Case& c : cases) {
         for (const char* force : { "", " --force" }) {
-            Outcome run = start_make(folder, quote(tone_wav()) + " --start 0 --end 1 -o " + quote(c.output) + force).run();
+            Outcome run
+                = start_make(folder, quote(tone_wav()) + " --start 0 --end 1 -o " + quote(c.output) + force)
+                      .run();
             EXPECT_EQ(run.status, 2) << c.output;
             EXPECT_NE(run.out.find(c.says), std::string::npos) << c.output << ": " << run.out;
             EXPECT_EQ(run.out.find("no audio came out"), std::string::npos) << run.out;
@@ -511,7 +522,8 @@ TEST(MakeCommand, TermAndHangUpLeaveNoFileEither)
     for (int signal : { SIGTERM, SIGHUP, SIGINT }) {
         std::string folder = work_folder("signals");
         EXPECT_EQ(interrupt_when(folder, input, "pass 1 of 2", signal), 1) << signal;
-        EXPECT_TRUE(entries(folder).empty()) << signal << ": " << (entries(folder).empty() ? "" : entries(folder)[0]);
+        EXPECT_TRUE(entries(folder).empty())
+            << signal << ": " << (entries(folder).empty() ? "" : entries(folder)[0]);
     }
 }
 
@@ -525,9 +537,9 @@ TEST(MakeCommand, TheRingToneReachesTheDiskBeforeAndAfterItsRename)
     std::ofstream(folder + "/out.mp3") << "old";
     std::string trace = folder + "/../durable.trace";
     // The leak checker cannot stop a traced process's threads: it is left out.
-    Outcome run = shell("cd " + quote(folder) + " && ASAN_OPTIONS=detect_leaks=0 strace -f -qq -o " + quote(trace)
-        + " -e trace=openat,fsync,fdatasync,rename,renameat,renameat2,link,linkat " + quote(cli()) + " make "
-        + quote(tone_wav()) + " --start 0 --end 1 -o out.mp3 --force");
+    Outcome run = shell("cd " + quote(folder) + " && ASAN_OPTIONS=detect_leaks=0 strace -f -qq -o "
+        + quote(trace) + " -e trace=openat,fsync,fdatasync,rename,renameat,renameat2,link,linkat "
+        + quote(cli()) + " make " + quote(tone_wav()) + " --start 0 --end 1 -o out.mp3 --force");
     ASSERT_EQ(run.status, 0);
     bool file_synced = false, renamed = false, folder_synced = false;
     for (const tonaro::testing::TracedCall& call : tonaro::testing::read_strace(trace)) {
@@ -535,11 +547,12 @@ TEST(MakeCommand, TheRingToneReachesTheDiskBeforeAndAfterItsRename)
             const std::string& what = call.synced;
             if (!renamed && what.find(".partial") != std::string::npos)
                 file_synced = true;
-            if (renamed && what.find(".partial") == std::string::npos && what.find(".mp3") == std::string::npos)
+            if (renamed && what.find(".partial") == std::string::npos
+                && what.find(".mp3") == std::string::npos)
                 folder_synced = true;
         }
-        if (call.line.find("rename") != std::string::npos && call.line.find("\"out.mp3\"") != std::string::npos
-            && call.result == "0")
+        if (call.line.find("rename") != std::string::npos
+            && call.line.find("\"out.mp3\"") != std::string::npos && call.result == "0")
             renamed = true;
     }
     EXPECT_TRUE(file_synced) << "the file is flushed before the rename";

@@ -53,7 +53,9 @@ Clip make_clip(const std::string& name, double seconds)
     Clip clip { disk_audio::work_file(name + ".wav"), {} };
     const std::string raw = disk_audio::work_file(name + ".pcm");
     const std::string length = std::to_string(seconds);
-    EXPECT_EQ(run("sox -n -r 22050 -c 2 -b 16 '" + clip.wav + "' synth " + length + " sine 440 sine 660 vol 0.5"), 0);
+    EXPECT_EQ(run("sox -n -r 22050 -c 2 -b 16 '" + clip.wav + "' synth " + length
+                  + " sine 440 sine 660 vol 0.5"),
+        0);
     EXPECT_EQ(run("sox '" + clip.wav + "' -t raw -e signed -b 16 '" + raw + "'"), 0);
     clip.pcm = disk_audio::read_bytes(raw);
     return clip;
@@ -71,8 +73,8 @@ Played play(const std::string& name, const std::string& arguments, const std::st
     const std::string capture = disk_audio::work_file(name + "-played.raw");
     const std::string messages = disk_audio::work_file(name + "-messages.txt");
     std::remove(capture.c_str());
-    const std::string command = "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE='" + capture + "' " + prefix + "'" + cli() + "' play "
-        + arguments + " 2>'" + messages + "'";
+    const std::string command = "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE='" + capture + "' " + prefix + "'"
+        + cli() + "' play " + arguments + " 2>'" + messages + "'";
     Played played;
     played.exit_code = run(command);
     played.pcm = disk_audio::without_silence(disk_audio::read_bytes(capture), 2, 16);
@@ -138,7 +140,8 @@ TEST(PlayCommand, AppliesFadeInAndFadeOut)
     Clip clip = make_clip("fades", 0.5);
     Played played = play("fades", "'" + clip.wav + "' --fade-in 0.1 --fade-out 0.2");
     EXPECT_EQ(played.exit_code, 0) << played.messages;
-    std::vector<uint8_t> expected = faded(clip.pcm, 2205, static_cast<int>(22050 * 0.3), static_cast<int>(22050 * 0.5));
+    std::vector<uint8_t> expected
+        = faded(clip.pcm, 2205, static_cast<int>(22050 * 0.3), static_cast<int>(22050 * 0.5));
     EXPECT_TRUE(played.pcm == disk_audio::without_silence(expected, 2, 16));
 }
 
@@ -149,7 +152,8 @@ TEST(PlayCommand, ShowsThePlayedPositionEverySecond)
     EXPECT_EQ(played.exit_code, 0) << played.messages;
     std::regex line("tonaro-cli: ([0-9]+\\.[0-9]) s\n");
     std::vector<double> shown;
-    for (auto it = std::sregex_iterator(played.messages.begin(), played.messages.end(), line); it != std::sregex_iterator(); ++it)
+    for (auto it = std::sregex_iterator(played.messages.begin(), played.messages.end(), line);
+         it != std::sregex_iterator(); ++it)
         shown.push_back(std::stod((*it)[1]));
     ASSERT_GE(shown.size(), 2u) << played.messages;
     EXPECT_NEAR(shown[0], 1.0, 0.3);

@@ -34,7 +34,9 @@ std::string field(const std::string& text, const std::string& name)
 std::string ffprobe(const std::string& path, const std::string& entry)
 {
     std::string out;
-    EXPECT_TRUE(run_tool({ "ffprobe", "-v", "error", "-show_entries", entry, "-of", "default=nw=1:nk=1", path }, &out));
+    EXPECT_TRUE(
+        run_tool({ "ffprobe", "-v", "error", "-show_entries", entry, "-of", "default=nw=1:nk=1", path },
+            &out));
     return out.substr(0, out.find_first_of("\r\n"));
 }
 

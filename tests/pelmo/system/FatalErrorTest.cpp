@@ -1,5 +1,5 @@
-#include "LogReader.h"
 #include "pelmo/system/FatalError.h"
+#include "LogReader.h"
 #include "pelmo/system/Registry.h"
 #include "support/TestFolder.h"
 

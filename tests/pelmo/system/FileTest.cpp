@@ -20,10 +20,7 @@ std::string contents(const std::string& host)
     return s.str();
 }
 
-std::u16string device(const std::string& host)
-{
-    return device_path(host);
-}
+std::u16string device(const std::string& host) { return device_path(host); }
 
 }
 

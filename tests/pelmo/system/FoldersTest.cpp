@@ -1,5 +1,5 @@
-#include "LogReader.h"
 #include "pelmo/system/Folders.h"
+#include "LogReader.h"
 #include "pelmo/system/Paths.h"
 #include "pelmo/system/Registry.h"
 #include "support/TestFolder.h"
@@ -24,10 +24,7 @@ struct Recorder : EntryVisitor {
     }
 };
 
-void touch(const std::filesystem::path& path)
-{
-    std::ofstream(path) << "x";
-}
+void touch(const std::filesystem::path& path) { std::ofstream(path) << "x"; }
 
 }
 

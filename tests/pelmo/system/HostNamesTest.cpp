@@ -89,7 +89,8 @@ TEST(HostNames, ADotDotBackslashNameStaysInsideItsFolder)
 
 TEST(HostNames, DeviceAndHostFormsConvertBothWays)
 {
-    const char* names[] = { "/tmp/x", "/a b/c.mp3", "/AC\\DC/back\\\\slashes\\", "/\xc3\xa9t\xc3\xa9\\x", "/" };
+    const char* names[]
+        = { "/tmp/x", "/a b/c.mp3", "/AC\\DC/back\\\\slashes\\", "/\xc3\xa9t\xc3\xa9\\x", "/" };
     for (const char* name : names)
         EXPECT_EQ(host_path(device_path(name)), name) << name;
     // Device separators stay separators.

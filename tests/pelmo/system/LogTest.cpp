@@ -1,5 +1,5 @@
-#include "LogReader.h"
 #include "pelmo/system/Log.h"
+#include "LogReader.h"
 #include "pelmo/system/Registry.h"
 #include "support/TestFolder.h"
 

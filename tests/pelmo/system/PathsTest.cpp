@@ -1,5 +1,5 @@
-#include "pelmo/system/AppIdentity.h"
 #include "pelmo/system/Paths.h"
+#include "pelmo/system/AppIdentity.h"
 #include "pelmo/system/SpecialFolders.h"
 
 #include <cstdlib>

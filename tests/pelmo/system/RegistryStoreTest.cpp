@@ -48,7 +48,8 @@ TEST(RegistryStore, ALinkPlantedBesideTheStoreIsNeverFollowed)
     std::string victim = folder / "victim.txt";
     std::ofstream(victim) << "precious";
     // Where a predictable temporary name would be.
-    for (const std::string& name : { store + ".tmp" + std::to_string(getpid()), store + ".tmp", store + ".new" })
+    for (const std::string& name :
+        { store + ".tmp" + std::to_string(getpid()), store + ".tmp", store + ".new" })
         ASSERT_EQ(symlink(victim.c_str(), name.c_str()), 0);
     ASSERT_TRUE(write_string(key, u"Sound", u"ring.mp3"));
     EXPECT_EQ(contents(victim), "precious");
@@ -76,15 +77,18 @@ TEST(RegistryStore, TheReaderIsStrict)
                                               "Sign=text:%+5\n"
                                               "Short=text:100%\n"
                                               "NotHex=text:%zz\n"
-                                              "Huge=text:" + long_line + "\n"
-                                              "Spaced=dword: 5\n"
-                                              "Negative=dword:-1\n"
-                                              "Number=dword:4000000000\n"
-                                              "Hex=dword:0x10\n"
-                                              "After=dword:9\n";
+                                              "Huge=text:"
+            + long_line
+            + "\n"
+              "Spaced=dword: 5\n"
+              "Negative=dword:-1\n"
+              "Number=dword:4000000000\n"
+              "Hex=dword:0x10\n"
+              "After=dword:9\n";
     EXPECT_EQ(read_string(key, u"Good"), u"50% off\nnext line");
     for (const char16_t* refused : { u"Sign", u"Short", u"NotHex", u"Huge" })
-        EXPECT_FALSE(read_string(key, refused)) << std::string(refused, refused + std::char_traits<char16_t>::length(refused));
+        EXPECT_FALSE(read_string(key, refused))
+            << std::string(refused, refused + std::char_traits<char16_t>::length(refused));
     EXPECT_FALSE(read_dword(key, u"Spaced"));
     EXPECT_FALSE(read_dword(key, u"Negative"));
     EXPECT_EQ(read_dword(key, u"Number"), 4000000000u);

@@ -1,11 +1,11 @@
 // Publishing finished files, whole-file writes, file identity and the
 // desktop opener: the building blocks that keep a user's files whole.
 
+#include "pelmo/system/SafeFile.h"
 #include "ChildProcess.h"
 #include "pelmo/system/File.h"
 #include "pelmo/system/FileIdentity.h"
 #include "pelmo/system/Paths.h"
-#include "pelmo/system/SafeFile.h"
 #include "pelmo/system/Shell.h"
 #include "support/StraceCalls.h"
 #include "support/TestFolder.h"
@@ -167,8 +167,9 @@ TEST(SafeFile, FlushAndWholeFileWritesReachTheDisk)
     std::string trace = folder / "trace.txt";
     setenv("TONARO_WHOLE_TARGET", target.c_str(), 1);
     // The leak checker cannot stop a traced process's threads: it is left out.
-    std::string command = "TONARO_TEST_CHILD=durable-writer ASAN_OPTIONS=detect_leaks=0 strace -f -qq -o '" + trace
-        + "' -e trace=openat,fsync,fdatasync,rename,renameat,renameat2 /proc/" + std::to_string(getpid()) + "/exe";
+    std::string command = "TONARO_TEST_CHILD=durable-writer ASAN_OPTIONS=detect_leaks=0 strace -f -qq -o '"
+        + trace + "' -e trace=openat,fsync,fdatasync,rename,renameat,renameat2 /proc/"
+        + std::to_string(getpid()) + "/exe";
     int status = std::system(command.c_str());
     unsetenv("TONARO_WHOLE_TARGET");
     ASSERT_EQ(status, 0);
@@ -177,12 +178,13 @@ TEST(SafeFile, FlushAndWholeFileWritesReachTheDisk)
     for (const TracedCall& call : read_strace(trace)) {
         if (call.is_sync && call.result == "0") {
             const std::string& what = call.synced;
-            events.push_back(what == target + ".flushed" ? "flush"
+            events.push_back(what == target + ".flushed"          ? "flush"
                     : what.find(".partial-") != std::string::npos ? "sync file"
-                    : what == folder.path().string() ? "sync folder" : "sync other");
+                    : what == folder.path().string()              ? "sync folder"
+                                                                  : "sync other");
         }
-        if (call.line.find("rename") != std::string::npos && call.line.find("Settings.ini\"") != std::string::npos
-            && call.result == "0")
+        if (call.line.find("rename") != std::string::npos
+            && call.line.find("Settings.ini\"") != std::string::npos && call.result == "0")
             events.push_back("rename");
     }
     EXPECT_EQ(events, (std::vector<std::string> { "flush", "sync file", "rename", "sync folder" }));
@@ -266,7 +268,8 @@ TEST(Shell, TheOpenerGetsAnAbsolutePathAndACleanSignalState)
     EXPECT_NE(text.find("arg=" + (folder / "-rf song.mp3") + "\n"), std::string::npos) << text;
     auto mask = [&](const std::string& field) {
         size_t at = text.find(field + ":\t");
-        return at == std::string::npos ? ~0ull : std::stoull(text.substr(at + field.size() + 2, 16), nullptr, 16);
+        return at == std::string::npos ? ~0ull
+                                       : std::stoull(text.substr(at + field.size() + 2, 16), nullptr, 16);
     };
     // Signal n is bit n - 1 of the masks the kernel shows.
     EXPECT_EQ(mask("SigBlk"), 0u) << text;

@@ -1,7 +1,7 @@
+#include "pelmo/system/Thread.h"
 #include "pelmo/system/AtomicCounter.h"
 #include "pelmo/system/Event.h"
 #include "pelmo/system/Lock.h"
-#include "pelmo/system/Thread.h"
 
 #include <atomic>
 #include <chrono>

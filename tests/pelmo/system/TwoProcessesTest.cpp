@@ -52,8 +52,9 @@ TEST(TwoProcesses, ASecondCopyAppendsToTheRunningCopysLog)
     flush_log();
     LogFile file = read_log_file();
     EXPECT_TRUE(file.has_byte_order_mark);
-    EXPECT_EQ(file.lines, (std::vector<std::u16string> {
-                              u"first copy 1", u"first copy 2", u"second copy 1", u"second copy 2", u"first copy 3" }));
+    EXPECT_EQ(file.lines,
+        (std::vector<std::u16string> { u"first copy 1", u"first copy 2", u"second copy 1", u"second copy 2",
+            u"first copy 3" }));
     // Switching the log off and on again in the running copy, with no other
     // copy logging, still starts an empty file.
     write_dword(zema, u"Log", 0);

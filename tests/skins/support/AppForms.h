@@ -15,12 +15,12 @@ enum class Kind {
     Label,
     Picture,
     Panel,
-    FileList,   // the browser's grid: scroll area, grid and file list reads
+    FileList, // the browser's grid: scroll area, grid and file list reads
     PositionBar,
-    Waveform,   // automatic ("Auto.Waveform"): background, insets, colours
+    Waveform, // automatic ("Auto.Waveform"): background, insets, colours
     Progress,
     Edit,
-    SoftKey,    // a soft-key item control: common reads and its text
+    SoftKey, // a soft-key item control: common reads and its text
     MenuMain,
 };
 
@@ -44,12 +44,14 @@ inline const std::vector<Section>& main_skin_sections()
 {
     static const std::vector<Section> sections = {
         { u"FormMain",
-            { { u"MenuMain", Kind::MenuMain }, { u"panelFile", Kind::Panel }, { u"panelOneButton", Kind::Panel },
-                { u"panelExact", Kind::Panel }, { u"panelSave", Kind::Panel }, { u"pbPosition", Kind::PositionBar } } },
+            { { u"MenuMain", Kind::MenuMain }, { u"panelFile", Kind::Panel },
+                { u"panelOneButton", Kind::Panel }, { u"panelExact", Kind::Panel },
+                { u"panelSave", Kind::Panel }, { u"pbPosition", Kind::PositionBar } } },
         { u"FormConverting",
-            { { u"MenuMain", Kind::MenuMain }, { u"btnCancel", Kind::Button }, { u"pbConverting", Kind::Progress },
-                { u"frmConverting", Kind::Label } } },
-        { u"FormReport", { { u"MenuMain", Kind::MenuMain }, { u"btnOk", Kind::Button }, { u"frmReport", Kind::Label } } },
+            { { u"MenuMain", Kind::MenuMain }, { u"btnCancel", Kind::Button },
+                { u"pbConverting", Kind::Progress }, { u"frmConverting", Kind::Label } } },
+        { u"FormReport",
+            { { u"MenuMain", Kind::MenuMain }, { u"btnOk", Kind::Button }, { u"frmReport", Kind::Label } } },
         { u"FormYesNo",
             { { u"MenuMain", Kind::MenuMain }, { u"btnYes", Kind::Button }, { u"btnNo", Kind::Button },
                 { u"frmReport", Kind::Label } } },
@@ -73,7 +75,8 @@ inline const std::vector<Section>& panel_sections()
                 { u"btnBig", Kind::Button }, { u"frmTextRingtone", Kind::Label } } },
         { u"panelExact",
             { { u"Cancel", Kind::SoftKey }, { u"Confirm", Kind::SoftKey }, { u"frmConfirm", Kind::Label },
-                { u"btnConfirm", Kind::Button }, { u"btnLeft", Kind::Button, true }, { u"btnRight", Kind::Button, true } } },
+                { u"btnConfirm", Kind::Button }, { u"btnLeft", Kind::Button, true },
+                { u"btnRight", Kind::Button, true } } },
         { u"panelSave",
             { { u"Cancel", Kind::SoftKey }, { u"chkPlay", Kind::CheckBox }, { u"btnSave", Kind::Button },
                 { u"btnAssign", Kind::Button }, { u"btnExit", Kind::Button } } },

@@ -2,7 +2,8 @@
 
 namespace skin_check {
 
-std::vector<std::u16string> label_lines(const pelmo::Font& font, std::u16string_view text, int inner_width, bool wrap)
+std::vector<std::u16string> label_lines(const pelmo::Font& font, std::u16string_view text, int inner_width,
+    bool wrap)
 {
     if (!wrap)
         return { std::u16string(text) };

@@ -25,7 +25,8 @@ double contrast(uint32_t a, uint32_t b)
             double s = v / 255.0;
             return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
         };
-        return 0.2126 * channel((c >> 16) & 0xFF) + 0.7152 * channel((c >> 8) & 0xFF) + 0.0722 * channel(c & 0xFF);
+        return 0.2126 * channel((c >> 16) & 0xFF) + 0.7152 * channel((c >> 8) & 0xFF)
+            + 0.0722 * channel(c & 0xFF);
     };
     double la = luminance(a), lb = luminance(b);
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
@@ -44,13 +45,14 @@ std::string where(const Control& c) { return narrow(c.section) + "/" + narrow(c.
 
 std::string rect_text(const Rect& r)
 {
-    return "(" + std::to_string(r.left) + ", " + std::to_string(r.top) + ", " + std::to_string(r.width()) + " x "
-        + std::to_string(r.height()) + ")";
+    return "(" + std::to_string(r.left) + ", " + std::to_string(r.top) + ", " + std::to_string(r.width())
+        + " x " + std::to_string(r.height()) + ")";
 }
 
 bool inside(const Rect& inner, const Rect& outer)
 {
-    return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right && inner.bottom <= outer.bottom;
+    return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right
+        && inner.bottom <= outer.bottom;
 }
 
 bool meets(const Rect& a, const Rect& b) { return !a.intersect(b).is_empty(); }
@@ -61,7 +63,10 @@ bool shows(const Control& c)
 }
 
 uint32_t rgb_of(platform::Color c) { return c & 0xFFFFFFu; }
-uint32_t rgb_of(const pelmo::SkinColor& c) { return (uint32_t(c.red) << 16) | (uint32_t(c.green) << 8) | c.blue; }
+uint32_t rgb_of(const pelmo::SkinColor& c)
+{
+    return (uint32_t(c.red) << 16) | (uint32_t(c.green) << 8) | c.blue;
+}
 
 // The colour in the middle of a picture's stretched part, over `backdrop`
 // where the picture is not opaque there.
@@ -104,7 +109,8 @@ private:
     void problem(const std::string& text) { m_problems.push_back(text); }
     void container(const std::vector<Control>& controls, const Rect& bounds);
     void pictures_fit(const Control& c);
-    void text_fits(const Control& c, const pelmo::Font& font, const std::u16string& text, const std::string& what);
+    void text_fits(const Control& c, const pelmo::Font& font, const std::u16string& text,
+        const std::string& what);
     void label_fits(const Control& c, const std::u16string& text, const std::string& what);
     void looks_contrast(const Control& c, uint32_t backdrop);
     void label_contrast(const Control& c, const platform::Bitmap& screen);
@@ -126,14 +132,16 @@ void Checker::touch_target(const Control& c)
     int w = c.rect.width(), h = c.rect.height();
     if (c.kind == Kind::FileList)
         w = h = c.ints.at(u"ItemHeight");
-    else if (c.kind != Kind::Button && c.kind != Kind::CheckBox && c.kind != Kind::Edit && c.kind != Kind::PositionBar)
+    else if (c.kind != Kind::Button && c.kind != Kind::CheckBox && c.kind != Kind::Edit
+        && c.kind != Kind::PositionBar)
         return;
     if (std::min(w, h) < least)
-        problem(where(c) + " is " + std::to_string(w) + " x " + std::to_string(h) + ", smaller than a finger ("
-            + std::to_string(least) + ")");
+        problem(where(c) + " is " + std::to_string(w) + " x " + std::to_string(h)
+            + ", smaller than a finger (" + std::to_string(least) + ")");
 }
 
-void Checker::each_control(const std::vector<Control>& controls, const std::function<void(const Control&)>& visit)
+void Checker::each_control(const std::vector<Control>& controls,
+    const std::function<void(const Control&)>& visit)
 {
     for (const Control& c : controls) {
         visit(c);
@@ -180,7 +188,8 @@ void Checker::container(const std::vector<Control>& controls, const Rect& bounds
             if (!shows(a) || !shows(b) || a.z_order < 0 || b.z_order < 0 || never_together(a, b))
                 continue;
             if (meets(a.rect, b.rect))
-                problem(where(a) + " " + rect_text(a.rect) + " overlaps " + narrow(b.name) + " " + rect_text(b.rect));
+                problem(where(a) + " " + rect_text(a.rect) + " overlaps " + narrow(b.name) + " "
+                    + rect_text(b.rect));
         }
     }
 }
@@ -193,14 +202,14 @@ void Checker::pictures_fit(const Control& c)
             return;
         const Size border = p.border_size();
         if (border.width > size.width || border.height > size.height)
-            problem(where(c) + ": the fixed borders of \"" + what + "\" (" + std::to_string(border.width) + " x "
-                + std::to_string(border.height) + ") do not fit its " + std::to_string(size.width) + " x "
-                + std::to_string(size.height) + " (corners would be cut)");
+            problem(where(c) + ": the fixed borders of \"" + what + "\" (" + std::to_string(border.width)
+                + " x " + std::to_string(border.height) + ") do not fit its " + std::to_string(size.width)
+                + " x " + std::to_string(size.height) + " (corners would be cut)");
         else if (exact_when_whole && border.width == 0 && border.height == 0 && p.size().width > 1
             && p.size().height > 1 && (p.size().width != size.width || p.size().height != size.height))
             problem(where(c) + ": \"" + what + "\" (" + std::to_string(p.size().width) + " x "
-                + std::to_string(p.size().height) + ") would be stretched to " + std::to_string(size.width) + " x "
-                + std::to_string(size.height));
+                + std::to_string(p.size().height) + ") would be stretched to " + std::to_string(size.width)
+                + " x " + std::to_string(size.height));
     };
     if (c.kind == Kind::Button || c.kind == Kind::CheckBox || c.kind == Kind::Edit) {
         for (const auto& [name, look] : c.looks)
@@ -230,19 +239,20 @@ void Checker::pictures_fit(const Control& c)
 void Checker::structure(const Form& form, const Size& work)
 {
     if (form.size.width != work.width || form.size.height != work.height)
-        problem(narrow(form.name) + " is " + std::to_string(form.size.width) + " x " + std::to_string(form.size.height)
-            + " on a work area of " + std::to_string(work.width) + " x " + std::to_string(work.height)
-            + " (the wrong variant, or none made for this screen)");
+        problem(narrow(form.name) + " is " + std::to_string(form.size.width) + " x "
+            + std::to_string(form.size.height) + " on a work area of " + std::to_string(work.width) + " x "
+            + std::to_string(work.height) + " (the wrong variant, or none made for this screen)");
     container(form.controls, Rect::from_size({ 0, 0 }, form.size));
 }
 
-void Checker::text_fits(const Control& c, const pelmo::Font& font, const std::u16string& text, const std::string& what)
+void Checker::text_fits(const Control& c, const pelmo::Font& font, const std::u16string& text,
+    const std::string& what)
 {
     const Rect box = text_box(c);
     const Size extent = font.measure(text);
     if (extent.width > box.width() || extent.height > box.height())
-        problem(where(c) + " [" + what + "]: \"" + narrow(text) + "\" is " + std::to_string(extent.width) + " x "
-            + std::to_string(extent.height) + ", its room " + std::to_string(box.width()) + " x "
+        problem(where(c) + " [" + what + "]: \"" + narrow(text) + "\" is " + std::to_string(extent.width)
+            + " x " + std::to_string(extent.height) + ", its room " + std::to_string(box.width()) + " x "
             + std::to_string(box.height()));
 }
 
@@ -260,8 +270,9 @@ void Checker::label_fits(const Control& c, const std::u16string& text, const std
         bottom = line_h <= box.height() + 2 * grow ? 0 : height + 1;
     } else {
         const int top = c.v_align == 0 ? c.border_min.y
-            : c.v_align == 1           ? c.border_min.y + std::max(0, (height - c.border_min.y - c.border_max.y - total) / 2)
-                                       : height - c.border_max.y - total;
+            : c.v_align == 1
+            ? c.border_min.y + std::max(0, (height - c.border_min.y - c.border_max.y - total) / 2)
+            : height - c.border_max.y - total;
         bottom = top + total;
     }
     int widest = 0;
@@ -269,8 +280,8 @@ void Checker::label_fits(const Control& c, const std::u16string& text, const std
         widest = std::max(widest, font.measure(line).width);
     if (bottom > height || widest > box.width())
         problem(where(c) + " [" + what + "]: \"" + narrow(text) + "\" needs " + std::to_string(lines.size())
-            + " lines of " + std::to_string(line_h) + " px, up to " + std::to_string(widest) + " px wide; the label is "
-            + std::to_string(box.width()) + " x " + std::to_string(height));
+            + " lines of " + std::to_string(line_h) + " px, up to " + std::to_string(widest)
+            + " px wide; the label is " + std::to_string(box.width()) + " x " + std::to_string(height));
 }
 
 void Checker::texts(const Form& form, const std::string& language)
@@ -306,7 +317,8 @@ void Checker::looks_contrast(const Control& c, uint32_t backdrop)
         const double ratio = contrast(rgb_of(*look.colour), under);
         if (ratio < minimum_contrast) {
             char text[160];
-            std::snprintf(text, sizeof text, ": text of look \"%s\" has contrast %.2f:1 on its picture (#%06X on #%06X)",
+            std::snprintf(text, sizeof text,
+                ": text of look \"%s\" has contrast %.2f:1 on its picture (#%06X on #%06X)",
                 narrow(name).c_str(), ratio, rgb_of(*look.colour), under);
             problem(where(c) + text);
         }
@@ -325,8 +337,8 @@ void Checker::label_contrast(const Control& c, const platform::Bitmap& screen)
     const double ratio = contrast(rgb_of(*normal.colour), under);
     if (ratio < minimum_contrast) {
         char text[160];
-        std::snprintf(text, sizeof text, ": text has contrast %.2f:1 on what lies under it (#%06X on #%06X)", ratio,
-            rgb_of(*normal.colour), under);
+        std::snprintf(text, sizeof text, ": text has contrast %.2f:1 on what lies under it (#%06X on #%06X)",
+            ratio, rgb_of(*normal.colour), under);
         problem(where(c) + text);
     }
 }
@@ -402,8 +414,8 @@ std::vector<std::string> check_screen(const Screen& screen)
         if (!n.skin->check_version(u"Tonaro_1.00", size))
             problems.push_back(std::string(n.name) + ": check_version is false");
         if (n.skin->scale() != screen.scale)
-            problems.push_back(std::string(n.name) + ": scale " + std::to_string(n.skin->scale()) + ", expected "
-                + std::to_string(screen.scale));
+            problems.push_back(std::string(n.name) + ": scale " + std::to_string(n.skin->scale())
+                + ", expected " + std::to_string(screen.scale));
     }
 
     // A Smartphone has keys, not a touch screen.
@@ -423,7 +435,8 @@ std::vector<std::string> check_screen(const Screen& screen)
         // Structure and colours do not change with the language.
         if (first) {
             problems.insert(problems.end(), main_reader.problems().begin(), main_reader.problems().end());
-            problems.insert(problems.end(), dialogs_reader.problems().begin(), dialogs_reader.problems().end());
+            problems.insert(problems.end(), dialogs_reader.problems().begin(),
+                dialogs_reader.problems().end());
             for (const Form& form : forms) {
                 checker.structure(form, work);
                 checker.contrast_of(form);

@@ -9,8 +9,8 @@ namespace {
 constexpr pelmo::SkinColor absent_colour { 1, 2, 3, 77 };
 constexpr int forbidden_sentinel = 199901;
 
-const std::u16string button_look_names[] = { u"Normal", u"NormalFocus", u"Pressed", u"Highlighted",
-    u"HighlightedFocus", u"Disabled" };
+const std::u16string button_look_names[]
+    = { u"Normal", u"NormalFocus", u"Pressed", u"Highlighted", u"HighlightedFocus", u"Disabled" };
 const std::u16string edit_look_names[] = { u"Normal", u"NormalFocused", u"Highlighted", u"HighlightedFocused",
     u"Disabled", u"Readonly", u"Selection", u"SelectionFocused" };
 const std::u16string anchor_names[] = { u"", u"MIN_SIDE", u"BOTH_SIDE", u"MAX_SIDE", u"RATIO", u"CENTER" };
@@ -53,8 +53,9 @@ bool button_is_drawn(std::u16string_view action, bool smartphone, bool wants_foc
 {
     if (action == u"CAPTION" || action == u"BUTTON_SYSMENU")
         return false;
-    static const std::u16string borders[] = { u"BORDER_LEFT", u"BORDER_RIGHT", u"BORDER_BOTTOM", u"BORDER_TOP",
-        u"CORNER_BOTTOM_LEFT", u"CORNER_BOTTOM_RIGHT", u"CORNER_TOP_LEFT", u"CORNER_TOP_RIGHT" };
+    static const std::u16string borders[]
+        = { u"BORDER_LEFT", u"BORDER_RIGHT", u"BORDER_BOTTOM", u"BORDER_TOP", u"CORNER_BOTTOM_LEFT",
+              u"CORNER_BOTTOM_RIGHT", u"CORNER_TOP_LEFT", u"CORNER_TOP_RIGHT" };
     for (const auto& b : borders)
         if (action == b)
             return false;
@@ -85,7 +86,8 @@ void ModelReader::problem(const Control& c, const std::string& what)
     m_problems.push_back(narrow(c.section) + "/" + narrow(c.name) + ": " + what);
 }
 
-void ModelReader::require_picture(const Control& c, const pelmo::Picture& picture, const std::string& property)
+void ModelReader::require_picture(const Control& c, const pelmo::Picture& picture,
+    const std::string& property)
 {
     if (picture.is_empty())
         problem(c, "no picture \"" + property + "\"");
@@ -109,7 +111,8 @@ void ModelReader::require_look(const Control& c, const std::u16string& look_name
         problem(c, "no colour in look \"" + name + "\"");
 }
 
-Look ModelReader::read_look(const std::u16string& section, const std::u16string& name, const std::u16string& look)
+Look ModelReader::read_look(const std::u16string& section, const std::u16string& name,
+    const std::u16string& look)
 {
     Look l;
     l.picture = m_properties.get_picture(section, name, look, pelmo::Picture());
@@ -254,8 +257,8 @@ void ModelReader::read_autos(const std::u16string& section, Point origin, std::v
             : type == u"Auto.Waveform"     ? Kind::Waveform
                                            : Kind::MenuMain;
         if (kind == Kind::MenuMain) {
-            m_problems.push_back(narrow(section) + "/" + narrow(name) + ": unknown automatic control type "
-                + narrow(type));
+            m_problems.push_back(
+                narrow(section) + "/" + narrow(name) + ": unknown automatic control type " + narrow(type));
             continue;
         }
         // Automatic controls never take the focus.
@@ -286,9 +289,10 @@ void ModelReader::read_panel(Control& c)
         c.background = background;
     m_properties.get_form_picture(t, u"BackgroundFocus", pelmo::Picture());
     if (size.x != c.rect.width() || size.y != c.rect.height())
-        problem(c, "its section " + narrow(t) + " is " + std::to_string(size.x) + " x " + std::to_string(size.y)
-            + ", the panel " + std::to_string(c.rect.width()) + " x " + std::to_string(c.rect.height())
-            + " (its controls would move)");
+        problem(c,
+            "its section " + narrow(t) + " is " + std::to_string(size.x) + " x " + std::to_string(size.y)
+                + ", the panel " + std::to_string(c.rect.width()) + " x " + std::to_string(c.rect.height())
+                + " (its controls would move)");
     const Point origin { c.rect.left, c.rect.top };
     read_autos(t, origin, c.children);
     for (const Section& section : panel_sections()) {
@@ -319,8 +323,8 @@ ScrollBar ModelReader::read_scroll_bar(const std::u16string& kind, bool vertical
         if (m_properties.get_int(u"", kind, forbidden, forbidden_sentinel) != forbidden_sentinel)
             problem(holder, "sets \"" + narrow(forbidden) + "\", which only the program may set");
     }
-    const std::pair<const char16_t*, const char16_t*> parts[] = { { u"KindMin", u"Min" }, { u"KindMax", u"Max" },
-        { u"KindSpace", u"Space" }, { u"KindTrack", u"Track" } };
+    const std::pair<const char16_t*, const char16_t*> parts[] = { { u"KindMin", u"Min" },
+        { u"KindMax", u"Max" }, { u"KindSpace", u"Space" }, { u"KindTrack", u"Track" } };
     for (auto [property, part] : parts) {
         std::u16string part_kind = m_properties.get_text(u"", kind, property, u"");
         Control button;
@@ -356,8 +360,8 @@ void ModelReader::read_file_list(Control& c)
     m_properties.get_point(s, n, u"ScrollBorderMax", scroll_min);
     // Grid.
     c.ints[u"ItemHeight"] = m_properties.get_scaled_int(s, n, u"ItemHeight", 40);
-    for (const char16_t* look : { u"ItemNormal", u"ItemSelection", u"ItemHighlight", u"ItemSelectionHighlight",
-             u"HeaderNormal" })
+    for (const char16_t* look :
+        { u"ItemNormal", u"ItemSelection", u"ItemHighlight", u"ItemSelectionHighlight", u"HeaderNormal" })
         c.looks[look] = read_look(s, n, look);
     for (const char16_t* picture : { u"Normal", u"Highlighted", u"Disabled" })
         c.pictures[picture] = m_properties.get_picture(s, n, picture, pelmo::Picture());
@@ -439,7 +443,8 @@ Control ModelReader::read_control(const std::u16string& section, const std::u16s
         if (m_properties.get_text(section, name, u"InputMode", u"199901") != u"199901"
             || m_properties.get_int(section, name, u"Readonly", forbidden_sentinel) != forbidden_sentinel
             || m_properties.get_text(section, name, u"PasswordChar", u"199901") != u"199901")
-            problem(c, "sets \"InputMode\", \"Readonly\" or \"PasswordChar\", which only the program may set");
+            problem(c,
+                "sets \"InputMode\", \"Readonly\" or \"PasswordChar\", which only the program may set");
         if (c.rect.is_empty() && !m_smartphone)
             problem(c, "has no size");
         break;

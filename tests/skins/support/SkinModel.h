@@ -50,14 +50,14 @@ struct Control {
     Kind kind { Kind::Button };
     bool automatic { false };
     bool wants_focus { true };
-    Rect rect;              // form coordinates, at the skin's scale
+    Rect rect; // form coordinates, at the skin's scale
     int z_order { 0 };
     Point border_min, border_max;
     int h_align { 1 }, v_align { 1 };
     bool wrap { false }, ellipsis { false };
     std::u16string text, checked_text; // translated by the loaded language
     std::u16string action;
-    bool drawn { true };    // painted on this device edition
+    bool drawn { true }; // painted on this device edition
     std::map<std::u16string, Look> looks;
     std::map<std::u16string, pelmo::Picture> pictures;
     std::map<std::u16string, int> ints; // integers the skin gives (scaled where geometry)
@@ -107,8 +107,8 @@ private:
     void read_panel(Control& c);
     void read_file_list(Control& c);
     ScrollBar read_scroll_bar(const std::u16string& kind, bool vertical_expected);
-    std::map<std::u16string, Look> read_button_looks(const std::u16string& section, const std::u16string& name,
-        const std::u16string& prefix);
+    std::map<std::u16string, Look> read_button_looks(const std::u16string& section,
+        const std::u16string& name, const std::u16string& prefix);
     Look read_look(const std::u16string& section, const std::u16string& name, const std::u16string& look);
     void read_autos(const std::u16string& section, Point origin, std::vector<Control>& into);
 

@@ -18,10 +18,7 @@ namespace {
 Point at(const Rect& r) { return { r.left, r.top }; }
 Size size_of(const Rect& r) { return { r.width(), r.height() }; }
 
-void draw(DeviceContext& dc, const pelmo::Picture& p, const Rect& r)
-{
-    p.draw(dc, at(r), size_of(r));
-}
+void draw(DeviceContext& dc, const pelmo::Picture& p, const Rect& r) { p.draw(dc, at(r), size_of(r)); }
 
 const Look& look_or(const Control& c, const std::u16string& name, const std::u16string& fallback)
 {
@@ -36,7 +33,8 @@ void draw_text(DeviceContext& dc, const Look& look, std::u16string_view text, co
 {
     if (text.empty() || look.font.is_empty())
         return;
-    look.font.draw_text(dc, look.colour.value_or(pelmo::SkinColor {}), text, at(box), size_of(box), h, v, ellipsis);
+    look.font.draw_text(dc, look.colour.value_or(pelmo::SkinColor {}), text, at(box), size_of(box), h, v,
+        ellipsis);
 }
 
 void paint_button(DeviceContext& dc, const Control& c, const StandIn& s)
@@ -79,19 +77,23 @@ void paint_label(DeviceContext& dc, const Control& c, const StandIn& s)
     const int total = line_h * int(lines.size());
     const int height = c.rect.height();
     int top = c.v_align == 0 ? c.border_min.y
-        : c.v_align == 1     ? c.border_min.y + std::max(0, (height - c.border_min.y - c.border_max.y - total) / 2)
-                             : height - c.border_max.y - total;
+        : c.v_align == 1
+        ? c.border_min.y + std::max(0, (height - c.border_min.y - c.border_max.y - total) / 2)
+        : height - c.border_max.y - total;
     DeviceContext clipped = dc;
     clipped.intersect_clip(c.rect);
     for (const std::u16string& line : lines) {
         if (top + line_h > height) {
             if (c.ellipsis)
-                draw_text(clipped, look, u"\u2026", Rect::from_size({ c.rect.left + c.border_min.x, c.rect.top + top },
-                    { box.width(), line_h }), 0, 0);
+                draw_text(clipped, look, u"\u2026",
+                    Rect::from_size({ c.rect.left + c.border_min.x, c.rect.top + top },
+                        { box.width(), line_h }),
+                    0, 0);
             break;
         }
-        draw_text(clipped, look, line, Rect::from_size({ c.rect.left + c.border_min.x, c.rect.top + top },
-            { box.width(), line_h }), c.h_align, 0, c.ellipsis);
+        draw_text(clipped, look, line,
+            Rect::from_size({ c.rect.left + c.border_min.x, c.rect.top + top }, { box.width(), line_h }),
+            c.h_align, 0, c.ellipsis);
         top += line_h;
     }
 }
@@ -102,13 +104,15 @@ void paint_picture(DeviceContext& dc, const Control& c)
     const Size ps = p.size();
     if (ps.width <= 0 || ps.height <= 0)
         return;
-    const double scale = std::min({ 1.0, double(c.rect.width()) / ps.width, double(c.rect.height()) / ps.height });
+    const double scale
+        = std::min({ 1.0, double(c.rect.width()) / ps.width, double(c.rect.height()) / ps.height });
     const Size drawn { int(ps.width * scale), int(ps.height * scale) };
     auto place = [](int start, int extent, int inner, int align) {
         return align == 0 ? start : align == 1 ? start + (extent - inner) / 2 : start + extent - inner;
     };
-    p.draw(dc, { place(c.rect.left, c.rect.width(), drawn.width, c.h_align),
-                   place(c.rect.top, c.rect.height(), drawn.height, c.v_align) },
+    p.draw(dc,
+        { place(c.rect.left, c.rect.width(), drawn.width, c.h_align),
+            place(c.rect.top, c.rect.height(), drawn.height, c.v_align) },
         drawn);
 }
 
@@ -139,10 +143,12 @@ void paint_file_list(DeviceContext& dc, const Control& c, const StandIn& s)
                 draw(clipped, look.picture, cell);
             if (column == 0) {
                 const ListRow& r = s.rows[row];
-                const pelmo::Picture& icon = c.pictures.at(r.kind == 1 ? u"IconUp" : r.kind == 2 ? u"IconFolder"
-                                                                                             : u"IconAudioFile");
+                const pelmo::Picture& icon = c.pictures.at(r.kind == 1 ? u"IconUp"
+                        : r.kind == 2                                  ? u"IconFolder"
+                                                                       : u"IconAudioFile");
                 const Size is = icon.size();
-                icon.draw(clipped, { cell.left + (cell.width() - is.width) / 2, cell.top + (cell.height() - is.height) / 2 },
+                icon.draw(clipped,
+                    { cell.left + (cell.width() - is.width) / 2, cell.top + (cell.height() - is.height) / 2 },
                     is);
             } else if (column == 2 && !s.without_text) {
                 draw_text(clipped, look, s.rows[row].name, cell, 0, 1, true);
@@ -183,7 +189,8 @@ void paint_progress(DeviceContext& dc, const Control& c, const StandIn& s)
 {
     draw(dc, c.pictures.at(u"Background"), c.rect);
     const int t = c.ints.at(u"TrackSize");
-    c.pictures.at(u"Progress").draw(dc, at(c.rect), { int((c.rect.width() - t) * s.progress), c.rect.height() });
+    c.pictures.at(u"Progress")
+        .draw(dc, at(c.rect), { int((c.rect.width() - t) * s.progress), c.rect.height() });
 }
 
 void paint_edit(DeviceContext& dc, const Control& c, const StandIn& s)
@@ -198,8 +205,8 @@ void paint_edit(DeviceContext& dc, const Control& c, const StandIn& s)
     auto it = s.texts.find(c.name);
     if (it == s.texts.end())
         return;
-    const Rect inner { c.rect.left + c.border_min.x, c.rect.top + c.border_min.y, c.rect.right - c.border_max.x,
-        c.rect.bottom - c.border_max.y };
+    const Rect inner { c.rect.left + c.border_min.x, c.rect.top + c.border_min.y,
+        c.rect.right - c.border_max.x, c.rect.bottom - c.border_max.y };
     // The proposed name arrives selected.
     const Look& selection = c.looks.at(focused ? u"SelectionFocused" : u"Selection");
     const Size extent = look.font.measure(it->second);
@@ -260,7 +267,8 @@ std::vector<const Control*> paint_order(const std::vector<Control>& children)
 {
     std::vector<const Control*> order;
     for (const Control& c : children) {
-        auto it = std::find_if(order.begin(), order.end(), [&](const Control* o) { return o->z_order >= c.z_order; });
+        auto it = std::find_if(order.begin(), order.end(),
+            [&](const Control* o) { return o->z_order >= c.z_order; });
         order.insert(it, &c);
     }
     return order;

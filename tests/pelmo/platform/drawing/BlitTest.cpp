@@ -19,10 +19,7 @@ Bitmap numbered(int width, int height)
     return b;
 }
 
-Color at(const Bitmap& b, int x, int y)
-{
-    return b.at(x, y);
-}
+Color at(const Bitmap& b, int x, int y) { return b.at(x, y); }
 
 }
 
@@ -180,9 +177,9 @@ TEST(Fill, FillCombineLineAndPixels)
 
     Bitmap lines(5, 5, 0);
     DeviceContext ldc(&lines);
-    draw_line(ldc, { 0, 0 }, { 4, 0 }, rgb(9, 9, 9));   // x 0..3, end excluded
-    draw_line(ldc, { 4, 4 }, { 4, 1 }, rgb(8, 8, 8));   // y 4..2, end excluded
-    draw_line(ldc, { 0, 1 }, { 3, 4 }, rgb(7, 7, 7));   // diagonal, end excluded
+    draw_line(ldc, { 0, 0 }, { 4, 0 }, rgb(9, 9, 9)); // x 0..3, end excluded
+    draw_line(ldc, { 4, 4 }, { 4, 1 }, rgb(8, 8, 8)); // y 4..2, end excluded
+    draw_line(ldc, { 0, 1 }, { 3, 4 }, rgb(7, 7, 7)); // diagonal, end excluded
     EXPECT_EQ(at(lines, 3, 0), rgb(9, 9, 9));
     EXPECT_EQ(at(lines, 4, 0), 0u);
     EXPECT_EQ(at(lines, 4, 2), rgb(8, 8, 8));

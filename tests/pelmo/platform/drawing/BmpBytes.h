@@ -3,18 +3,18 @@
 // (palettes, depths, row order, padding), so they are built here by hand.
 
 #include <cstdint>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
-#include <fstream>
 
 namespace tonaro::testing {
 
 struct BmpSpec {
     int width { 1 };
     int height { 1 };
-    int bits { 24 };             // 1, 4, 8, 24 or 32
-    bool top_down { false };     // negative height in the header
+    int bits { 24 }; // 1, 4, 8, 24 or 32
+    bool top_down { false }; // negative height in the header
     std::vector<uint32_t> palette; // 0xRRGGBB entries for bits <= 8
     // 0xRRGGBB for 24 and 32 bits (0xAARRGGBB for 32), a palette index otherwise.
     std::function<uint32_t(int x, int y)> value;
@@ -70,9 +70,15 @@ inline std::vector<uint8_t> bmp_bytes(const BmpSpec& spec)
         for (int x = 0; x < spec.width; ++x) {
             uint32_t v = spec.value(x, y);
             switch (spec.bits) {
-            case 1: row[size_t(x / 8)] |= uint8_t((v & 1) << (7 - x % 8)); break;
-            case 4: row[size_t(x / 2)] |= uint8_t((v & 15) << (x % 2 ? 0 : 4)); break;
-            case 8: row[size_t(x)] = uint8_t(v); break;
+            case 1:
+                row[size_t(x / 8)] |= uint8_t((v & 1) << (7 - x % 8));
+                break;
+            case 4:
+                row[size_t(x / 2)] |= uint8_t((v & 15) << (x % 2 ? 0 : 4));
+                break;
+            case 8:
+                row[size_t(x)] = uint8_t(v);
+                break;
             case 24:
                 row[size_t(3 * x)] = uint8_t(v);
                 row[size_t(3 * x + 1)] = uint8_t(v >> 8);

@@ -14,10 +14,7 @@ using tonaro::testing::TestFolder;
 
 namespace {
 
-bool run(const std::string& command)
-{
-    return std::system(command.c_str()) == 0;
-}
+bool run(const std::string& command) { return std::system(command.c_str()) == 0; }
 
 // A test pattern written by ffmpeg in the file's format.
 std::string ffmpeg_image(const TestFolder& folder, const std::string& name)
@@ -49,7 +46,8 @@ TEST(ImageCodec, DecodesLikeFfmpegForBmpGifAndJpeg)
         const char* name;
         int tolerance; // JPEG decoders may round their colour conversion differently
     };
-    for (const Case& c : { Case { "pattern.bmp", 0 }, Case { "pattern.gif", 0 }, Case { "pattern.jpg", 6 } }) {
+    for (const Case& c :
+        { Case { "pattern.bmp", 0 }, Case { "pattern.gif", 0 }, Case { "pattern.jpg", 6 } }) {
         std::string path = ffmpeg_image(folder, c.name);
         auto bytes = tonaro::testing::read_bytes(path);
         auto reference = ffmpeg_pixels(folder, path);
@@ -158,5 +156,6 @@ TEST(ImageCodec, HeaderSizesAndRefusedClaims)
         EXPECT_FALSE(decode_image(huge.data(), huge.size(), b)) << c.name;
     }
     const uint8_t png_signature[] = { 0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 0 };
-    EXPECT_FALSE(read_image_header(png_signature, sizeof png_signature).has_value()) << "PNG is not the decompressor's";
+    EXPECT_FALSE(read_image_header(png_signature, sizeof png_signature).has_value())
+        << "PNG is not the decompressor's";
 }

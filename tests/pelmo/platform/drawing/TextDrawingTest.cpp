@@ -189,7 +189,8 @@ TEST(TextDrawing, EndEllipsisShortensTheText)
     DeviceContext sdc(&s);
     sdc.select_font(font.get());
     Rect r { 0, 0, 40, 30 };
-    draw_text(sdc, u"\U0001F3B5\U0001F3B5\U0001F3B5\U0001F3B5\U0001F3B5\U0001F3B5", r, DT_SINGLELINE | DT_END_ELLIPSIS);
+    draw_text(sdc, u"\U0001F3B5\U0001F3B5\U0001F3B5\U0001F3B5\U0001F3B5\U0001F3B5", r,
+        DT_SINGLELINE | DT_END_ELLIPSIS);
     EXPECT_FALSE(ink_box(s).is_empty());
 }
 

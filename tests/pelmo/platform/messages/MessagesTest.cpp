@@ -10,17 +10,13 @@ using namespace pelmo::platform;
 
 namespace {
 
-WindowHandle fake_window(uintptr_t n)
-{
-    return reinterpret_cast<WindowHandle>(n * 16);
-}
+WindowHandle fake_window(uintptr_t n) { return reinterpret_cast<WindowHandle>(n * 16); }
 
 // Empties the calling thread's queue between tests.
 void drain()
 {
     Message m;
-    while (peek_message(m, true)) {
-    }
+    while (peek_message(m, true)) { }
 }
 
 }

@@ -56,7 +56,8 @@ inline std::vector<uint8_t> without_silence(const std::vector<uint8_t>& bytes, i
         for (size_t i = 0; i < frame && silent; ++i)
             silent = bytes[at + i] == silence;
         if (!silent)
-            kept.insert(kept.end(), bytes.begin() + static_cast<long>(at), bytes.begin() + static_cast<long>(at + frame));
+            kept.insert(kept.end(), bytes.begin() + static_cast<long>(at),
+                bytes.begin() + static_cast<long>(at + frame));
     }
     return kept;
 }

@@ -163,7 +163,8 @@ TEST_F(WaveOutTest, PlaysBuffersInOrderAndHandsThemBack)
         const size_t out_frame = static_cast<size_t>(c.played_channels * c.bits / 8);
         for (auto& block : blocks)
             for (size_t at = 0; at < block.size(); at += in_frame)
-                expected.insert(expected.end(), block.begin() + static_cast<long>(at), block.begin() + static_cast<long>(at + out_frame));
+                expected.insert(expected.end(), block.begin() + static_cast<long>(at),
+                    block.begin() + static_cast<long>(at + out_frame));
         auto played = disk_audio::without_silence(disk_audio::read_bytes(file), c.played_channels, c.bits);
         EXPECT_EQ(played.size(), expected.size());
         EXPECT_TRUE(played == expected);
@@ -233,7 +234,8 @@ TEST_F(WaveOutTest, VolumeScalesLeftAndRight)
         v = static_cast<int16_t>(v * gain / 0xFFFF);
         std::memcpy(&expected[i], &v, 2);
     }
-    EXPECT_TRUE(disk_audio::without_silence(disk_audio::read_bytes(file), 2, 16) == disk_audio::without_silence(expected, 2, 16));
+    EXPECT_TRUE(disk_audio::without_silence(disk_audio::read_bytes(file), 2, 16)
+        == disk_audio::without_silence(expected, 2, 16));
 }
 
 TEST_F(WaveOutTest, StartsUpOnceFromManyThreads)

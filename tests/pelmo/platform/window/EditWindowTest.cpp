@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "WindowTestSupport.h"
-#include "support/ScreenPixels.h"
 #include "pelmo/platform/shell/Clipboard.h"
 #include "pelmo/platform/shell/MenuBar.h"
 #include "pelmo/platform/window/EditWindow.h"
 #include "pelmo/platform/window/Input.h"
+#include "support/ScreenPixels.h"
 
 using namespace window_test;
 using screen_pixels::count_pixels;
@@ -32,8 +32,8 @@ struct Field {
     Field()
     {
         form = make_window(parent.recorder, { 0, 52, 480, 588 });
-        edit = create_window(edit_class_name, u"", WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 20,
-            40, 300, 44, form);
+        edit = create_window(edit_class_name, u"",
+            WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 20, 40, 300, 44, form);
         set_focus(edit);
         run_pending();
     }
@@ -66,10 +66,7 @@ void with_keys(std::initializer_list<uint32_t> modifiers, uint32_t key)
     run_pending();
 }
 
-void with_key(uint32_t modifier, uint32_t key)
-{
-    with_keys({ modifier }, key);
-}
+void with_key(uint32_t modifier, uint32_t key) { with_keys({ modifier }, key); }
 
 Rect screen_rect_of(WindowHandle child)
 {

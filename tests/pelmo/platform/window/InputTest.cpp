@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "WindowTestSupport.h"
-#include "pelmo/skin/PngDecoder.h"
 #include "pelmo/platform/window/Input.h"
+#include "pelmo/skin/PngDecoder.h"
 
 #include <filesystem>
 #include <fstream>
@@ -13,8 +13,8 @@ namespace {
 
 struct PointerCase {
     const char* name;
-    bool capture_back;   // the back window holds the capture
-    bool disable_front;  // the front window is disabled
+    bool capture_back; // the back window holds the capture
+    bool disable_front; // the front window is disabled
     bool expect_front;
     bool expect_back;
 };
@@ -82,7 +82,8 @@ TEST(Input, DoubleClicksNeedTheClassStyle)
 {
     Recorder with, without;
     WindowHandle a = make_window(with, { 0, 52, 200, 200 });
-    WindowHandle b = make_window(without, { 240, 52, 440, 200 }, WS_POPUP | WS_VISIBLE, nullptr, u"TestNoDouble");
+    WindowHandle b
+        = make_window(without, { 240, 52, 440, 200 }, WS_POPUP | WS_VISIBLE, nullptr, u"TestNoDouble");
     inject_pointer_down({ 50, 60 }, PointerButton::Primary, 2);
     inject_pointer_up({ 50, 60 });
     inject_pointer_down({ 300, 60 }, PointerButton::Primary, 2);

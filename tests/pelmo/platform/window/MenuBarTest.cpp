@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "WindowTestSupport.h"
-#include "support/ScreenPixels.h"
 #include "pelmo/platform/shell/MenuBar.h"
 #include "pelmo/platform/window/Input.h"
 #include "pelmo/platform/window/Menu.h"
+#include "support/ScreenPixels.h"
 
 using namespace window_test;
 using screen_pixels::count_pixels;
@@ -46,7 +46,11 @@ WindowHandle make_owner(Owner& owner)
     return w;
 }
 
-Rect left_half() { Rect b = bottom_bar_rect(); return { b.left, b.top, (b.left + b.right) / 2, b.bottom }; }
+Rect left_half()
+{
+    Rect b = bottom_bar_rect();
+    return { b.left, b.top, (b.left + b.right) / 2, b.bottom };
+}
 Point centre(const Rect& r) { return { (r.left + r.right) / 2, (r.top + r.bottom) / 2 }; }
 
 void press_key(uint32_t key)

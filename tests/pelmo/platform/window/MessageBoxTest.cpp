@@ -37,7 +37,8 @@ intptr_t owner_proc(WindowHandle window, uint32_t id, uintptr_t wparam, intptr_t
 TEST(MessageBox, EnterAnswersItAndItsLoopKeepsDispatching)
 {
     register_class({ u"BoxOwner", 0, owner_proc });
-    WindowHandle owner = create_window(u"BoxOwner", u"owner", WS_POPUP | WS_VISIBLE, 0, 52, 480, 536, nullptr);
+    WindowHandle owner
+        = create_window(u"BoxOwner", u"owner", WS_POPUP | WS_VISIBLE, 0, 52, 480, 536, nullptr);
     set_timer(owner, 5, 30);
     EXPECT_EQ(message_box(owner, u"Something to say\nover two lines", u"Caption", MB_OK), int(IDOK));
     kill_timer(owner, 5);

@@ -100,7 +100,8 @@ intptr_t owner_proc(WindowHandle window, uint32_t id, uintptr_t wparam, intptr_t
 TEST(PopupMenu, TapsKeysAndDismissals)
 {
     register_class({ u"MenuOwner", 0, owner_proc });
-    WindowHandle owner = create_window(u"MenuOwner", u"owner", WS_POPUP | WS_VISIBLE, 0, 52, 480, 536, nullptr);
+    WindowHandle owner
+        = create_window(u"MenuOwner", u"owner", WS_POPUP | WS_VISIBLE, 0, 52, 480, 536, nullptr);
     struct MenuCase {
         const char* name;
         Act act;
@@ -132,7 +133,8 @@ TEST(PopupMenu, TapsKeysAndDismissals)
 TEST(PopupMenu, ALongMenuFitsBetweenTheBars)
 {
     register_class({ u"MenuOwner", 0, owner_proc });
-    WindowHandle owner = create_window(u"MenuOwner", u"owner", WS_POPUP | WS_VISIBLE, 0, 52, 480, 536, nullptr);
+    WindowHandle owner
+        = create_window(u"MenuOwner", u"owner", WS_POPUP | WS_VISIBLE, 0, 52, 480, 536, nullptr);
     std::vector<MenuEntry> long_menu;
     for (int i = 0; i < 14; ++i)
         long_menu.push_back(entry(u"Entry", uint32_t(i + 1), true));
@@ -152,7 +154,8 @@ TEST(PopupMenu, ALongMenuFitsBetweenTheBars)
 TEST(PopupMenu, AlignsToThePointAndStaysInTheWorkArea)
 {
     register_class({ u"MenuOwner", 0, owner_proc });
-    WindowHandle owner = create_window(u"MenuOwner", u"owner", WS_POPUP | WS_VISIBLE, 0, 52, 480, 536, nullptr);
+    WindowHandle owner
+        = create_window(u"MenuOwner", u"owner", WS_POPUP | WS_VISIBLE, 0, 52, 480, 536, nullptr);
     struct PlaceCase {
         Point point;
         uint32_t flags;

@@ -184,7 +184,8 @@ TEST(Icons, TheActiveWindowsClassIconShowsInTheTopBar)
     int size = top_bar_rect().height() * 2 / 3;
     Point spot = { 6 + size / 8, top_bar_rect().height() / 2 };
     Color bar = screen_pixel(spot.x, spot.y);
-    WindowHandle with = make_window(branded, { 0, 52, 480, 588 }, WS_POPUP | WS_VISIBLE, nullptr, u"WithIcon");
+    WindowHandle with
+        = make_window(branded, { 0, 52, 480, 588 }, WS_POPUP | WS_VISIBLE, nullptr, u"WithIcon");
     run_pending();
     EXPECT_EQ(get_class_icon(with), IDI_PROGRAM);
     EXPECT_NE(screen_pixel(spot.x, spot.y), bar);

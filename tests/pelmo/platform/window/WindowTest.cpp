@@ -52,9 +52,8 @@ TEST(Window, CreateAndDestroyTellTheWindowsParentFirst)
     Message m;
     EXPECT_FALSE(peek_message(m, MessageFilter { child, 0, 0 }, true));
 
-    std::vector<std::pair<WindowHandle, uint32_t>> expected = {
-        { parent, WM_CREATE }, { child, WM_CREATE }, { parent, WM_DESTROY }, { child, WM_DESTROY }
-    };
+    std::vector<std::pair<WindowHandle, uint32_t>> expected
+        = { { parent, WM_CREATE }, { child, WM_CREATE }, { parent, WM_DESTROY }, { child, WM_DESTROY } };
     EXPECT_EQ(g_order, expected);
 }
 

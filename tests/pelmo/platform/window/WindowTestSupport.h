@@ -66,8 +66,8 @@ inline WindowHandle make_window(Recorder& recorder, Rect rect, uint32_t style = 
     WindowHandle parent = nullptr, const char16_t* class_name = u"TestWindow")
 {
     register_test_classes();
-    WindowHandle w = create_window(class_name, u"test", style & ~WS_VISIBLE, rect.left, rect.top, rect.width(),
-        rect.height(), parent);
+    WindowHandle w = create_window(class_name, u"test", style & ~WS_VISIBLE, rect.left, rect.top,
+        rect.width(), rect.height(), parent);
     set_window_data(w, &recorder);
     if (style & WS_VISIBLE)
         show_window(w, SW_SHOW);
@@ -77,9 +77,6 @@ inline WindowHandle make_window(Recorder& recorder, Rect rect, uint32_t style = 
 // Runs everything that is waiting, paint messages included.
 using message_loop::run_pending;
 
-inline Color screen_pixel(int x, int y)
-{
-    return screen_surface().at(x, y) & 0x00FFFFFFu;
-}
+inline Color screen_pixel(int x, int y) { return screen_surface().at(x, y) & 0x00FFFFFFu; }
 
 }

@@ -9,14 +9,14 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <functional>
 #include <cstdlib>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace skin_test {
@@ -45,7 +45,8 @@ inline std::filesystem::path fixture_dir() { return source_dir() / "tests/fixtur
 inline int run_skinc(const std::string& arguments, std::string* errors = nullptr)
 {
     std::filesystem::path err = work_dir() / ("skinc-stderr-" + std::to_string(::getpid()) + ".txt");
-    std::string command = std::string("'") + SKINC_PATH + "' " + arguments + " 2>'" + err.string() + "' >/dev/null";
+    std::string command
+        = std::string("'") + SKINC_PATH + "' " + arguments + " 2>'" + err.string() + "' >/dev/null";
     int status = std::system(command.c_str());
     if (errors) {
         auto bytes = read_bytes(err);
@@ -84,8 +85,8 @@ inline std::filesystem::path compile_skin(const std::string& name, const std::st
     write_text(scratch / (name + ".skinsrc"), source);
     std::string errors;
     int code = run_skinc("compile '" + (scratch / (name + ".skinsrc")).string() + "' '"
-                             + (scratch / "out" / (name + ".skin")).string() + "'",
-                         &errors);
+            + (scratch / "out" / (name + ".skin")).string() + "'",
+        &errors);
     EXPECT_EQ(code, 0) << errors;
     fs::rename(scratch, dir, ignored);
     fs::remove_all(scratch, ignored);
@@ -126,10 +127,16 @@ inline std::vector<uint8_t> skin_data_of(const std::filesystem::path& archive)
 // A ZIP local header and data; `claimed_compressed` differs from the data's
 // size to mark a compressed member.
 inline std::vector<uint8_t> zip_member(const std::string& name, const std::vector<uint8_t>& data,
-                                       int64_t claimed_compressed = -1, int64_t claimed_size = -1)
+    int64_t claimed_compressed = -1, int64_t claimed_size = -1)
 {
-    auto put16 = [](std::vector<uint8_t>& out, uint32_t v) { out.push_back(uint8_t(v)); out.push_back(uint8_t(v >> 8)); };
-    auto put32 = [&](std::vector<uint8_t>& out, uint32_t v) { put16(out, v & 0xFFFF); put16(out, v >> 16); };
+    auto put16 = [](std::vector<uint8_t>& out, uint32_t v) {
+        out.push_back(uint8_t(v));
+        out.push_back(uint8_t(v >> 8));
+    };
+    auto put32 = [&](std::vector<uint8_t>& out, uint32_t v) {
+        put16(out, v & 0xFFFF);
+        put16(out, v >> 16);
+    };
     std::vector<uint8_t> out;
     put32(out, 0x04034B50);
     for (int i = 0; i < 7; ++i)

@@ -38,7 +38,8 @@ TEST(LanguageFile, Grammar)
         { "equals keeps leading blanks", u"Title=  Hello\n", { { u"Title", u"  Hello" } } },
         { "blank separator is skipped", u"Title  Hello\n", { { u"Title", u"Hello" } } },
         { "equals at line end is empty", u"Empty=\nNext x\n", { { u"Empty", u"" }, { u"Next", u"x" } } },
-        { "lone key takes the next line", u"Lone\nwhole next line\nK v", { { u"Lone", u"whole next line" }, { u"K", u"v" } } },
+        { "lone key takes the next line", u"Lone\nwhole next line\nK v",
+            { { u"Lone", u"whole next line" }, { u"K", u"v" } } },
         { "comment line", u"// Title Hello\nKey Value\n", { { u"Key", u"Value" } } },
         { "comment glued to text", u"//x y\n", {} },
         { "text may start with slashes", u"Url //server/share\n", { { u"Url", u"//server/share" } } },
@@ -83,7 +84,8 @@ TEST(LanguageFile, Encodings)
 TEST(StringTable, LoadsFilesAndKeepsTheirPath)
 {
     auto path = work_dir() / "German.lng";
-    write_bytes(path, utf16le(u"// Deutsch\nBad_name Falscher Name \u00C4\nCan't_make_ringtone Geht nicht\n", true));
+    write_bytes(path,
+        utf16le(u"// Deutsch\nBad_name Falscher Name \u00C4\nCan't_make_ringtone Geht nicht\n", true));
     StringTable table(device(path));
     EXPECT_EQ(table.size(), 2u);
     EXPECT_EQ(table.lookup(u"Bad_name", u"-"), u"Falscher Name \u00C4");

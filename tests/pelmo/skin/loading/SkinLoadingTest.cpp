@@ -19,7 +19,8 @@ using namespace skin_test;
 namespace {
 
 // A header-only skin data block: magic, version, devices; nothing else.
-std::vector<uint8_t> header_block(const std::u16string& version = u"Tonaro_1.00", const std::u16string& devices = u"")
+std::vector<uint8_t> header_block(const std::u16string& version = u"Tonaro_1.00",
+    const std::u16string& devices = u"")
 {
     std::vector<uint8_t> block(540, 0);
     const char16_t magic[] = { 0x0421, 0x043A, 0x0438, 0x043D };
@@ -97,14 +98,16 @@ TEST(SkinLoading, MemberChoiceInTheArchive)
         return out;
     };
     // Found in any letter case, after other members.
-    EXPECT_TRUE(loads_valid(join({ zip_member("readme.txt", other), zip_member("DEFAULT.SKIN", block) }), "caps.skin"));
+    EXPECT_TRUE(loads_valid(join({ zip_member("readme.txt", other), zip_member("DEFAULT.SKIN", block) }),
+        "caps.skin"));
     // ".skin.bak" has the extension "bak": no skin member, and the ZIP read
     // as plain skin data has no magic.
     EXPECT_FALSE(loads_valid(join({ zip_member("default.skin.bak", block) }), "bak.skin"));
     // A folder in the name does not matter, the extension does.
     EXPECT_TRUE(loads_valid(join({ zip_member("skins/x.Skin", block) }), "folder.skin"));
     // A compressed first member ends the listing: the file is read plain.
-    EXPECT_FALSE(loads_valid(join({ zip_member("a.txt", other, 1), zip_member("default.skin", block) }), "compressed.skin"));
+    EXPECT_FALSE(loads_valid(join({ zip_member("a.txt", other, 1), zip_member("default.skin", block) }),
+        "compressed.skin"));
     // A member that claims more bytes than the file holds is short; what
     // arrived is judged by the header rules.
     EXPECT_TRUE(loads_valid(zip_member("default.skin", block, 1000000, 1000000), "short_whole_header.skin"));
@@ -118,9 +121,10 @@ TEST(SkinLoading, MemberChoiceInTheArchive)
 
 TEST(SkinLoading, PlainFileLoadsLikeTheArchive)
 {
-    auto archive = compile_skin("plain", "version \"Tonaro_1.00\"\nsize 240 320\npicture bg\nfont f \"10 0 0 0 Tahoma\"\n"
-                                         "form FormMain\n control c\n  int X 42\n  picture P bg 0 0 1 1 2 2 3 3\n"
-                                         "  font F f\n end\nend\nkind K\n string S \"s\"\nend\n");
+    auto archive = compile_skin("plain",
+        "version \"Tonaro_1.00\"\nsize 240 320\npicture bg\nfont f \"10 0 0 0 Tahoma\"\n"
+        "form FormMain\n control c\n  int X 42\n  picture P bg 0 0 1 1 2 2 3 3\n"
+        "  font F f\n end\nend\nkind K\n string S \"s\"\nend\n");
     archive = private_copy(archive);
     auto plain = archive.parent_path() / "plain_data.skin";
     write_bytes(plain, skin_data_of(archive));
@@ -130,7 +134,8 @@ TEST(SkinLoading, PlainFileLoadsLikeTheArchive)
     ASSERT_TRUE(direct.is_valid());
     EXPECT_EQ(direct.get_int(u"FormMain", u"c", u"X", 0), 42);
     EXPECT_EQ(direct.get_text(u"", u"K", u"S", u""), u"s");
-    EXPECT_EQ(direct.get_picture(u"FormMain", u"c", u"P", {}).p4(), zipped.get_picture(u"FormMain", u"c", u"P", {}).p4());
+    EXPECT_EQ(direct.get_picture(u"FormMain", u"c", u"P", {}).p4(),
+        zipped.get_picture(u"FormMain", u"c", u"P", {}).p4());
     EXPECT_TRUE(direct.get_picture(u"FormMain", u"c", u"P", {}).is_loaded());
     EXPECT_EQ(direct.get_font(u"FormMain", u"c", u"F", {}).spec().size, 10);
 }

@@ -1,7 +1,7 @@
 // Font descriptions, font creation sizes, the font cache, drawing and measuring.
 
-#include "pelmo/platform/draw/Drawing.h"
 #include "pelmo/skin/Font.h"
+#include "pelmo/platform/draw/Drawing.h"
 #include "pelmo/skin/FontRep.h"
 
 #include <climits>
@@ -35,7 +35,8 @@ TEST(FontSpec, DescriptionParsing)
         { "empty", u"", spec(0, false, false, false, u"Tahoma") },
         { "size not a number", u"big 1 1 1 Arial", spec(0, false, false, false, u"Tahoma") },
         { "sign without digits", u"- 1", spec(0, false, false, false, u"Tahoma") },
-        { "signs and spaces kept in the face", u" +9\t0 -1 7   Courier New ", spec(9, false, true, true, u"Courier New ") },
+        { "signs and spaces kept in the face", u" +9\t0 -1 7   Courier New ",
+            spec(9, false, true, true, u"Courier New ") },
         { "malformed flag stops", u"12 x 1 1 Face", spec(12, false, false, false, u"Tahoma") },
         { "missing underline", u"12 1 2", spec(12, true, true, false, u"Tahoma") },
         { "face right after the flag", u"8 0 0 1Arial", spec(8, false, false, true, u"Arial") },

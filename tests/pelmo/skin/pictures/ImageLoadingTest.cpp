@@ -15,13 +15,11 @@ using platform::Bitmap;
 
 namespace {
 
-uint32_t colour_at(const Picture& p, int x, int y)
-{
-    return rgb_of(p.image()->colour.at(x, y));
-}
+uint32_t colour_at(const Picture& p, int x, int y) { return rgb_of(p.image()->colour.at(x, y)); }
 
 // An image file converted by ffmpeg from a BMP (for the PNG, GIF and JPEG steps).
-std::vector<uint8_t> converted(const TestFolder& folder, const std::vector<uint8_t>& bmp, const std::string& extension)
+std::vector<uint8_t> converted(const TestFolder& folder, const std::vector<uint8_t>& bmp,
+    const std::string& extension)
 {
     std::string in = folder / "convert-in.bmp", out = folder / ("convert-out." + extension);
     write_bytes(in, bmp);
@@ -35,9 +33,11 @@ std::vector<uint8_t> converted(const TestFolder& folder, const std::vector<uint8
 TEST(ImageLoading, ArchiveMembersComeBeforeLooseFilesAndGifBeforeBmp)
 {
     TestFolder folder;
-    const auto red = solid_bmp(2, 2, 0xFF0000), blue = solid_bmp(2, 2, 0x0000FF), green = solid_bmp(2, 2, 0x00FF00);
+    const auto red = solid_bmp(2, 2, 0xFF0000), blue = solid_bmp(2, 2, 0x0000FF),
+               green = solid_bmp(2, 2, 0x00FF00);
     write_bytes(folder / "skin.skin",
-        stored_zip({ { "both.bmp", blue }, { "both.gif", converted(folder, red, "gif") }, { "inside.BMP", green } }));
+        stored_zip({ { "both.bmp", blue }, { "both.gif", converted(folder, red, "gif") },
+            { "inside.BMP", green } }));
     write_bytes(folder / "both.bmp", green);
     write_bytes(folder / "inside.bmp", red);
     const std::u16string archive = device(folder / "skin.skin");
@@ -46,7 +46,8 @@ TEST(ImageLoading, ArchiveMembersComeBeforeLooseFilesAndGifBeforeBmp)
     both.load(archive, u"both", false, 1);
     inside.load(archive, u"inside", false, 1);
     ASSERT_TRUE(both.is_loaded());
-    EXPECT_EQ(colour_at(both, 0, 0) & 0xF0F0F0, 0xF00000u) << "the GIF member wins (red, as ffmpeg's palette has it)";
+    EXPECT_EQ(colour_at(both, 0, 0) & 0xF0F0F0, 0xF00000u)
+        << "the GIF member wins (red, as ffmpeg's palette has it)";
     ASSERT_TRUE(inside.is_loaded());
     EXPECT_EQ(colour_at(inside, 1, 1), 0x00FF00u) << "member names compare without case";
     EXPECT_EQ(both.size(), (Size { 2, 2 }));
@@ -68,7 +69,8 @@ TEST(ImageLoading, LooseFilesInChainOrder)
         uint32_t colour;
         int tolerance;
     };
-    for (const Case& c : { Case { u"a", 0xFF0000, 0 }, Case { u"b", 0x0000FF, 0 }, Case { u"c", 0x0000FF, 16 } }) {
+    for (const Case& c :
+        { Case { u"a", 0xFF0000, 0 }, Case { u"b", 0x0000FF, 0 }, Case { u"c", 0x0000FF, 16 } }) {
         Picture p;
         p.load(archive, c.name, false, 1);
         ASSERT_TRUE(p.is_loaded()) << char(c.name[0]);
@@ -132,7 +134,8 @@ TEST(DirectBitmapReader, EveryDepthAndRowOrder)
         int bits;
         bool top_down;
     };
-    for (const Case& c : { Case { 1, false }, Case { 4, false }, Case { 8, true }, Case { 24, false }, Case { 32, true } }) {
+    for (const Case& c :
+        { Case { 1, false }, Case { 4, false }, Case { 8, true }, Case { 24, false }, Case { 32, true } }) {
         BmpSpec spec;
         spec.width = 7;
         spec.height = 3;
@@ -151,7 +154,8 @@ TEST(DirectBitmapReader, EveryDepthAndRowOrder)
         ASSERT_EQ(b.height(), 3);
         for (int y = 0; y < 3; ++y)
             for (int x = 0; x < 7; ++x)
-                EXPECT_EQ(rgb_of(b.at(x, y)), palette[uint32_t(x + 2 * y) % colours]) << c.bits << " " << x << "," << y;
+                EXPECT_EQ(rgb_of(b.at(x, y)), palette[uint32_t(x + 2 * y) % colours])
+                    << c.bits << " " << x << "," << y;
     }
 }
 

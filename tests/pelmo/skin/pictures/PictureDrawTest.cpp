@@ -1,8 +1,8 @@
 // Pictures drawn pixel by pixel on small bitmaps: borders, tiles, stretching,
 // the one-pixel fast path, masks, alpha blending and transparency tests.
 
-#include "pelmo/skin/Picture.h"
 #include "pelmo/skin/NinePartLayout.h"
+#include "pelmo/skin/Picture.h"
 #include "pelmo/skin/pictures/PictureFixtures.h"
 
 #include <gtest/gtest.h>
@@ -25,7 +25,10 @@ public:
         : m_archive(device(m_folder / "skin.skin"))
     {
     }
-    void add(const std::string& name, const std::vector<uint8_t>& bmp) { write_bytes(m_folder / (name + ".bmp"), bmp); }
+    void add(const std::string& name, const std::vector<uint8_t>& bmp)
+    {
+        write_bytes(m_folder / (name + ".bmp"), bmp);
+    }
     Picture load(const std::u16string& name, bool stretch = false, int scale = 1) const
     {
         Picture p;
@@ -47,10 +50,7 @@ Picture with_points(Picture p, Point p1, Point p2, Point p3, Point p4)
     return p;
 }
 
-Bitmap canvas(int width, int height)
-{
-    return Bitmap(width, height, 0xFF000000u | background);
-}
+Bitmap canvas(int width, int height) { return Bitmap(width, height, 0xFF000000u | background); }
 
 Bitmap drawn(const Picture& p, int width, int height)
 {
@@ -147,8 +147,8 @@ TEST(PictureDraw, MatchesThePerPixelModelForTilingAndStretching)
                             int sx = reference_axis(x, w, s.p1.x, s.p2.x, s.p3.x, s.p4.x, stretch);
                             int sy = reference_axis(y, h, s.p1.y, s.p2.y, s.p3.y, s.p4.y, stretch);
                             ASSERT_EQ(rgb_of(b.at(x, y)), coded(sx, sy))
-                                << (stretch ? "stretch " : "tile ") << w << "x" << h << " at " << x << "," << y
-                                << " shape " << (&s - shapes);
+                                << (stretch ? "stretch " : "tile ") << w << "x" << h << " at " << x << ","
+                                << y << " shape " << (&s - shapes);
                         }
                 }
 }
@@ -215,7 +215,8 @@ TEST(PictureDraw, OneBitMaskShowsTheBackgroundWhereBlack)
 
     EXPECT_FALSE(p.is_transparent_at({ 1, 1 }, { 0, 0 }, { 4, 2 }));
     EXPECT_TRUE(p.is_transparent_at({ 2, 1 }, { 0, 0 }, { 4, 2 }));
-    EXPECT_TRUE(p.is_transparent_at({ 6, 0 }, { 0, 0 }, { 8, 2 })) << "a tiled repeat of the transparent half";
+    EXPECT_TRUE(p.is_transparent_at({ 6, 0 }, { 0, 0 }, { 8, 2 }))
+        << "a tiled repeat of the transparent half";
     EXPECT_FALSE(p.is_transparent_at({ 4, 0 }, { 0, 0 }, { 8, 2 }));
 }
 
@@ -299,7 +300,8 @@ TEST(PictureDraw, EmptyOrUnloadedPicturesDrawNothing)
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 4; ++x)
             EXPECT_EQ(rgb_of(b.at(x, y)), background);
-    EXPECT_FALSE(missing.is_transparent_at({ 1, 1 }, { 0, 0 }, { 4, 4 })) << "hittable over its whole rectangle";
+    EXPECT_FALSE(missing.is_transparent_at({ 1, 1 }, { 0, 0 }, { 4, 4 }))
+        << "hittable over its whole rectangle";
 }
 
 TEST(PictureDraw, ScaleTwoEnlargesOrUsesThePreparedVariant)

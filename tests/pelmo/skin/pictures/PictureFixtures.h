@@ -30,8 +30,7 @@ inline std::vector<uint8_t> coded_bmp(int width, int height, int tag = 0)
     return bmp_bytes(spec);
 }
 
-template<class F>
-std::vector<uint8_t> bmp_of(int width, int height, F colour_at)
+template <class F> std::vector<uint8_t> bmp_of(int width, int height, F colour_at)
 {
     BmpSpec spec;
     spec.width = width;
@@ -46,17 +45,18 @@ inline std::vector<uint8_t> solid_bmp(int width, int height, uint32_t rgb)
 }
 
 // A ZIP file of stored members, local headers only (all the reader walks).
-inline std::vector<uint8_t> stored_zip(const std::vector<std::pair<std::string, std::vector<uint8_t>>>& members)
+inline std::vector<uint8_t> stored_zip(
+    const std::vector<std::pair<std::string, std::vector<uint8_t>>>& members)
 {
     std::vector<uint8_t> out;
     for (const auto& [name, data] : members) {
         put32(out, 0x04034B50);
         put16(out, 10); // version
-        put16(out, 0);  // flags
-        put16(out, 0);  // stored
-        put16(out, 0);  // time
-        put16(out, 0);  // date
-        put32(out, 0);  // CRC-32, never checked
+        put16(out, 0); // flags
+        put16(out, 0); // stored
+        put16(out, 0); // time
+        put16(out, 0); // date
+        put32(out, 0); // CRC-32, never checked
         put32(out, uint32_t(data.size()));
         put32(out, uint32_t(data.size()));
         put16(out, uint32_t(name.size()));
@@ -67,14 +67,8 @@ inline std::vector<uint8_t> stored_zip(const std::vector<std::pair<std::string, 
     return out;
 }
 
-inline std::u16string device(const std::string& host)
-{
-    return pelmo::device_path(host);
-}
+inline std::u16string device(const std::string& host) { return pelmo::device_path(host); }
 
-inline uint32_t rgb_of(pelmo::platform::Color c)
-{
-    return c & 0xFFFFFF;
-}
+inline uint32_t rgb_of(pelmo::platform::Color c) { return c & 0xFFFFFF; }
 
 }

@@ -11,13 +11,13 @@
 #include <csetjmp>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <random>
-#include <unistd.h>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -232,7 +232,8 @@ TEST(PngDecoder, BadSignatureHeaderAndPaletteAreRefused)
     ASSERT_NE(plte, good.end());
     auto bad_palette = good;
     size_t length_at = size_t(plte - good.begin()) - 4;
-    bad_palette[length_at + 3] -= 1; // 3n - 1 bytes; the chunk walk stays in step no more, but PLTE is read first
+    bad_palette[length_at + 3]
+        -= 1; // 3n - 1 bytes; the chunk walk stays in step no more, but PLTE is read first
     EXPECT_FALSE(decode(bad_palette));
 }
 
@@ -248,7 +249,7 @@ TEST(PngDecoder, HugeOrEmptySizesAreRefusedBeforeAllocating)
         return copy;
     };
     EXPECT_FALSE(decode(set_size(0x7FFFFFFF, 0x7FFFFFFF)));
-    EXPECT_FALSE(decode(set_size(8193, 8193)));  // just above 64 megapixels
+    EXPECT_FALSE(decode(set_size(8193, 8193))); // just above 64 megapixels
     EXPECT_FALSE(decode(set_size(0, 5)));
     EXPECT_TRUE(decode(set_size(3, 2)));
 }
@@ -266,8 +267,8 @@ TEST(PngDecoder, TruncatedDataKeepsTheRowsItReached)
     size_t row = size_t(full->width) * 4;
     size_t same_rows = 0;
     while (same_rows < full->height
-           && std::equal(partial->pixels.begin() + same_rows * row, partial->pixels.begin() + (same_rows + 1) * row,
-                         full->pixels.begin() + same_rows * row))
+        && std::equal(partial->pixels.begin() + same_rows * row,
+            partial->pixels.begin() + (same_rows + 1) * row, full->pixels.begin() + same_rows * row))
         ++same_rows;
     EXPECT_GE(same_rows, 8u);
     EXPECT_LT(same_rows, size_t(full->height));

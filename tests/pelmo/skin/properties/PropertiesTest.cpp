@@ -31,30 +31,31 @@ void check_report(std::u16string_view message, std::u16string_view place)
 {
     if (message == expected_message && place == expected_place)
         ::_exit(42);
-    std::fprintf(stderr, "unexpected report: [%s] @ [%s]\n", pelmo::to_utf8(message).c_str(), pelmo::to_utf8(place).c_str());
+    std::fprintf(stderr, "unexpected report: [%s] @ [%s]\n", pelmo::to_utf8(message).c_str(),
+        pelmo::to_utf8(place).c_str());
     ::_exit(43);
 }
 
 // `statement` is a parenthesised lambda.
-#define EXPECT_FATAL_REPORT(statement, message, place)                                                                 \
-    EXPECT_EXIT(                                                                                                       \
-        {                                                                                                              \
-            expected_message = message;                                                                                \
-            expected_place = place;                                                                                    \
-            pelmo::set_fatal_error_box(check_report);                                                                  \
-            (statement)();                                                                                             \
-            ::_exit(1);                                                                                                \
-        },                                                                                                             \
+#define EXPECT_FATAL_REPORT(statement, message, place)                                                       \
+    EXPECT_EXIT(                                                                                             \
+        {                                                                                                    \
+            expected_message = message;                                                                      \
+            expected_place = place;                                                                          \
+            pelmo::set_fatal_error_box(check_report);                                                        \
+            (statement)();                                                                                   \
+            ::_exit(1);                                                                                      \
+        },                                                                                                   \
         ::testing::ExitedWithCode(42), "")
 
 // Runs `body` in a fresh process of the given device edition (the edition
 // is fixed at its first use in a process).
-#define EXPECT_ON_EDITION(edition, body)                                                                               \
-    EXPECT_EXIT(                                                                                                       \
-        {                                                                                                              \
-            ::setenv("TONARO_EDITION", edition, 1);                                                                    \
-            ::_exit((body)() ? 0 : 1);                                                                                 \
-        },                                                                                                             \
+#define EXPECT_ON_EDITION(edition, body)                                                                     \
+    EXPECT_EXIT(                                                                                             \
+        {                                                                                                    \
+            ::setenv("TONARO_EDITION", edition, 1);                                                          \
+            ::_exit((body)() ? 0 : 1);                                                                       \
+        },                                                                                                   \
         ::testing::ExitedWithCode(0), "")
 
 bool report(bool ok, const char* what)
@@ -147,8 +148,10 @@ TEST_F(PropertiesTest, FormLevelReadsAndAutomaticControls)
     EXPECT_EQ(skin.get_form_int(u"FormMain", u"Level", 0), 2);
     EXPECT_EQ(skin.get_form_point(u"FormMain", u"Position", {}), (Point { -3, 5 }));
     ASSERT_EQ(skin.auto_control_count(u"FormMain"), 3u);
-    EXPECT_EQ(skin.auto_control(u"FormMain", 0), std::make_pair(std::u16string(u"frmTitle"), std::u16string(u"Auto.Frame")));
-    EXPECT_EQ(skin.auto_control(u"FormMain", 2), std::make_pair(std::u16string(u"picLogo"), std::u16string(u"Auto.Picture")));
+    EXPECT_EQ(skin.auto_control(u"FormMain", 0),
+        std::make_pair(std::u16string(u"frmTitle"), std::u16string(u"Auto.Frame")));
+    EXPECT_EQ(skin.auto_control(u"FormMain", 2),
+        std::make_pair(std::u16string(u"picLogo"), std::u16string(u"Auto.Picture")));
     EXPECT_EQ(skin.auto_control(u"FormMain", 3), std::make_pair(std::u16string(), std::u16string()));
     EXPECT_EQ(skin.get_form_int(u"FormFull", u"Fullscreen", 0), 1);
 }
@@ -161,11 +164,11 @@ TEST_F(PropertiesTest, CandidateLogListsEveryFormInPreOrder)
     Properties skin(device(archive), { 240, 320 });
     EXPECT_EQ(skin.get_form_int(u"FormMain", u"Level", 0), 2);
     EXPECT_EQ(skin.impl().candidate_log(),
-              u"+FormMain_240 Size=240 268 Devices=P good_for_device\n"
-              u"+FormMain Size=0 0 Devices= good_for_device\n"
-              u"-FormFull\n"
-              u"+FormMain_phone Size=176 180 Devices=S\n"
-              u"+FormMain_huge Size=480 640 Devices= good_for_device\n");
+        u"+FormMain_240 Size=240 268 Devices=P good_for_device\n"
+        u"+FormMain Size=0 0 Devices= good_for_device\n"
+        u"-FormFull\n"
+        u"+FormMain_phone Size=176 180 Devices=S\n"
+        u"+FormMain_huge Size=480 640 Devices= good_for_device\n");
 }
 
 TEST_F(PropertiesTest, ScaleTwoDoublesGeometryButNotDefaultsOrNumbers)
@@ -202,7 +205,8 @@ TEST_F(PropertiesTest, CheckVersionTable)
     };
     Properties skin(device(archive), { 240, 320 });
     for (const Case& c : cases)
-        EXPECT_EQ(skin.check_version(c.version, c.screen), c.ok) << pelmo::to_utf8(c.version) << " " << c.screen.width;
+        EXPECT_EQ(skin.check_version(c.version, c.screen), c.ok)
+            << pelmo::to_utf8(c.version) << " " << c.screen.width;
     // The public check does not change the scale chosen at loading.
     EXPECT_EQ(skin.scale(), 1);
 }
@@ -240,23 +244,26 @@ TEST_F(PropertiesTest, TiesGoToTheLaterNodeInPreOrder)
 {
     // Sorted A, FormMain, FormMainX: root FormMain (left A, right FormMainX);
     // pre-order FormMain, A, FormMainX: the later fitting one wins.
-    auto path = compile_skin("ties", "form A\nend\n"
-                                     "form FormMain\n point Size 240 200\n int Which 1\nend\n"
-                                     "form FormMainX\n point Size 240 200\n int Which 2\nend\n");
+    auto path = compile_skin("ties",
+        "form A\nend\n"
+        "form FormMain\n point Size 240 200\n int Which 1\nend\n"
+        "form FormMainX\n point Size 240 200\n int Which 2\nend\n");
     Properties skin(device(path), { 240, 320 });
     EXPECT_EQ(skin.get_form_int(u"FormMain", u"Which", 0), 2);
     // A (0, 0) candidate fits but loses to any wider one.
-    auto zero = compile_skin("zero_loses", "form FormMain\n int Which 1\nend\n"
-                                           "form FormMainY\n point Size 10 10\n int Which 2\nend\n");
+    auto zero = compile_skin("zero_loses",
+        "form FormMain\n int Which 1\nend\n"
+        "form FormMainY\n point Size 10 10\n int Which 2\nend\n");
     Properties small(device(zero), { 240, 320 });
     EXPECT_EQ(small.get_form_int(u"FormMain", u"Which", 0), 2);
 }
 
 TEST_F(PropertiesTest, FullscreenCandidatesMeasureAgainstTheScreen)
 {
-    auto path = compile_skin("full", "form FormMain\n point Size 200 100\n int Which 1\nend\n"
-                                     "form FormMainFull\n point Size 240 320\n int Fullscreen 1\n int Which 2\nend\n"
-                                     "form FormMainTall\n point Size 240 320\n int Which 3\nend\n");
+    auto path = compile_skin("full",
+        "form FormMain\n point Size 200 100\n int Which 1\nend\n"
+        "form FormMainFull\n point Size 240 320\n int Fullscreen 1\n int Which 2\nend\n"
+        "form FormMainTall\n point Size 240 320\n int Which 3\nend\n");
     Properties skin(device(path), { 240, 320 });
     EXPECT_EQ(skin.get_form_int(u"FormMain", u"Which", 0), 2);
 }
@@ -266,53 +273,51 @@ TEST_F(PropertiesTest, TooBigOnlyCandidateIsTheNoFormReport)
     // Sorted FormMain, Other: Other is the root, FormMain its left child.
     auto path = compile_skin("too_big", "form FormMain\n point Size 480 640\nend\nform Other\nend\n");
     std::u16string skin_path = device(path);
-    EXPECT_FATAL_REPORT(
-        ([&] {
-            Properties skin(skin_path, { 240, 320 }, { 240, 294 });
-            skin.get_form_int(u"FormMain", u"X", 0);
-        }),
-        u"Skin file {" + skin_path + u"} has no form {FormMain} for workarea_size=240 294. list of all forms:\n"
-            u"-Other\n+FormMain Size=480 640 Devices= good_for_device\n",
+    EXPECT_FATAL_REPORT(([&] {
+        Properties skin(skin_path, { 240, 320 }, { 240, 294 });
+        skin.get_form_int(u"FormMain", u"X", 0);
+    }),
+        u"Skin file {" + skin_path
+            + u"} has no form {FormMain} for workarea_size=240 294. list of all forms:\n"
+              u"-Other\n+FormMain Size=480 640 Devices= good_for_device\n",
         u"report_no_form");
 }
 
 TEST_F(PropertiesTest, MissingControlKindAndInvalidSkinAreFatal)
 {
     std::u16string skin_path = device(archive);
-    EXPECT_FATAL_REPORT(
-        ([&] {
-            Properties skin(skin_path, { 240, 320 });
-            skin.get_int(u"FormMain", u"btnNope", u"X", 0);
-        }),
+    EXPECT_FATAL_REPORT(([&] {
+        Properties skin(skin_path, { 240, 320 });
+        skin.get_int(u"FormMain", u"btnNope", u"X", 0);
+    }),
         u"Skin file {" + skin_path + u"} form {FormMain} has no control {btnNope}", u"report_no_control");
-    EXPECT_FATAL_REPORT(
-        ([&] {
-            Properties skin(skin_path, { 240, 320 });
-            skin.get_int(u"NoSuchForm", u"btnOK", u"X", 0);
-        }),
+    EXPECT_FATAL_REPORT(([&] {
+        Properties skin(skin_path, { 240, 320 });
+        skin.get_int(u"NoSuchForm", u"btnOK", u"X", 0);
+    }),
         u"Skin file {" + skin_path + u"} form {NoSuchForm} has no control {btnOK}", u"report_no_control");
-    EXPECT_FATAL_REPORT(
-        ([&] {
-            Properties skin(skin_path, { 240, 320 });
-            skin.get_int(u"", u"Slider", u"X", 0);
-        }),
+    EXPECT_FATAL_REPORT(([&] {
+        Properties skin(skin_path, { 240, 320 });
+        skin.get_int(u"", u"Slider", u"X", 0);
+    }),
         u"Skin file {" + skin_path + u"} has no kind {Slider}", u"report_no_form");
     const std::u16string missing = u"%app_path%/no/such.skin";
-    EXPECT_FATAL_REPORT(
-        ([&] {
-            Properties skin(missing, { 240, 320 });
-            skin.get_int(u"", u"", u"X", 0);
-        }),
-        u"Skin file {%app_path%/no/such.skin} was invalid, but no check_version performed", u"report_no_skin");
+    EXPECT_FATAL_REPORT(([&] {
+        Properties skin(missing, { 240, 320 });
+        skin.get_int(u"", u"", u"X", 0);
+    }),
+        u"Skin file {%app_path%/no/such.skin} was invalid, but no check_version performed",
+        u"report_no_skin");
 }
 
 TEST_F(PropertiesTest, DevicesDecideTheVariantOnEachEdition)
 {
-    auto path = compile_skin("devices", "devices \"P\"\n"
-                                        "form FormMain\n int Which 1\nend\n"
-                                        "form FormMainBoth\n point Size 100 100\n string Devices \"SP\"\n int Which 2\nend\n"
-                                        "form FormMainP\n point Size 150 150\n string Devices \"P\"\n int Which 3\nend\n"
-                                        "form FormMainS\n point Size 120 120\n string Devices \"S\"\n int Which 4\nend\n");
+    auto path = compile_skin("devices",
+        "devices \"P\"\n"
+        "form FormMain\n int Which 1\nend\n"
+        "form FormMainBoth\n point Size 100 100\n string Devices \"SP\"\n int Which 2\nend\n"
+        "form FormMainP\n point Size 150 150\n string Devices \"P\"\n int Which 3\nend\n"
+        "form FormMainS\n point Size 120 120\n string Devices \"S\"\n int Which 4\nend\n");
     std::u16string skin_path = device(path);
     EXPECT_ON_EDITION("pocketpc", ([&] {
         Properties skin(skin_path, { 240, 320 });
@@ -322,8 +327,10 @@ TEST_F(PropertiesTest, DevicesDecideTheVariantOnEachEdition)
     EXPECT_ON_EDITION("smartphone", ([&] {
         Properties skin(skin_path, { 240, 320 });
         bool which = skin.get_form_int(u"FormMain", u"Which", 0) == 4;
-        bool logged = skin.impl().candidate_log().find(u"+FormMainP Size=150 150 Devices=P\n") != std::u16string::npos;
-        return report(which, "S variant on a Smartphone") && report(logged, "P variant logged without good_for_device")
+        bool logged = skin.impl().candidate_log().find(u"+FormMainP Size=150 150 Devices=P\n")
+            != std::u16string::npos;
+        return report(which, "S variant on a Smartphone")
+            && report(logged, "P variant logged without good_for_device")
             && report(skin.is_valid() && !skin.check_version(u"", { 0, 0 }), "devices P on a Smartphone");
     }));
 }

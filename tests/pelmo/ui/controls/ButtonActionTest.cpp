@@ -21,7 +21,7 @@ struct Expected {
     bool drawn;
     bool focusable;
     const char16_t* slot; // null: no soft-key entry
-    bool ok;              // registered for the platform OK button
+    bool ok; // registered for the platform OK button
 };
 
 constexpr const char16_t* none = nullptr;

@@ -11,10 +11,7 @@ using platform::Point;
 namespace {
 
 // Inside the button's face, clear of its rounded corners, ring and caption.
-Point face_of(const Control& button)
-{
-    return { button.position().x + 20, button.position().y + 20 };
-}
+Point face_of(const Control& button) { return { button.position().x + 20, button.position().y + 20 }; }
 
 }
 

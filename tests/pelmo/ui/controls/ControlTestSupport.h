@@ -66,8 +66,8 @@ private:
 inline Properties& skin() { return World::get().skin(); }
 
 // Runs the thread's messages until `done` or the time is up.
-using message_loop::run_until;
 using message_loop::run_pending;
+using message_loop::run_until;
 
 inline void run_for(uint32_t ms)
 {

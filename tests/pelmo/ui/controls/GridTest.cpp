@@ -61,7 +61,10 @@ TEST(Grid, KeysWalkToTheLastRowAndBackKeepingTheSelectionInView)
     };
     std::vector<Seen> seen;
     Color above = 0;
-    auto record = [&] { seen.push_back({ grid.current_row(), grid.top_row(), selection_bar_at(form, grid, grid.current_row()) }); };
+    auto record = [&] {
+        seen.push_back(
+            { grid.current_row(), grid.top_row(), selection_bar_at(form, grid, grid.current_row()) });
+    };
     ModalScript script(form);
     script.act([&] { grid.take_focus(); })
         .act([] { press_key(platform::VK_END); })
@@ -73,7 +76,11 @@ TEST(Grid, KeysWalkToTheLastRowAndBackKeepingTheSelectionInView)
         .act([] { press_key(platform::VK_HOME); })
         .then([&] { return grid.current_row() == 0; })
         .act(record)
-        .act([] { press_key(platform::VK_DOWN); press_key(platform::VK_DOWN); press_key(platform::VK_DOWN); })
+        .act([] {
+            press_key(platform::VK_DOWN);
+            press_key(platform::VK_DOWN);
+            press_key(platform::VK_DOWN);
+        })
         .then([&] { return grid.current_row() == 3; })
         .act(record)
         .act([] { press_key(platform::VK_NEXT); })
@@ -125,7 +132,8 @@ TEST(Grid, HoldingEnterHalfASecondAsksForTheContextMenuAtTheCurrentCell)
     uint32_t pressed_at = 0, asked_after = 0;
     size_t after_short_press = 99;
     ModalScript script(form);
-    script.act([&] { grid.take_focus(); })
+    script
+        .act([&] { grid.take_focus(); })
         // A short press asks for nothing.
         .act([] { platform::inject_key(platform::VK_RETURN, true); })
         .wait(200)
@@ -156,9 +164,9 @@ TEST(Grid, TheContextMenuKeyAsksAtOnce)
     RecordingForm form(u"FormGrid");
     RowsGrid grid(form, u"lstRows", rows);
     ModalScript script(form);
-    script.act([&] { grid.take_focus(); })
-        .act([] { press_key(platform::VK_APPS); })
-        .then([&] { return !form.events.context_menus.empty(); });
+    script.act([&] { grid.take_focus(); }).act([] { press_key(platform::VK_APPS); }).then([&] {
+        return !form.events.context_menus.empty();
+    });
     ASSERT_TRUE(script.run()) << "step " << script.failed_step();
     EXPECT_EQ(form.events.context_menus.front().row, 0);
 }
@@ -187,7 +195,9 @@ TEST(GridDeathTest, PaintingAfterTheColumnsChangedWithoutARefreshIsFatal)
             run_pending();
             std::_Exit(3);
         },
-        testing::ExitedWithCode(0), "Gluck: Number of items in grid lstRows had changed, but no refresh was called @ ControlGrid::Painter::paint");
+        testing::ExitedWithCode(0),
+        "Gluck: Number of items in grid lstRows had changed, but no refresh was called @ "
+        "ControlGrid::Painter::paint");
     // With the refresh the same change paints.
     RecordingForm form(u"FormGrid");
     GrowingGrid grid(form, u"lstRows", 20);

@@ -31,8 +31,8 @@ void expect_label_shows(const Form& form, const ControlLabel& label, const std::
     dc.set_origin({ -area.left, -area.top });
     for (const Line& line : lines) {
         const int height = font.measure(line.text).height;
-        font.draw_text(dc, colour, line.text, { area.left, area.top + line.top }, { area.width(), height }, 0, 0,
-            line.ellipsis);
+        font.draw_text(dc, colour, line.text, { area.left, area.top + line.top }, { area.width(), height }, 0,
+            0, line.ellipsis);
     }
     const platform::Bitmap& screen = platform::screen_surface();
     int differences = 0;

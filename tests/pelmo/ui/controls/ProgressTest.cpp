@@ -44,7 +44,7 @@ TEST(Progress, EachOrientationFillsFromItsOwnSide)
 {
     struct Case {
         const char16_t* name;
-        Point filled;   // a point that shows the fill at value 0.5 (offset from the bar)
+        Point filled; // a point that shows the fill at value 0.5 (offset from the bar)
         Point unfilled; // and one that does not
     };
     const Case cases[] = {
@@ -63,6 +63,7 @@ TEST(Progress, EachOrientationFillsFromItsOwnSide)
         EXPECT_EQ(pixel(form, { at.x + c.unfilled.x, at.y + c.unfilled.y }), raised);
         // The value under the thumb's centre is the value shown.
         const Rect thumb = bar.thumb_rect();
-        EXPECT_NEAR(bar.value_at({ (thumb.left + thumb.right) / 2, (thumb.top + thumb.bottom) / 2 }), 0.5, 0.02);
+        EXPECT_NEAR(bar.value_at({ (thumb.left + thumb.right) / 2, (thumb.top + thumb.bottom) / 2 }), 0.5,
+            0.02);
     }
 }

@@ -52,8 +52,8 @@ public:
         m_current = row;
         invalidate();
     }
-    void draw_cell(int column, int row, pelmo::platform::DeviceContext& dc, pelmo::Point position, pelmo::Size size,
-        bool selected, bool highlighted) override
+    void draw_cell(int column, int row, pelmo::platform::DeviceContext& dc, pelmo::Point position,
+        pelmo::Size size, bool selected, bool highlighted) override
     {
         const pelmo::Look& look = item_look(selected, highlighted);
         look.picture.draw(dc, position, size);

@@ -38,15 +38,18 @@ TEST(ScrollArea, BarsAppearOnlyWhereTheContentDoesNotFit)
         EXPECT_EQ(area.content_rect(), inside);
         EXPECT_EQ(content.rect(), inside);
         if (c.vertical) {
-            EXPECT_EQ(area.vertical_bar().rect(), (Rect { inside.right, inside.top, inside.right + 32, inside.bottom }));
+            EXPECT_EQ(area.vertical_bar().rect(),
+                (Rect { inside.right, inside.top, inside.right + 32, inside.bottom }));
         }
         if (c.horizontal) {
-            EXPECT_EQ(area.horizontal_bar().rect(), (Rect { inside.left, inside.bottom, inside.right, inside.bottom + 32 }));
+            EXPECT_EQ(area.horizontal_bar().rect(),
+                (Rect { inside.left, inside.bottom, inside.right, inside.bottom + 32 }));
         }
     }
     // A shown bar is on the screen: its min arrow's face.
     area.place_content(&content, { 100, 400 });
-    EXPECT_EQ(pixel(form, { area.vertical_bar().position().x + 2, area.vertical_bar().position().y + 2 }), raised);
+    EXPECT_EQ(pixel(form, { area.vertical_bar().position().x + 2, area.vertical_bar().position().y + 2 }),
+        raised);
     // The area follows its own size.
     area.set_rect({ 150, 80 }, { 200, 500 });
     EXPECT_FALSE(area.vertical_bar().visible_flag());

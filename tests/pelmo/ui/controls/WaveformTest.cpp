@@ -48,7 +48,7 @@ TEST(Waveform, TheSkinLaysItOutAndEachColumnSpansItsPeaks)
         Color colour;
     };
     const Probe probes[] = {
-        { { left + 100, middle }, secondary },   // silence: a flat line in the middle
+        { { left + 100, middle }, secondary }, // silence: a flat line in the middle
         { { left + 100, middle - 3 }, raised },
         { { left + 300, middle - 24 }, secondary }, // the loud half spans 25 rows up
         { { left + 300, middle + 24 }, secondary }, // and down

@@ -55,7 +55,8 @@ TEST(WindowHooks, HooksRunLastAttachedFirstAndTheLastOneThatHandledAnswers)
         intptr_t result;
         std::vector<std::string> calls;
     } cases[] = {
-        { "nobody handles: the window's own procedure answers", false, false, 7, { "second", "first", "window" } },
+        { "nobody handles: the window's own procedure answers", false, false, 7,
+            { "second", "first", "window" } },
         { "the first attached handles", true, false, 1, { "second", "first" } },
         { "both handle: the last one called answers", true, true, 1, { "second", "first" } },
         { "the second attached handles", false, true, 2, { "second", "first" } },
@@ -105,14 +106,31 @@ TEST(KeyCodes, NamesAndBothMappings)
         Key key;
         const char16_t* name;
     } cases[] = {
-        { 0x08, Key::Backspace, u"Backspace" }, { 0x09, Key::Tab, u"Tab" }, { 0x0D, Key::Enter, u"Enter" },
-        { 0x10, Key::Shift, u"Shift" }, { 0x11, Key::Ctrl, u"Ctrl" }, { 0x12, Key::Alt, u"Alt" },
-        { 0x1B, Key::Esc, u"Esc" }, { 0x20, Key::Space, u"Space" }, { 0x21, Key::PageUp, u"PageUp" },
-        { 0x22, Key::PageDown, u"PageDown" }, { 0x23, Key::End, u"End" }, { 0x24, Key::Home, u"Home" },
-        { 0x25, Key::Left, u"Left" }, { 0x26, Key::Up, u"Up" }, { 0x27, Key::Right, u"Right" },
-        { 0x28, Key::Down, u"Down" }, { 0x2D, Key::Insert, u"Insert" }, { 0x2E, Key::Del, u"Del" },
-        { '0', Key::Digit0, u"0" }, { '9', Key::Digit9, u"9" }, { 'A', Key::A, u"A" }, { 'Q', Key(36), u"Q" },
-        { 'Z', Key::Z, u"Z" }, { 0x5D, Key::ContextMenu, u"ContextMenu" }, { 0x72, Key::CallMake, u"CALL_MAKE" },
+        { 0x08, Key::Backspace, u"Backspace" },
+        { 0x09, Key::Tab, u"Tab" },
+        { 0x0D, Key::Enter, u"Enter" },
+        { 0x10, Key::Shift, u"Shift" },
+        { 0x11, Key::Ctrl, u"Ctrl" },
+        { 0x12, Key::Alt, u"Alt" },
+        { 0x1B, Key::Esc, u"Esc" },
+        { 0x20, Key::Space, u"Space" },
+        { 0x21, Key::PageUp, u"PageUp" },
+        { 0x22, Key::PageDown, u"PageDown" },
+        { 0x23, Key::End, u"End" },
+        { 0x24, Key::Home, u"Home" },
+        { 0x25, Key::Left, u"Left" },
+        { 0x26, Key::Up, u"Up" },
+        { 0x27, Key::Right, u"Right" },
+        { 0x28, Key::Down, u"Down" },
+        { 0x2D, Key::Insert, u"Insert" },
+        { 0x2E, Key::Del, u"Del" },
+        { '0', Key::Digit0, u"0" },
+        { '9', Key::Digit9, u"9" },
+        { 'A', Key::A, u"A" },
+        { 'Q', Key(36), u"Q" },
+        { 'Z', Key::Z, u"Z" },
+        { 0x5D, Key::ContextMenu, u"ContextMenu" },
+        { 0x72, Key::CallMake, u"CALL_MAKE" },
         { 0x73, Key::CallEnd, u"CALL_END" },
     };
     for (const auto& c : cases) {
@@ -164,9 +182,10 @@ TEST_F(FormsTest, AutomaticControlsOfRegisteredKindsAreMadeInSkinOrderAndOwnedBy
 {
     std::vector<std::string> log;
     for (const char16_t* kind : { u"Auto.Frame", u"Auto.Panel" }) {
-        register_auto_control(kind, [&log](Container& owner, std::u16string_view name) -> std::unique_ptr<Control> {
-            return std::make_unique<Decoration>(owner, name, log);
-        });
+        register_auto_control(kind,
+            [&log](Container& owner, std::u16string_view name) -> std::unique_ptr<Control> {
+                return std::make_unique<Decoration>(owner, name, log);
+            });
     }
     {
         TestForm form(nullptr, *skin, u"Decorated");
@@ -184,7 +203,9 @@ TEST_F(FormsTest, AutomaticControlsOfRegisteredKindsAreMadeInSkinOrderAndOwnedBy
         // A skin reload makes them anew.
         log.clear();
         skin->reload(skin->skin_path(), Size { 240, 320 });
-        EXPECT_EQ(log, (std::vector<std::string> { "deleted decoPanel", "deleted decoFrame", "made decoFrame", "made decoPanel" }));
+        EXPECT_EQ(log,
+            (std::vector<std::string> { "deleted decoPanel", "deleted decoFrame", "made decoFrame",
+                "made decoPanel" }));
         EXPECT_EQ(form.children().size(), 2u);
         log.clear();
     }

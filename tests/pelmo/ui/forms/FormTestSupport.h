@@ -20,6 +20,7 @@
 #include "pelmo/platform/window/Screen.h"
 #include "pelmo/platform/window/Window.h"
 #include "pelmo/skin/Properties.h"
+#include "pelmo/system/LogReader.h"
 #include "pelmo/system/Paths.h"
 #include "pelmo/system/Registry.h"
 #include "pelmo/system/Text.h"
@@ -28,7 +29,6 @@
 #include "pelmo/ui/Form.h"
 #include "pelmo/ui/FormImpl.h"
 #include "pelmo/ui/Timer.h"
-#include "pelmo/system/LogReader.h"
 #include "support/MessageLoop.h"
 
 namespace forms_test {
@@ -39,10 +39,7 @@ using pelmo::Point;
 using pelmo::Rect;
 using pelmo::Size;
 
-inline std::u16string skin_path()
-{
-    return device_path(FORMS_TEST_SKIN);
-}
+inline std::u16string skin_path() { return device_path(FORMS_TEST_SKIN); }
 
 inline void set_flicker(bool on)
 {
@@ -103,7 +100,10 @@ public:
     }
     void on_own_timer() override { ++own_timer_count; }
     bool wants_gesture(Point p) const override { return wants_hold; }
-    Size get_min_size() const override { return { skin_size().width + extra.width, skin_size().height + extra.height }; }
+    Size get_min_size() const override
+    {
+        return { skin_size().width + extra.width, skin_size().height + extra.height };
+    }
 
     // "down 10,20" (form coordinates), "up -1,-1", "enter", "key Down", ...
     std::vector<std::string> events;
@@ -293,7 +293,8 @@ inline std::vector<std::u16string> read_log_lines()
 
 inline int count_lines_ending(const std::vector<std::u16string>& lines, std::u16string_view end)
 {
-    return int(std::count_if(lines.begin(), lines.end(), [&](const std::u16string& line) { return line.ends_with(end); }));
+    return int(std::count_if(lines.begin(), lines.end(),
+        [&](const std::u16string& line) { return line.ends_with(end); }));
 }
 
 // Runs what waits in the thread's queue (paints included), outside any
@@ -345,7 +346,8 @@ protected:
     }
     static Point centre_of(const Control& control)
     {
-        return { control.position().x + control.size().width / 2, control.position().y + control.size().height / 2 };
+        return { control.position().x + control.size().width / 2,
+            control.position().y + control.size().height / 2 };
     }
     static void tap(Point screen_point)
     {

@@ -52,7 +52,8 @@ TEST_F(FormsTest, PenGoesToTheControlUnderItAndStaysCapturedUntilLifted)
         })
         .then([&] {
             // The press also focused red (it wants the focus).
-            std::vector<std::string> expected { "enter", "focus", "down 20,20", "move 100,30", "move 235,255", "up 235,255" };
+            std::vector<std::string> expected { "enter", "focus", "down 20,20", "move 100,30", "move 235,255",
+                "up 235,255" };
             EXPECT_EQ(board.red.events, expected);
             EXPECT_EQ(board.green.events, no_events);
             EXPECT_EQ(form.captured(), nullptr);
@@ -80,10 +81,7 @@ TEST_F(FormsTest, DisabledControlsTakeNoPressAndALostCaptureReleasesOutsideEvery
     Form& form = board.form;
     board.gone.set_enabled(false);
     Script script;
-    script
-        .then([&] {
-            tap(on_screen(form, centre_of(board.gone)));
-        })
+    script.then([&] { tap(on_screen(form, centre_of(board.gone))); })
         .then([&] {
             EXPECT_EQ(board.gone.events, no_events);
             EXPECT_EQ(form.hovered(), nullptr);
@@ -146,8 +144,7 @@ TEST_F(FormsTest, HoveringAControlShowsItsCursor)
     Board board(*skin);
     Form& form = board.form;
     Script script;
-    script
-        .then([&] { inject_pointer_down(on_screen(form, centre_of(board.hand))); })
+    script.then([&] { inject_pointer_down(on_screen(form, centre_of(board.hand))); })
         .then([&] {
             EXPECT_EQ(set_cursor(Cursor::Hand), Cursor::Hand);
             inject_pointer_move(on_screen(form, { 20, 20 }));
@@ -270,8 +267,7 @@ TEST_F(FormsTest, HidingTheFocusedControlMovesTheFocusToTheNextCandidate)
     TestForm form(nullptr, *skin, u"Keys");
     Swatch red(form, u"kRed"), green(form, u"kGreen"), blue(form, u"kBlue");
     Script script;
-    script
-        .then([&] { press_key(VK_DOWN); })
+    script.then([&] { press_key(VK_DOWN); })
         .then([&] {
             ASSERT_EQ(form.focused(), &blue);
             blue.set_visible(false);
@@ -388,7 +384,8 @@ TEST_F(FormsTest, ModalFormsNestAndCloseInTurnWhileTheirOwnersWaitDisabled)
         form_ticks = board.red.own_timer_count;
         scheduler_ticks = ticker.count;
     };
-    auto ticks_went_on = [&] { return board.red.own_timer_count >= form_ticks + 2 && ticker.count >= scheduler_ticks + 2; };
+    auto ticks_went_on
+        = [&] { return board.red.own_timer_count >= form_ticks + 2 && ticker.count >= scheduler_ticks + 2; };
     bool dialog_returned = false, inner_returned = false;
 
     Script script;
@@ -492,8 +489,7 @@ TEST_F(FormsTest, AFormThatRefusesToCloseKeepsRunning)
     TestForm& form = board.form;
     form.closable = false;
     Script script;
-    script
-        .then([&] { post_message(form.window(), WM_CLOSE, 0, 0); })
+    script.then([&] { post_message(form.window(), WM_CLOSE, 0, 0); })
         .then([&] {
             EXPECT_TRUE(form.is_modal());
             EXPECT_TRUE(is_window_visible(form.window()));
@@ -534,7 +530,8 @@ TEST_F(FormsTest, EveryPlacementModeAtTwoScreenSizes)
     for (Size screen : { Size { 240, 320 }, Size { 480, 640 } }) {
         change_screen_size(screen);
         for (const Placed& c : cases) {
-            SCOPED_TRACE(to_utf8(c.form) + (c.with_parent ? " with parent" : "") + " on " + std::to_string(screen.width));
+            SCOPED_TRACE(to_utf8(c.form) + (c.with_parent ? " with parent" : "") + " on "
+                + std::to_string(screen.width));
             std::unique_ptr<Board> parent = c.with_parent ? std::make_unique<Board>(*skin) : nullptr;
             TestForm form(parent ? &parent->form : nullptr, *skin, c.form);
             EXPECT_EQ(get_window_rect(form.window()), screen.width == 240 ? c.small : c.large);
@@ -768,7 +765,8 @@ TEST_F(FormsTest, TapAndHoldAndDoubleClicks)
             inject_pointer_up(on_screen(form, { 90, 20 }));
         })
         .then([&] {
-            EXPECT_EQ(board.green.events, (std::vector<std::string> { "enter", "focus", "down2 90,20", "up 90,20" }));
+            EXPECT_EQ(board.green.events,
+                (std::vector<std::string> { "enter", "focus", "down2 90,20", "up 90,20" }));
             form.close();
         })
         .run(form);
@@ -852,7 +850,8 @@ TEST_F(FormsTest, TheMenuManagerGetsCommandsPopUpsAndHotKeys)
                 auto& calls = RecordingManager::calls;
                 std::string press = "hotkey 7 " + std::to_string(VK_ESCAPE << 16);
                 std::string release = "hotkey 7 " + std::to_string(MOD_KEYUP | VK_ESCAPE << 16);
-                for (const std::string& call : { press, release, std::string("command 40000"), std::string("popup") })
+                for (const std::string& call :
+                    { press, release, std::string("command 40000"), std::string("popup") })
                     EXPECT_NE(std::find(calls.begin(), calls.end(), call), calls.end()) << call;
                 // After every message of a form with a main menu.
                 EXPECT_GE(std::count(calls.begin(), calls.end(), "update"), 4);
@@ -900,7 +899,9 @@ TEST_F(FormsTest, APictureFailureInANestedFormClosesItAndTheTopLevelFormReportsI
             dialog = std::make_unique<TestForm>(&main, *skin, u"Dialog");
             dialog->do_modal();
         })
-        .then([&] { dialog->on_picture_failed_to_load(ImageKey { u"%app_path%/skins/x.skin", u"photo", 2 }); })
+        .then([&] {
+            dialog->on_picture_failed_to_load(ImageKey { u"%app_path%/skins/x.skin", u"photo", 2 });
+        })
         .run(main);
     EXPECT_TRUE(script.finished());
     EXPECT_EQ(dialog->picture_failures, 1);
@@ -949,7 +950,8 @@ TEST_F(FormsDeathTest, MissingFormsControlsAndMenusEndWithTheirReports)
             TestForm form(nullptr, *skin, u"Keys");
             Swatch missing(form, u"kPurple");
         },
-        ::testing::ExitedWithCode(0), "Gluck: Skin file \\{.*\\} form \\{Keys\\} has no control \\{kPurple\\} @ report_no_control");
+        ::testing::ExitedWithCode(0),
+        "Gluck: Skin file \\{.*\\} form \\{Keys\\} has no control \\{kPurple\\} @ report_no_control");
     EXPECT_EXIT(
         {
             Board board(*skin);

@@ -24,21 +24,34 @@ TEST_F(MenusTest, TypingSelectingCuttingAndPastingAnyText)
             EXPECT_GT(count_pixels(screen_rect(form, form.edit), text_colour), 20) << "the text is drawn";
         })
         // Shift+Ctrl+Left selects "ж"'s word, Ctrl+X cuts it.
-        .hold(VK_SHIFT, true).hold(VK_CONTROL, true).keys({ VK_LEFT }).hold(VK_CONTROL, false).hold(VK_SHIFT, false)
+        .hold(VK_SHIFT, true)
+        .hold(VK_CONTROL, true)
+        .keys({ VK_LEFT })
+        .hold(VK_CONTROL, false)
+        .hold(VK_SHIFT, false)
         .then([&] {
             EXPECT_EQ(form.edit.selection(), std::make_pair(size_t(7), size_t(8)));
             EXPECT_GT(count_pixels(screen_rect(form, form.edit), accent), 30) << "the selection band";
         })
-        .hold(VK_CONTROL, true).keys({ 'X' }).hold(VK_CONTROL, false)
+        .hold(VK_CONTROL, true)
+        .keys({ 'X' })
+        .hold(VK_CONTROL, false)
         .then([&] {
             EXPECT_EQ(form.edit.text(), u"Ring ä ");
             EXPECT_EQ(get_clipboard_text(), std::u16string(u"ж"));
         })
         // Home, then paste it in front.
-        .keys({ VK_HOME }).hold(VK_CONTROL, true).keys({ 'V' }).hold(VK_CONTROL, false)
+        .keys({ VK_HOME })
+        .hold(VK_CONTROL, true)
+        .keys({ 'V' })
+        .hold(VK_CONTROL, false)
         .then([&] { EXPECT_EQ(form.edit.text(), u"жRing ä "); })
         // A selection made right to left is deleted as it is, no more.
-        .keys({ VK_END }).hold(VK_SHIFT, true).keys({ VK_LEFT, VK_LEFT }).hold(VK_SHIFT, false).keys({ VK_BACK })
+        .keys({ VK_END })
+        .hold(VK_SHIFT, true)
+        .keys({ VK_LEFT, VK_LEFT })
+        .hold(VK_SHIFT, false)
+        .keys({ VK_BACK })
         .then([&] { EXPECT_EQ(form.edit.text(), u"жRing "); })
         .keys({ VK_BACK, VK_HOME, VK_DELETE })
         .then([&] {
@@ -62,7 +75,9 @@ TEST_F(MenusTest, ThePenPlacesTheCaretAndADoubleTapTakesAWord)
     Rect r = screen_rect(form, form.edit);
     int y = (r.top + r.bottom) / 2;
     Script script;
-    script.then([&] { tap({ r.left + 7, y }); })
+    script.then([&] {
+              tap({ r.left + 7, y });
+          })
         .then([&] { EXPECT_EQ(form.edit.selection(), std::make_pair(size_t(0), size_t(0))); })
         .then([&] {
             inject_pointer_down({ r.left + 7, y });
@@ -165,7 +180,11 @@ TEST_F(MenusTest, TheInputPanelShowsWhileTheFieldHasTheFocus)
         .then([&] { EXPECT_FALSE(input_panel_info().shown); })
         .then([&] { form.edit.take_focus(); })
         .then([&] { EXPECT_TRUE(input_panel_info().shown); })
-        .then([&] { form.edit.set_readonly(true); form.set_focus(nullptr); form.edit.take_focus(); })
+        .then([&] {
+            form.edit.set_readonly(true);
+            form.set_focus(nullptr);
+            form.edit.take_focus();
+        })
         .then([&] { EXPECT_FALSE(input_panel_info().shown) << "a read-only field needs no keyboard"; });
     script.run(form);
 }

@@ -81,8 +81,8 @@ public:
 // A control that is a soft-key item, as a button with a soft-key action is.
 class SoftKeyItem : public Control, public MenuItemProvider {
 public:
-    SoftKeyItem(Container& owner, std::u16string_view name, std::u16string_view text, std::u16string_view slot,
-        int z_order = 0, bool is_menu = false)
+    SoftKeyItem(Container& owner, std::u16string_view name, std::u16string_view text,
+        std::u16string_view slot, int z_order = 0, bool is_menu = false)
         : Control(owner, name, Binding::NoProperties)
         , m_text(text)
         , m_slot(slot)

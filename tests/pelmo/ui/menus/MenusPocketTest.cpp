@@ -84,7 +84,8 @@ TEST_F(MenusTest, TheSixthFormWithABarEndsTheProgram)
                 drain();
             }
         },
-        ::testing::ExitedWithCode(0), "fatal: Add more tolbar ids to the resource file! :\\) @ ControlMenuMainImpl");
+        ::testing::ExitedWithCode(0),
+        "fatal: Add more tolbar ids to the resource file! :\\) @ ControlMenuMainImpl");
 }
 
 TEST_F(MenusTest, AFormWithoutAMainMenuHasNoBar)

@@ -131,7 +131,8 @@ TEST_F(Scheduler, TenNotificationsPostTenMessagesAndOnePassRunsThemAll)
     for (auto& o : objects)
         scheduler.notify(*o);
     EXPECT_EQ(scheduler.active_count(), 10);
-    MessageFilter ready { scheduler.window(), CActiveScheduler::WM_ACTIVE_READY, CActiveScheduler::WM_ACTIVE_READY };
+    MessageFilter ready { scheduler.window(), CActiveScheduler::WM_ACTIVE_READY,
+        CActiveScheduler::WM_ACTIVE_READY };
     Message m;
     ASSERT_TRUE(get_message(m, ready));
     dispatch_message(m);
@@ -259,7 +260,8 @@ TEST_F(SchedulerDeath, SetActiveTwice)
             app.scheduler().set_active(*object);
             app.scheduler().set_active(*object);
         },
-        ::testing::ExitedWithCode(0), "Gluck: Object [0-9]+ is already active @ CActiveScheduler::set_active\\(\\)");
+        ::testing::ExitedWithCode(0),
+        "Gluck: Object [0-9]+ is already active @ CActiveScheduler::set_active\\(\\)");
 }
 
 TEST_F(SchedulerDeath, NotifyAnIdleObject)
@@ -270,7 +272,8 @@ TEST_F(SchedulerDeath, NotifyAnIdleObject)
             Idle object;
             app.scheduler().notify(object);
         },
-        ::testing::ExitedWithCode(0), "Gluck: Active object [0-9]+ is not active @ CActiveScheduler::notify\\(\\)");
+        ::testing::ExitedWithCode(0),
+        "Gluck: Active object [0-9]+ is not active @ CActiveScheduler::notify\\(\\)");
 }
 
 TEST_F(SchedulerDeath, AQueuedObjectThatIsNoLongerActive)
@@ -296,7 +299,8 @@ TEST_F(SchedulerDeath, DestroyingAnActiveObject)
             Idle object;
             app.scheduler().set_active(object);
         },
-        ::testing::ExitedWithCode(0), "Gluck: Active object [0-9]+ is destroyed while active @ CActive::~CActive\\(\\)");
+        ::testing::ExitedWithCode(0),
+        "Gluck: Active object [0-9]+ is destroyed while active @ CActive::~CActive\\(\\)");
 }
 
 TEST_F(SchedulerDeath, EndingTheSchedulerWithActiveObjects)

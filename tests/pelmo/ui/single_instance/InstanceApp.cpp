@@ -7,9 +7,9 @@
 // running copy did not take it). EXPECTED -1 makes the first start crash instead.
 // The first start prints "running PID" once its form exists.
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <csignal>
 #include <string>
 #include <unistd.h>
 
@@ -65,7 +65,8 @@ int main(int argc, char** argv)
     if (!g_out)
         return 2;
     register_class({ app.window_class_name(), CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS, form_proc });
-    WindowHandle form = create_window(app.window_class_name(), u"Loading...", WS_POPUP | WS_VISIBLE, 0, 52, 480, 536, nullptr);
+    WindowHandle form = create_window(app.window_class_name(), u"Loading...", WS_POPUP | WS_VISIBLE, 0, 52,
+        480, 536, nullptr);
     set_timer(form, 1, 10000);
     // EXPECTED -1: crash while running, leaving the channel's socket behind.
     if (g_expected < 0)

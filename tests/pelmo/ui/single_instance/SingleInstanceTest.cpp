@@ -4,15 +4,15 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <fcntl.h>
+#include <fstream>
+#include <string>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/un.h>
-#include <thread>
-#include <fcntl.h>
-#include <unistd.h>
-#include <fstream>
-#include <string>
 #include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 #include "pelmo/platform/window/Input.h"
@@ -67,7 +67,8 @@ struct FirstCopy {
         pipe = popen(cmd.c_str(), "r");
         char buffer[64] = {};
         int read_pid = 0;
-        if (!pipe || !std::fgets(buffer, sizeof buffer, pipe) || std::sscanf(buffer, "running %d", &read_pid) != 1)
+        if (!pipe || !std::fgets(buffer, sizeof buffer, pipe)
+            || std::sscanf(buffer, "running %d", &read_pid) != 1)
             ADD_FAILURE() << "the first copy did not start";
         pid = read_pid;
     }
@@ -113,7 +114,8 @@ TEST(SingleInstance, ADeepRuntimeFolderStillCarriesTheHandOver)
     // The socket's path is longer than a socket address can hold.
     std::string deep = work_file("deep") + "/" + std::string(60, 'd') + "/" + std::string(60, 'e');
     ASSERT_EQ(std::system(("mkdir -p -m 0700 '" + deep + "'").c_str()), 0);
-    ASSERT_GT(deep.size() + std::string("/tonaro/PelmoClass_Deep.sock").size(), sizeof(sockaddr_un::sun_path));
+    ASSERT_GT(deep.size() + std::string("/tonaro/PelmoClass_Deep.sock").size(),
+        sizeof(sockaddr_un::sun_path));
     std::string env = "XDG_RUNTIME_DIR='" + deep + "' ";
     std::string out = work_file("deep-handover.txt");
     FirstCopy first(env + command("Deep", out, 1, ""));
@@ -176,7 +178,8 @@ TEST(SingleInstance, ALaterStartWaitsUntilTheFirstHasItsFormWindow)
     pump_for(300);
     EXPECT_TRUE(g_received.empty());
     register_class({ app.window_class_name(), CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS, form_proc });
-    WindowHandle form = create_window(app.window_class_name(), u"Loading...", WS_POPUP | WS_VISIBLE, 0, 52, 480, 536, nullptr);
+    WindowHandle form = create_window(app.window_class_name(), u"Loading...", WS_POPUP | WS_VISIBLE, 0, 52,
+        480, 536, nullptr);
     app.show_running_instance_close_bracket();
     pump_for(5000);
     EXPECT_EQ(g_received, u"late start");
@@ -218,7 +221,8 @@ TEST(SingleInstance, ADialogBoxTitledWithTheNameIsBroughtForwardAndGetsNothing)
     Application app(nullptr);
     ASSERT_FALSE(app.show_running_instance_open_bracket(u"", u"DialogTest"));
     register_class({ app.window_class_name(), CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS, owner_proc });
-    WindowHandle form = create_window(app.window_class_name(), u"Form", WS_POPUP | WS_VISIBLE, 0, 52, 480, 536, nullptr);
+    WindowHandle form
+        = create_window(app.window_class_name(), u"Form", WS_POPUP | WS_VISIBLE, 0, 52, 480, 536, nullptr);
     app.show_running_instance_close_bracket();
     g_received.clear();
     g_second = popen(command("DialogTest", work_file("unused.txt"), 1, "ignored").c_str(), "r");
@@ -251,7 +255,8 @@ TEST(SingleInstanceDeath, ATwentyEightCharacterNameEndsTheProcess)
             Application app(nullptr);
             app.show_running_instance_open_bracket(u"x", std::u16string(28, u'n'));
         },
-        ::testing::ExitedWithCode(0), "Gluck: Application name is too long. Sorry. @ Application::Application");
+        ::testing::ExitedWithCode(0),
+        "Gluck: Application name is too long. Sorry. @ Application::Application");
 }
 
 // The channel under pressure: copies that do not answer, slow or hostile
@@ -307,7 +312,8 @@ TEST(SingleInstanceChannel, AStartThatGetsNoAnswerNeverBecomesASecondCopy)
         queued.push_back(fd);
     }
     auto start = std::chrono::steady_clock::now();
-    ProcessResult second = run_process("timeout 30 " + with_deadline(command("Stopped", work_file("second.txt"), 1, "twice?")));
+    ProcessResult second = run_process(
+        "timeout 30 " + with_deadline(command("Stopped", work_file("second.txt"), 1, "twice?")));
     double waited = seconds_since(start);
     EXPECT_EQ(second.output, "not handed over\n") << "the later start must not run as a second copy";
     EXPECT_EQ(second.exit_code, 1);
@@ -341,7 +347,8 @@ TEST(SingleInstanceChannel, ASlowPeerDelaysNeitherAHandOverNorTheExit)
     });
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     auto start = std::chrono::steady_clock::now();
-    ProcessResult second = run_process(with_deadline(command("Slow", work_file("slow2.txt"), 1, "hello"), deadline));
+    ProcessResult second
+        = run_process(with_deadline(command("Slow", work_file("slow2.txt"), 1, "hello"), deadline));
     double handed = seconds_since(start);
     EXPECT_EQ(second.output, "handed over\n");
     EXPECT_LT(handed, deadline / 1000.0) << "the hand-over waited for the slow peer";
@@ -361,7 +368,8 @@ TEST(SingleInstanceChannel, AHandOverTooLongForTheChannelIsRefusedNotRunTwice)
 {
     std::string out = work_file("long.txt");
     FirstCopy first(with_deadline(command("Long", out, 1, "")));
-    ProcessResult second = run_process(with_deadline(command("Long", work_file("long2.txt"), 1, std::string(40000, 'x'))));
+    ProcessResult second
+        = run_process(with_deadline(command("Long", work_file("long2.txt"), 1, std::string(40000, 'x'))));
     EXPECT_EQ(second.output, "not handed over\n");
     ProcessResult third = run_process(with_deadline(command("Long", work_file("long3.txt"), 1, "short")));
     EXPECT_EQ(third.output, "handed over\n");
@@ -382,7 +390,8 @@ TEST(SingleInstanceChannel, AStartLockHeldForeverDelaysAStartOnlyBoundedly)
     double waited = seconds_since(start);
     EXPECT_GE(waited, 4 * deadline_ms / 1000.0 * 0.9) << "it waited for the lock first";
     EXPECT_LT(waited, 4 * deadline_ms / 1000.0 + 2);
-    ProcessResult second = run_process(with_deadline(command("Held", work_file("held2.txt"), 1, "still one copy")));
+    ProcessResult second
+        = run_process(with_deadline(command("Held", work_file("held2.txt"), 1, "still one copy")));
     EXPECT_EQ(second.output, "handed over\n");
     EXPECT_EQ(first.finish(), 0);
     EXPECT_EQ(lines_of(out), (std::vector<std::string> { "still one copy" }));

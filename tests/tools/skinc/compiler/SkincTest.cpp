@@ -33,11 +33,17 @@ TEST(Skinc, DumpCompilesBackToTheSameBytes)
         const char* name;
         std::string source;
     } cases[] = {
-        { "fixture", [] { auto b = read_bytes(fixture_dir() / "test.skinsrc"); return std::string(b.begin(), b.end()); }() },
-        { "texts", "version \"with \\\"quotes\\\" and \\\\\"\ndevices \"\"\n"
-                   "kind \"odd name # here\"\n string \"Key with blank\" \"line\\nbreak\\ttab \\u00E9\\u4E2D \xF0\x9F\x8E\xB5\"\n"
-                   " int Negative -2147483648\n point P -32768 32767\n color C 0 0 0 0\nend\n"
-                   "form F\n auto \"a b\" Auto.Panel\n auto a Custom.Kind\nend\n" },
+        { "fixture",
+            [] {
+                auto b = read_bytes(fixture_dir() / "test.skinsrc");
+                return std::string(b.begin(), b.end());
+            }() },
+        { "texts",
+            "version \"with \\\"quotes\\\" and \\\\\"\ndevices \"\"\n"
+            "kind \"odd name # here\"\n string \"Key with blank\" \"line\\nbreak\\ttab \\u00E9\\u4E2D "
+            "\xF0\x9F\x8E\xB5\"\n"
+            " int Negative -2147483648\n point P -32768 32767\n color C 0 0 0 0\nend\n"
+            "form F\n auto \"a b\" Auto.Panel\n auto a Custom.Kind\nend\n" },
         { "empty", "" },
     };
     for (const Case& c : cases) {
@@ -51,7 +57,10 @@ TEST(Skinc, DumpCompilesBackToTheSameBytes)
         ASSERT_EQ(std::system(command.c_str()), 0);
         fs::path again = extracted / "out" / archive.filename();
         std::string errors;
-        ASSERT_EQ(run_skinc("compile '" + (extracted / "again.skinsrc").string() + "' '" + again.string() + "'", &errors), 0)
+        ASSERT_EQ(run_skinc("compile '" + (extracted / "again.skinsrc").string() + "' '" + again.string()
+                          + "'",
+                      &errors),
+            0)
             << errors;
         EXPECT_EQ(read_bytes(again), read_bytes(archive));
     }
@@ -59,8 +68,10 @@ TEST(Skinc, DumpCompilesBackToTheSameBytes)
 
 TEST(Skinc, StatementOrderDoesNotChangeTheBytes)
 {
-    fs::path a = compile_skin("order_a", "picture bg\nform B\n int Y 2\n int X 1\nend\nform A\n control d\n end\n control c\n end\nend\n");
-    fs::path b = compile_skin("order_b", "picture bg\nform A\n control c\n end\n control d\n end\nend\nform B\n int X 1\n int Y 2\nend\n");
+    fs::path a = compile_skin("order_a",
+        "picture bg\nform B\n int Y 2\n int X 1\nend\nform A\n control d\n end\n control c\n end\nend\n");
+    fs::path b = compile_skin("order_b",
+        "picture bg\nform A\n control c\n end\n control d\n end\nend\nform B\n int X 1\n int Y 2\nend\n");
     EXPECT_EQ(skin_data_of(a), skin_data_of(b));
 }
 
@@ -74,24 +85,33 @@ TEST(Skinc, ComplaintsNameFileAndLine)
         { "unknown statement", "version \"v\"\nbogus 1\n", ":2: unknown statement \"bogus\"" },
         { "missing end", "form F\n int X 1\n", ":2: missing \"end\" of form F" },
         { "duplicate form", "form F\nend\nform F\nend\n", ":3: form \"F\" is defined twice (first at " },
-        { "duplicate control", "form F\n control c\n end\n control c\n end\nend\n", ":4: control \"c\" is defined twice" },
-        { "duplicate property", "kind K\n int X 1\n int X 2\nend\n", ":3: int property \"X\" of kind \"K\" is defined twice" },
-        { "same name other type is fine", "kind K\n int X 1\n string X \"x\"\nend\nbogus\n", ":5: unknown statement" },
-        { "unknown picture", "kind K\n picture P nope 0 0 0 0 0 0 0 0\nend\n", ":2: picture \"nope\" is not in the picture list" },
+        { "duplicate control", "form F\n control c\n end\n control c\n end\nend\n",
+            ":4: control \"c\" is defined twice" },
+        { "duplicate property", "kind K\n int X 1\n int X 2\nend\n",
+            ":3: int property \"X\" of kind \"K\" is defined twice" },
+        { "same name other type is fine", "kind K\n int X 1\n string X \"x\"\nend\nbogus\n",
+            ":5: unknown statement" },
+        { "unknown picture", "kind K\n picture P nope 0 0 0 0 0 0 0 0\nend\n",
+            ":2: picture \"nope\" is not in the picture list" },
         { "unknown font", "kind K\n font F nope\nend\n", ":2: font \"nope\" is not declared" },
         { "missing image", "picture ghost\n", ":1: picture \"ghost\": no image found" },
-        { "point out of range", "kind K\n point P 40000 0\nend\n", ":2: 40000 is out of range -32768 to 32767" },
+        { "point out of range", "kind K\n point P 40000 0\nend\n",
+            ":2: 40000 is out of range -32768 to 32767" },
         { "not a number", "kind K\n int I twelve\nend\n", ":2: \"twelve\" is not a whole number" },
-        { "long version", "version \"" + std::string(32, 'v') + "\"\n", ":1: the version text has more than 31 characters" },
+        { "long version", "version \"" + std::string(32, 'v') + "\"\n",
+            ":1: the version text has more than 31 characters" },
         { "open quote", "version \"abc\n", ":1: quoted text without its closing \"" },
-        { "bad mode", "picture bg\nkind K\n picture P bg 0 0 0 0 0 0 0 0 squash\nend\n", ":3: \"squash\" should be stretch or tile" },
-        { "too many texts", [] {
-              std::string s = "kind K\n";
-              for (int i = 0; i < 800; ++i)
-                  s += " string S" + std::to_string(i) + " \"" + std::string(50, char('a' + i % 26)) + std::to_string(i) + "\"\n";
-              return s + "end\n";
-          }(),
-          "beyond the first 65,536 bytes" },
+        { "bad mode", "picture bg\nkind K\n picture P bg 0 0 0 0 0 0 0 0 squash\nend\n",
+            ":3: \"squash\" should be stretch or tile" },
+        { "too many texts",
+            [] {
+                std::string s = "kind K\n";
+                for (int i = 0; i < 800; ++i)
+                    s += " string S" + std::to_string(i) + " \"" + std::string(50, char('a' + i % 26))
+                        + std::to_string(i) + "\"\n";
+                return s + "end\n";
+            }(),
+            "beyond the first 65,536 bytes" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -100,7 +120,10 @@ TEST(Skinc, ComplaintsNameFileAndLine)
         fs::copy_file(fixture_dir() / "bg.png", dir / "bg.png", fs::copy_options::overwrite_existing);
         write_text(dir / "bad.skinsrc", c.source);
         std::string errors;
-        EXPECT_EQ(run_skinc("compile '" + (dir / "bad.skinsrc").string() + "' '" + (dir / "bad.skin").string() + "'", &errors), 1);
+        EXPECT_EQ(run_skinc("compile '" + (dir / "bad.skinsrc").string() + "' '" + (dir / "bad.skin").string()
+                          + "'",
+                      &errors),
+            1);
         std::string wanted = c.expected[0] == ':' ? (dir / "bad.skinsrc").string() + c.expected : c.expected;
         EXPECT_NE(errors.find(wanted), std::string::npos) << errors;
         EXPECT_EQ(errors.rfind((dir / "bad.skinsrc").string() + ":", 0), 0u) << errors;
@@ -114,12 +137,14 @@ TEST(Skinc, PicturesAreCheckedWithTheProgramsDecoders)
         std::vector<uint8_t> bytes;
         const char* expected;
     } cases[] = {
-        { "pic.png", { 0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0 }, "does not decode with the program's PNG decoder" },
+        { "pic.png", { 0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0 },
+            "does not decode with the program's PNG decoder" },
         { "pic.gif", { 'G', 'I', 'F', '8', '8', 'a' }, "has no GIF signature" },
         { "pic.bmp", { 'B', 'M', 0 }, "has no BMP signature and headers" },
         { "pic.jpg", { 0xFF, 0xD8, 0x00 }, "has no JPEG signature" },
-        { "pic.gif", { 'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0x3B },
-          "does not decode with the program's image decompressor" },
+        { "pic.gif",
+            { 'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0x3B },
+            "does not decode with the program's image decompressor" },
         { "pic_1.png", { 1, 2, 3 }, "pic_1.png does not decode" },
     };
     for (const Case& c : cases) {
@@ -132,7 +157,10 @@ TEST(Skinc, PicturesAreCheckedWithTheProgramsDecoders)
         write_bytes(dir / c.file, c.bytes);
         write_text(dir / "p.skinsrc", "\npicture pic\n");
         std::string errors;
-        EXPECT_EQ(run_skinc("compile '" + (dir / "p.skinsrc").string() + "' '" + (dir / "p.skin").string() + "'", &errors), 1);
+        EXPECT_EQ(run_skinc("compile '" + (dir / "p.skinsrc").string() + "' '" + (dir / "p.skin").string()
+                          + "'",
+                      &errors),
+            1);
         EXPECT_NE(errors.find(":2: picture \"pic\": "), std::string::npos) << errors;
         EXPECT_NE(errors.find(c.expected), std::string::npos) << errors;
     }
