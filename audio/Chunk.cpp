@@ -1,5 +1,6 @@
 #include "audio/Chunk.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <utility>
@@ -25,6 +26,7 @@ Chunk::Chunk(const Chunk& other)
     , m_block(other.m_block)
     , m_offset(other.m_offset)
     , m_length(other.m_length)
+    , m_coded_bytes(other.m_coded_bytes)
 {
     if (m_block)
         m_block->retain();
@@ -39,6 +41,7 @@ Chunk::Chunk(Chunk&& other) noexcept
     , m_block(std::exchange(other.m_block, nullptr))
     , m_offset(std::exchange(other.m_offset, 0))
     , m_length(std::exchange(other.m_length, 0))
+    , m_coded_bytes(std::exchange(other.m_coded_bytes, 0))
 {
 }
 
@@ -49,12 +52,14 @@ Chunk& Chunk::operator=(const Chunk& other)
     SharedBytes* block = other.m_block;
     const uint32_t offset = other.m_offset;
     const uint32_t length = other.m_length;
+    const uint32_t coded = other.m_coded_bytes;
     if (block)
         block->retain();
     release();
     m_block = block;
     m_offset = offset;
     m_length = length;
+    m_coded_bytes = coded;
     copy_format(other);
     return *this;
 }
@@ -66,6 +71,7 @@ Chunk& Chunk::operator=(Chunk&& other) noexcept
         m_block = std::exchange(other.m_block, nullptr);
         m_offset = std::exchange(other.m_offset, 0);
         m_length = std::exchange(other.m_length, 0);
+        m_coded_bytes = std::exchange(other.m_coded_bytes, 0);
         copy_format(other);
     }
     return *this;
@@ -96,6 +102,7 @@ Chunk Chunk::slice(const Chunk& c, uint32_t offset, uint32_t length)
         length = c.m_length - offset;
     chunk.m_offset = c.m_offset + offset;
     chunk.m_length = length;
+    chunk.m_coded_bytes = c.m_coded_bytes > offset ? std::min(c.m_coded_bytes - offset, length) : 0;
     return chunk;
 }
 
@@ -106,6 +113,7 @@ void Chunk::release()
     m_block = nullptr;
     m_offset = 0;
     m_length = 0;
+    m_coded_bytes = 0;
 }
 
 uint8_t* Chunk::writable()

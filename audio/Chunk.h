@@ -63,6 +63,14 @@ public:
     bool empty() const { return m_length == 0; }
     bool is_shared() const { return m_block && m_block->is_shared(); }
 
+    // Coded MP3 data: how many bytes from the view's start are the stream's
+    // own (a frame the reader hands out, or the encoder's output); any
+    // bytes after them are look-ahead for a decoder only. 0 for PCM and
+    // every other kind of chunk. Never more than the view: the setter
+    // clamps, and a slice keeps what falls inside it.
+    uint32_t coded_bytes() const { return m_coded_bytes; }
+    void set_coded_bytes(uint32_t n) { m_coded_bytes = n < m_length ? n : m_length; }
+
     // Whole PCM frames in the view (integer division); 0 when empty or
     // when the format is not set.
     int32_t frames() const;
@@ -102,6 +110,7 @@ private:
     SharedBytes* m_block { nullptr };
     uint32_t m_offset { 0 };
     uint32_t m_length { 0 };
+    uint32_t m_coded_bytes { 0 };
 };
 
 }

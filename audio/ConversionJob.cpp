@@ -58,11 +58,10 @@ ConversionJob::ConversionJob(MediaFile* media, std::u16string_view output_path, 
 {
 }
 
-int32_t ConversionJob::output_bitrate(std::u16string_view type_name, int channels, int bitrate, int rate,
-    int bits)
+int32_t ConversionJob::output_bitrate(MediaType type, int channels, int bitrate, int rate, int bits)
 {
     bool high;
-    if (type_name == u"mp3")
+    if (type == MediaType::MP3)
         high = (channels >= 2 && bitrate >= 128000) || (channels == 1 && bitrate >= 64001);
     else
         high = rate >= 44100 && bits >= 16;
@@ -74,7 +73,7 @@ int32_t ConversionJob::output_bitrate(MediaFile* media)
     if (!media)
         return 32000;
     MediaControl& control = media->control();
-    return output_bitrate(media->type_name(), control.channels(), control.bitrate(), control.rate(),
+    return output_bitrate(media->type(), control.channels(), control.bitrate(), control.rate(),
         control.bits());
 }
 

@@ -14,6 +14,7 @@
 // pass is the same with or without it.
 
 #include "audio/MediaControl.h"
+#include "audio/MediaType.h"
 
 #include <atomic>
 #include <cstddef>
@@ -56,9 +57,7 @@ public:
     ConversionResult run(const ConversionHooks& hooks);
 
     // 64000 for a source good enough to deserve it, otherwise 32000.
-    // type_name is the media's ("mp3", "PCM", ...).
-    static int32_t output_bitrate(std::u16string_view type_name, int channels, int bitrate, int rate,
-        int bits);
+    static int32_t output_bitrate(MediaType type, int channels, int bitrate, int rate, int bits);
     // The same for an open media file; 32000 when there is none.
     static int32_t output_bitrate(MediaFile* media);
 

@@ -68,7 +68,7 @@ void EncoderMP3::split_samples(const uint8_t* bytes, int samples, int channels, 
 void EncoderMP3::push_bytes(int count)
 {
     Chunk out = Chunk::copy_of(m_output, count > 0 ? count : 0);
-    out.channels = count > 0 ? count : 0;
+    out.set_coded_bytes(out.length());
     push(*this, out);
 }
 

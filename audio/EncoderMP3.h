@@ -5,9 +5,8 @@
 // that completes a frame stays pending until more data (or the flush) comes,
 // so the output runs one frame behind the input.
 //
-// Output chunks carry MP3 bytes; their `channels` field holds their byte
-// count (the writer reads the count from there). Push only: read() gives an
-// empty chunk.
+// Output chunks carry MP3 bytes, all of them coded bytes (coded_bytes() is
+// the length) and no PCM format. Push only: read() gives an empty chunk.
 
 #include "audio/DataNode.h"
 

@@ -32,9 +32,9 @@ void FileWriterMP3::on_data(const Chunk& chunk)
     pelmo::ScopedLock guard(lock());
     if (!m_ok || !m_file.is_open())
         return;
-    const uint32_t count = chunk.channels > 0 ? static_cast<uint32_t>(chunk.channels) : 0;
-    if (count > chunk.length())
-        return; // a byte count the chunk cannot back: not from the encoder
+    // Only coded bytes are written: PCM that reached the writer by mistake
+    // has none.
+    const uint32_t count = chunk.coded_bytes();
     if (m_fill + count > buffer_size) {
         m_ok = write_all(m_buffer, m_fill);
         if (!m_ok) {

@@ -24,7 +24,7 @@ public:
     FileWriterMP3(const FileWriterMP3&) = delete;
     FileWriterMP3& operator=(const FileWriterMP3&) = delete;
 
-    // The chunk's `channels` field holds its byte count.
+    // Writes the chunk's coded bytes.
     void on_data(const Chunk& chunk) override;
 
     // Writes the buffered bytes and closes the file; an empty file is

@@ -16,9 +16,8 @@
 
 namespace tonaro {
 
-MediaFile::MediaFile(std::u16string type_name, std::unique_ptr<FileReader> reader,
-    std::unique_ptr<Converter> decoder)
-    : m_type_name(std::move(type_name))
+MediaFile::MediaFile(MediaType type, std::unique_ptr<FileReader> reader, std::unique_ptr<Converter> decoder)
+    : m_type(type)
     , m_reader(std::move(reader))
     , m_decoder(std::move(decoder))
 {
@@ -43,8 +42,6 @@ DataSource& MediaFile::source()
 
 MediaControl& MediaFile::control() { return *m_reader; }
 
-std::u16string MediaFile::type_name() { return m_type_name; }
-
 void MediaFile::reset()
 {
     if (m_mp3)
@@ -55,7 +52,7 @@ Handover MediaFile::handover()
 {
     // FLAC frames decode on their own too, and its reader seeks to the
     // very sample.
-    if (m_type_name == u"PCM" || m_type_name == u"ADPCM" || m_type_name == u"FLAC")
+    if (m_type == MediaType::PCM || m_type == MediaType::ADPCM || m_type == MediaType::FLAC)
         return { true, 0, 0 };
     if (m_mp3) {
         // Layer III reaches back at most 511 bytes for its main data, and
@@ -73,7 +70,7 @@ std::unique_ptr<MediaFile> MediaFile::open_again()
 {
     if (!m_opener)
         return nullptr;
-    std::unique_ptr<MediaFile> again = m_opener(m_type_name, m_path);
+    std::unique_ptr<MediaFile> again = m_opener(m_type, m_path);
     if (again) {
         again->m_path = m_path;
         again->m_opener = m_opener;
@@ -84,7 +81,7 @@ std::unique_ptr<MediaFile> MediaFile::open_again()
 namespace {
 
 template <typename Reader, typename Decoder = void>
-std::unique_ptr<MediaFile> try_format(std::u16string_view type_name, std::u16string_view path)
+std::unique_ptr<MediaFile> try_format(MediaType type, std::u16string_view path)
 {
     auto reader = std::make_unique<Reader>(path);
     if (!reader->is_open())
@@ -92,30 +89,29 @@ std::unique_ptr<MediaFile> try_format(std::u16string_view type_name, std::u16str
     std::unique_ptr<Converter> decoder;
     if constexpr (!std::is_void_v<Decoder>)
         decoder = std::make_unique<Decoder>();
-    return std::make_unique<MediaFile>(std::u16string(type_name), std::move(reader), std::move(decoder));
+    return std::make_unique<MediaFile>(type, std::move(reader), std::move(decoder));
 }
 
 }
 
 std::unique_ptr<MediaFile> open_media(std::u16string_view path)
 {
-    using Attempt = std::unique_ptr<MediaFile> (*)(std::u16string_view, std::u16string_view);
     struct Format {
-        std::u16string_view type_name;
-        Attempt attempt;
+        MediaType type;
+        MediaFile::Opener attempt;
     };
     static constexpr Format formats[] = {
-        { u"PCM", &try_format<FileReaderPCM> },
-        { u"ADPCM", &try_format<FileReaderADPCM, DecoderADPCM> },
-        { u"GSM", &try_format<FileReaderGSM, DecoderGSM> },
-        { u"Vorbis", &try_format<FileReaderVorbis> },
-        { u"MPC", &try_format<FileReaderMPC> },
-        { u"FLAC", &try_format<FileReaderFLAC> },
-        { u"Opus", &try_format<FileReaderOpus> },
-        { u"mp3", &try_format<FileReaderMP3, DecoderMP3> },
+        { MediaType::PCM, &try_format<FileReaderPCM> },
+        { MediaType::ADPCM, &try_format<FileReaderADPCM, DecoderADPCM> },
+        { MediaType::GSM, &try_format<FileReaderGSM, DecoderGSM> },
+        { MediaType::Vorbis, &try_format<FileReaderVorbis> },
+        { MediaType::MPC, &try_format<FileReaderMPC> },
+        { MediaType::FLAC, &try_format<FileReaderFLAC> },
+        { MediaType::Opus, &try_format<FileReaderOpus> },
+        { MediaType::MP3, &try_format<FileReaderMP3, DecoderMP3> },
     };
     for (const Format& format : formats) {
-        if (std::unique_ptr<MediaFile> media = format.attempt(format.type_name, path)) {
+        if (std::unique_ptr<MediaFile> media = format.attempt(format.type, path)) {
             media->m_path = path;
             media->m_opener = format.attempt;
             return media;

@@ -1,12 +1,12 @@
 #pragma once
 // An opened audio file ready to deliver PCM: the format's reader, the
 // decoder behind it for formats whose reader hands out coded data, and the
-// format's type name ("PCM", "ADPCM", "GSM", "Vorbis", "MPC", "FLAC", "Opus",
-// "mp3").
+// format's type.
 // open_media() finds the format by content, trying each reader in turn.
 
 #include "audio/DataNode.h"
 #include "audio/MediaControl.h"
+#include "audio/MediaType.h"
 
 #include <memory>
 #include <string>
@@ -34,8 +34,7 @@ struct Handover {
 class MediaFile {
 public:
     // The reader, and the decoder that is connected behind it (or none).
-    MediaFile(std::u16string type_name, std::unique_ptr<FileReader> reader,
-        std::unique_ptr<Converter> decoder);
+    MediaFile(MediaType type, std::unique_ptr<FileReader> reader, std::unique_ptr<Converter> decoder);
     // The decoder goes first, then the reader.
     virtual ~MediaFile();
     MediaFile(const MediaFile&) = delete;
@@ -46,7 +45,9 @@ public:
     virtual DataSource& source();
     // The reader's size, position, seeking and format.
     virtual MediaControl& control();
-    virtual std::u16string type_name();
+    MediaType type() const { return m_type; }
+    // The type's name, for display and logs.
+    std::u16string type_name() const { return std::u16string(media_type_name(m_type)); }
     // After a seek: an MP3 decoder starts afresh (its bit reservoir would
     // otherwise join frames from both sides of the jump); other types keep
     // no state across a jump and do nothing.
@@ -65,9 +66,9 @@ public:
 
 private:
     friend std::unique_ptr<MediaFile> open_media(std::u16string_view path);
-    using Opener = std::unique_ptr<MediaFile> (*)(std::u16string_view type_name, std::u16string_view path);
+    using Opener = std::unique_ptr<MediaFile> (*)(MediaType type, std::u16string_view path);
 
-    std::u16string m_type_name;
+    MediaType m_type;
     std::unique_ptr<FileReader> m_reader;
     std::unique_ptr<Converter> m_decoder;
     DecoderMP3* m_mp3 { nullptr };

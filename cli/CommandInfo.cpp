@@ -20,7 +20,7 @@ int command_info(int argc, char** argv)
         return opened.exit_code;
     MediaFile& media = *opened.media;
     MediaControl& control = media.control();
-    const char* unit = unit_name(media);
+    const char* unit = position_unit_name(position_unit(media.type()));
     const double per_second = control.units_per_second();
     // A freshly opened file stands at its first unit of audio: for MP3 the
     // first frame behind any ID3v2 tag and encoder tag frame.

@@ -285,7 +285,7 @@ int command_make(int argc, char** argv)
         finish = size;
     if (start >= finish) {
         std::fprintf(stderr, "tonaro-cli: the range is empty (start %d, end %d, length %d %ss)\n", int(start),
-            int(finish), int(size), unit_name(media));
+            int(finish), int(size), position_unit_name(position_unit(media.type())));
         return ExitBadArguments;
     }
 

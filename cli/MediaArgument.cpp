@@ -31,14 +31,4 @@ OpenedMedia open_media_argument(const char* host_path)
     return opened;
 }
 
-const char* unit_name(MediaFile& media)
-{
-    const std::u16string type = media.type_name();
-    if (type == u"ADPCM" || type == u"GSM")
-        return "block";
-    if (type == u"Vorbis" || type == u"MPC" || type == u"FLAC" || type == u"Opus")
-        return "frame";
-    return "byte";
-}
-
 }

@@ -18,7 +18,4 @@ struct OpenedMedia {
 // The media of a host path (UTF-8); on failure a message is on stderr.
 OpenedMedia open_media_argument(const char* host_path);
 
-// What one position unit of this media is ("byte", "block", "frame").
-const char* unit_name(MediaFile& media);
-
 }

@@ -13,6 +13,24 @@ FileReader::~FileReader()
     m_file.close();
 }
 
+bool FileReader::is_open()
+{
+    pelmo::ScopedLock guard(m_lock);
+    return m_open;
+}
+
+bool FileReader::is_end()
+{
+    pelmo::ScopedLock guard(m_lock);
+    return !m_open || position() >= size();
+}
+
+void FileReader::set_open(bool open)
+{
+    pelmo::ScopedLock guard(m_lock);
+    m_open = open;
+}
+
 bool FileReader::pump(int32_t n)
 {
     pelmo::ScopedLock guard(m_lock);

@@ -4,6 +4,11 @@
 // with one recursive Lock that guards the reader's state. read() and every
 // MediaControl operation of a subclass take lock() first.
 //
+// A subclass fills the stream facts and says whether it took the file
+// (set_open) while it opens it, in its constructor; a read that fails for
+// good closes it again. is_open() and the usual is_end() (not open, or the
+// position reached the size) are answered here.
+//
 // pump() is generic: it repeats read(pump_request(units still wanted)) and
 // pushes each chunk downstream until the reader's position has advanced by
 // at least n units since the call began. A subclass says only how many
@@ -40,6 +45,10 @@ public:
     // cannot pump (a negative answer).
     bool pump(int32_t n) override;
 
+    bool is_open() final;
+    // Not open, or the position reached the size.
+    bool is_end() override;
+
     pelmo::Lock& lock() { return m_lock; }
 
 protected:
@@ -48,10 +57,12 @@ protected:
     virtual int32_t pump_request(int32_t units_left) = 0;
 
     pelmo::File& file() { return m_file; }
+    void set_open(bool open);
 
 private:
     pelmo::Lock m_lock;
     pelmo::File m_file;
+    bool m_open { false };
 };
 
 }

@@ -8,17 +8,15 @@
 
 namespace tonaro {
 
-class WaveFormatADPCM : public WaveFormat {
+class WaveFormatADPCM : public WaveFormatBlocks {
 public:
     struct CoefficientPair {
         int16_t first;
         int16_t second;
     };
 
-    uint16_t samples_per_block { 0 };
     uint16_t pair_count { 0 };
     std::vector<CoefficientPair> pairs;
-    uint32_t fact_sample_count { 0 };
 
 private:
     // Extension size (not used), samples per block, pair count, the pairs.
@@ -35,8 +33,6 @@ public:
     const WaveFormatADPCM& adpcm_format() const { return static_cast<const WaveFormatADPCM&>(format()); }
 
 protected:
-    uint32_t fact_sample_count() const override { return adpcm_format().fact_sample_count; }
-    uint32_t samples_per_block() const override { return adpcm_format().samples_per_block; }
     void label(Chunk& blocks) override;
     // A block decodes from its header on: 7 bytes per channel.
     int32_t least_partial_block() const override { return 7 * format().channels; }

@@ -176,35 +176,47 @@ FileReaderFLAC::FileReaderFLAC(std::u16string_view path)
     , m_state(std::make_unique<FlacState>())
 {
     pelmo::ScopedLock guard(lock());
+    set_open(open_stream());
+}
+
+bool FileReaderFLAC::open_stream()
+{
     if (!file().is_open() || !begins_as_flac())
-        return;
+        return false;
     FlacState& s = *m_state;
     s.file = &file();
     s.decoder = FLAC__stream_decoder_new();
     if (!s.decoder)
-        return;
+        return false;
     if (FLAC__stream_decoder_init_stream(s.decoder, read_callback, seek_callback, tell_callback,
             length_callback, eof_callback, write_callback, metadata_callback, error_callback, &s)
         != FLAC__STREAM_DECODER_INIT_STATUS_OK)
-        return;
+        return false;
     if (!FLAC__stream_decoder_process_until_end_of_metadata(s.decoder) || !s.have_info)
-        return;
+        return false;
     const FLAC__StreamMetadata_StreamInfo& info = s.info;
     if (info.channels < 1 || info.channels > FLAC__MAX_CHANNELS || info.sample_rate == 0
         || info.bits_per_sample < 4 || info.bits_per_sample > 32)
-        return;
+        return false;
     FLAC__uint64 first_frame = 0;
     FLAC__stream_decoder_get_decode_position(s.decoder, &first_frame);
     if (info.total_samples > 0)
         m_total = clamp_to_int32(info.total_samples);
     else if (!count_frames())
-        return;
+        return false;
+    StreamFacts facts;
+    facts.channels = int(info.channels);
+    facts.bits = 16;
+    facts.rate = int(info.sample_rate);
     if (m_total > 0) {
         const uint64_t audio_bytes = file().size() > first_frame ? file().size() - first_frame : 0;
         const double bits_per_second = double(audio_bytes) * 8 * info.sample_rate / m_total;
-        m_bitrate = int(std::min<double>(bits_per_second, std::numeric_limits<int>::max()));
+        facts.bitrate = int(std::min<double>(bits_per_second, std::numeric_limits<int>::max()));
     }
-    m_open = true;
+    facts.size = m_total;
+    facts.units_per_second = facts.rate;
+    set_facts(facts);
+    return true;
 }
 
 FileReaderFLAC::~FileReaderFLAC()
@@ -262,7 +274,7 @@ bool FileReaderFLAC::take_decoded()
 Chunk FileReaderFLAC::read(int32_t n)
 {
     pelmo::ScopedLock guard(lock());
-    if (!m_open || n <= 0)
+    if (!is_open() || n <= 0)
         return Chunk();
     while (m_pending.empty()) {
         if (m_ended || m_position >= m_total || !decode_frame()) {
@@ -281,42 +293,10 @@ Chunk FileReaderFLAC::read(int32_t n)
 
 int32_t FileReaderFLAC::pump_request(int32_t units_left) { return units_left; }
 
-bool FileReaderFLAC::is_open()
-{
-    pelmo::ScopedLock guard(lock());
-    return m_open;
-}
-
 bool FileReaderFLAC::is_end()
 {
     pelmo::ScopedLock guard(lock());
-    return !m_open || (m_pending.empty() && (m_ended || m_position >= m_total));
-}
-
-int FileReaderFLAC::channels()
-{
-    pelmo::ScopedLock guard(lock());
-    return m_open ? int(m_state->info.channels) : 0;
-}
-
-int FileReaderFLAC::bits() { return 16; }
-
-int FileReaderFLAC::rate()
-{
-    pelmo::ScopedLock guard(lock());
-    return m_open ? int(m_state->info.sample_rate) : 0;
-}
-
-int FileReaderFLAC::bitrate()
-{
-    pelmo::ScopedLock guard(lock());
-    return m_bitrate;
-}
-
-int32_t FileReaderFLAC::size()
-{
-    pelmo::ScopedLock guard(lock());
-    return m_open ? m_total : 0;
+    return !is_open() || (m_pending.empty() && (m_ended || m_position >= m_total));
 }
 
 int32_t FileReaderFLAC::position()
@@ -328,7 +308,7 @@ int32_t FileReaderFLAC::position()
 void FileReaderFLAC::seek(int32_t units)
 {
     pelmo::ScopedLock guard(lock());
-    if (!m_open)
+    if (!is_open())
         return;
     FlacState& s = *m_state;
     m_pending = Chunk();
@@ -349,7 +329,5 @@ void FileReaderFLAC::seek(int32_t units)
     if (s.got_frame)
         take_decoded();
 }
-
-double FileReaderFLAC::units_per_second() { return rate(); }
 
 }

@@ -31,19 +31,12 @@ public:
     // one only when nothing is pending. Empty at the end of the stream.
     Chunk read(int32_t n) override;
 
-    bool is_open() override;
     bool is_end() override;
-    int channels() override;
-    int bits() override;
-    int rate() override;
-    int bitrate() override;
-    int32_t size() override;
     int32_t position() override;
     // Drops what is pending; the next read starts exactly at the frame
     // asked for. A seek the stream cannot serve (a damaged or cut file)
     // leaves the reader at its end until the next seek.
     void seek(int32_t units) override;
-    double units_per_second() override;
 
     // A decoded sample of `bits` bits (4 to 32) as 16 bits: wider samples
     // are rounded to the nearest step and clamped, narrower ones scaled up.
@@ -56,17 +49,17 @@ protected:
     int32_t pump_request(int32_t units_left) override;
 
 private:
+    bool open_stream();
     bool begins_as_flac();
     bool count_frames();
     bool decode_frame();
     bool take_decoded();
 
     std::unique_ptr<FlacState> m_state;
-    bool m_open { false };
     bool m_ended { false };
+    // The stream's length, fixed once opened (the facts' size).
     int32_t m_total { 0 };
     int32_t m_position { 0 };
-    int m_bitrate { 0 };
     Chunk m_pending;
 };
 

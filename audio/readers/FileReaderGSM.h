@@ -7,11 +7,7 @@
 
 namespace tonaro {
 
-class WaveFormatGSM : public WaveFormat {
-public:
-    uint16_t samples_per_block { 0 };
-    uint32_t fact_sample_count { 0 };
-
+class WaveFormatGSM : public WaveFormatBlocks {
 private:
     // Extension size (not used), samples per block.
     bool read_extension(pelmo::File& file) override;
@@ -26,8 +22,6 @@ public:
     const WaveFormatGSM& gsm_format() const { return static_cast<const WaveFormatGSM&>(format()); }
 
 protected:
-    uint32_t fact_sample_count() const override { return gsm_format().fact_sample_count; }
-    uint32_t samples_per_block() const override { return gsm_format().samples_per_block; }
     void label(Chunk&) override { }
 };
 

@@ -12,22 +12,33 @@ FileReaderMP3::FileReaderMP3(std::u16string_view path)
     : FileReader(path)
 {
     pelmo::ScopedLock guard(lock());
-    m_valid = file().is_open();
-    if (!m_valid)
-        return;
+    set_open(open_stream());
+    StreamFacts facts;
+    facts.channels = m_first.channels;
+    facts.bits = 16;
+    facts.rate = m_first.sample_rate;
+    facts.bitrate = m_bitrate;
+    facts.size = m_file_size;
+    facts.units_per_second = m_bytes_per_second;
+    set_facts(facts);
+}
+
+bool FileReaderMP3::open_stream()
+{
+    if (!file().is_open())
+        return false;
     m_file_size = int32_t(std::min<uint32_t>(file().size(), INT32_MAX));
     // An empty file stays open with nothing to read.
     if (m_file_size == 0)
-        return;
-    if (!confirm_first_frame() || at_end()) {
-        m_valid = false;
-        return;
-    }
+        return true;
+    set_open(true); // until a read fails
+    if (!confirm_first_frame() || at_end())
+        return false;
     take_tag_frame();
     if (!bitrate_from_tag())
         average_bitrate();
     seek_unlocked(0);
-    m_valid = true;
+    return true;
 }
 
 FileReaderMP3::~FileReaderMP3() = default;
@@ -38,7 +49,7 @@ bool FileReaderMP3::confirm_first_frame()
         std::optional<FrameHeader> candidate = find_sync();
         if (!candidate) {
             read_more();
-            if (at_end() || !m_valid)
+            if (at_end() || !is_open())
                 return false;
             continue;
         }
@@ -60,7 +71,7 @@ bool FileReaderMP3::confirm_first_frame()
         // Not confirmed: the search goes on right behind the candidate, so a
         // real first frame that the false one overlapped is still found.
         m_parse = start + 1;
-        if (at_end() || !m_valid)
+        if (at_end() || !is_open())
             return false;
     }
 }
@@ -118,7 +129,7 @@ void FileReaderMP3::average_bitrate()
     for (int32_t i = 1; i < points; ++i) {
         seek_unlocked(int32_t(int64_t(m_file_size) * i / points));
         std::optional<FrameHeader> header = find_next();
-        if (header && m_valid) {
+        if (header && is_open()) {
             ++count;
             sum += header->kbps;
         }
@@ -144,7 +155,7 @@ std::optional<FrameHeader> FileReaderMP3::find_sync()
 
 std::optional<FrameHeader> FileReaderMP3::find_next()
 {
-    while (m_valid) {
+    while (is_open()) {
         if (at_end())
             return std::nullopt;
         read_more();
@@ -167,9 +178,9 @@ bool FileReaderMP3::read_more(int32_t keep_at_least)
         std::memmove(m_window, m_window + m_parse, size_t(unparsed));
     const int32_t want = std::min(m_file_size - m_consumed, window_size - unparsed);
     const int32_t got = want > 0 ? int32_t(file().read(m_window + unparsed, size_t(want))) : 0;
-    if (m_valid && got < want) {
+    if (is_open() && got < want) {
         pelmo::log() << u"FileReaderMP3::read_more error=" << file().last_error() << u"\n";
-        m_valid = false;
+        set_open(false);
     }
     m_consumed += got;
     m_window_end = unparsed + got;
@@ -188,10 +199,10 @@ void FileReaderMP3::seek_unlocked(int32_t offset)
 Chunk FileReaderMP3::read(int32_t)
 {
     pelmo::ScopedLock guard(lock());
-    if (!m_valid)
+    if (!is_open())
         return Chunk();
     std::optional<FrameHeader> header = find_next();
-    if (!header || !m_valid || at_end())
+    if (!header || !is_open() || at_end())
         return Chunk();
 
     // The frame and what follows it, so a decoder may look past its end;
@@ -206,49 +217,17 @@ Chunk FileReaderMP3::read(int32_t)
     uint8_t* bytes = chunk.writable();
     std::memcpy(bytes, m_window + m_parse, size_t(available));
     std::memset(bytes + available, 0, size_t(length - available));
-    chunk.channels = frame_length;
+    chunk.set_coded_bytes(uint32_t(frame_length));
     m_parse = std::min(m_parse + frame_length, m_window_end);
     return chunk;
 }
 
 int32_t FileReaderMP3::pump_request(int32_t) { return 1; }
 
-bool FileReaderMP3::is_open()
-{
-    pelmo::ScopedLock guard(lock());
-    return m_valid;
-}
-
 bool FileReaderMP3::is_end()
 {
     pelmo::ScopedLock guard(lock());
-    return !m_valid || at_end();
-}
-
-int FileReaderMP3::channels()
-{
-    pelmo::ScopedLock guard(lock());
-    return m_first.channels;
-}
-
-int FileReaderMP3::bits() { return 16; }
-
-int FileReaderMP3::rate()
-{
-    pelmo::ScopedLock guard(lock());
-    return m_first.sample_rate;
-}
-
-int FileReaderMP3::bitrate()
-{
-    pelmo::ScopedLock guard(lock());
-    return m_bitrate;
-}
-
-int32_t FileReaderMP3::size()
-{
-    pelmo::ScopedLock guard(lock());
-    return m_file_size;
+    return !is_open() || at_end();
 }
 
 int32_t FileReaderMP3::position()
@@ -261,12 +240,6 @@ void FileReaderMP3::seek(int32_t units)
 {
     pelmo::ScopedLock guard(lock());
     seek_unlocked(units);
-}
-
-double FileReaderMP3::units_per_second()
-{
-    pelmo::ScopedLock guard(lock());
-    return m_bytes_per_second;
 }
 
 FrameHeader FileReaderMP3::first_header()

@@ -1,7 +1,12 @@
 #pragma once
 // MPEG audio framing (MPEG-1, MPEG-2, MPEG-2.5; Layers I, II, III). The
 // reader finds frames and hands out one frame per read(); it decodes
-// nothing (DecoderMP3 does). Its position unit is the byte of the file.
+// nothing (DecoderMP3 does). Its position unit is the byte of the file, and
+// its size is the file's. Its facts: the first audio frame's channels and
+// rate, 16 bits, and the mean bitrate; a second holds bitrate / 8 bytes,
+// except for a VBR stream whose tag frame counts its frames: then the
+// audio's bytes over its exact duration (frames × samples per frame /
+// rate), unrounded.
 //
 // A frame is accepted only when it matches the first confirmed frame in
 // version, layer, sample rate, samples per frame and channels; the first
@@ -38,22 +43,13 @@ public:
     ~FileReaderMP3() override;
 
     // One frame (n is ignored): its bytes and what follows them, at least
-    // 2000 bytes where the file has them. `channels` holds the frame length.
+    // 2000 bytes where the file has them. coded_bytes() is the frame's
+    // length; the chunk carries no PCM format.
     Chunk read(int32_t n) override;
 
-    bool is_open() override;
     bool is_end() override;
-    int channels() override;
-    int bits() override;
-    int rate() override;
-    int bitrate() override;
-    int32_t size() override;
     int32_t position() override;
     void seek(int32_t units) override;
-    // Bytes per second of the audio: bitrate / 8, except for a VBR stream
-    // whose tag frame counts its frames: then the audio's bytes over its
-    // exact duration (frames × samples per frame / rate), unrounded.
-    double units_per_second() override;
 
     // The first frame of audio (behind the tag frame, if there is one);
     // kbps holds the mean bitrate, rounded. Seeks to a byte before this
@@ -66,6 +62,7 @@ protected:
     int32_t pump_request(int32_t units_left) override;
 
 private:
+    bool open_stream();
     bool confirm_first_frame();
     void take_tag_frame();
     bool bitrate_from_tag();
@@ -88,7 +85,6 @@ private:
     // so junk and the tag frame before the audio are never handed out.
     int32_t m_first_offset { 0 };
     int32_t m_consumed { 0 };
-    bool m_valid { false };
     uint8_t m_window[window_size];
     int32_t m_window_end { 0 };
     int32_t m_parse { 0 };

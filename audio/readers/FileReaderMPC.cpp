@@ -59,21 +59,34 @@ FileReaderMPC::FileReaderMPC(std::u16string_view path)
     , m_state(std::make_unique<MpcState>())
 {
     pelmo::ScopedLock guard(lock());
+    set_open(open_stream());
+}
+
+bool FileReaderMPC::open_stream()
+{
     if (!file().is_open())
-        return;
+        return false;
     m_state->reader = mpc_reader { read_callback, seek_callback, tell_callback, size_callback,
         can_seek_callback, &file() };
     m_state->demux = mpc_demux_init(&m_state->reader);
     if (!m_state->demux)
-        return;
-    mpc_demux_get_info(m_state->demux, &m_state->info);
-    const mpc_uint32_t channels = m_state->info.channels;
-    if (channels == 0 || channels > 2 || m_state->info.sample_freq == 0) {
-        m_state->info.channels = 0;
-        return;
-    }
-    m_total = int32_t(std::clamp<mpc_int64_t>(mpc_streaminfo_get_length_samples(&m_state->info), 0,
-        std::numeric_limits<int32_t>::max()));
+        return false;
+    mpc_streaminfo& info = m_state->info;
+    mpc_demux_get_info(m_state->demux, &info);
+    if (info.channels == 0 || info.channels > 2 || info.sample_freq == 0)
+        return false;
+    StreamFacts facts;
+    facts.channels = int(info.channels);
+    facts.bits = 16;
+    facts.rate = int(info.sample_freq);
+    const double average = info.average_bitrate;
+    if (average >= 0 && average < std::numeric_limits<int>::max())
+        facts.bitrate = int(average);
+    facts.size = std::clamp<mpc_int64_t>(mpc_streaminfo_get_length_samples(&info), 0,
+        std::numeric_limits<int32_t>::max());
+    facts.units_per_second = facts.rate;
+    set_facts(facts);
+    return true;
 }
 
 FileReaderMPC::~FileReaderMPC()
@@ -85,7 +98,7 @@ FileReaderMPC::~FileReaderMPC()
 
 bool FileReaderMPC::decode_block()
 {
-    const int channels = int(m_state->info.channels);
+    const int channels = this->channels();
     for (int attempt = 0; attempt < max_empty_decodes; ++attempt) {
         mpc_frame_info frame {};
         frame.buffer = m_state->samples;
@@ -102,7 +115,7 @@ bool FileReaderMPC::decode_block()
             out[2 * i] = uint8_t(sample & 0xFF);
             out[2 * i + 1] = uint8_t((uint16_t(sample) >> 8) & 0xFF);
         }
-        pcm.set_format(channels, 16, int(m_state->info.sample_freq));
+        pcm.set_format(channels, 16, rate());
         m_pending = pcm;
         m_position
             = int32_t(std::min<int64_t>(int64_t(m_position) + frames, std::numeric_limits<int32_t>::max()));
@@ -114,7 +127,7 @@ bool FileReaderMPC::decode_block()
 Chunk FileReaderMPC::read(int32_t n)
 {
     pelmo::ScopedLock guard(lock());
-    if (m_state->info.channels == 0)
+    if (!is_open())
         return Chunk();
     if (m_pending.empty() && !decode_block())
         return Chunk();
@@ -142,47 +155,6 @@ bool FileReaderMPC::pump(int32_t n)
 
 int32_t FileReaderMPC::pump_request(int32_t units_left) { return units_left; }
 
-bool FileReaderMPC::is_open()
-{
-    pelmo::ScopedLock guard(lock());
-    return m_state->info.channels != 0;
-}
-
-bool FileReaderMPC::is_end()
-{
-    pelmo::ScopedLock guard(lock());
-    return m_state->info.channels == 0 || m_position >= m_total;
-}
-
-int FileReaderMPC::channels()
-{
-    pelmo::ScopedLock guard(lock());
-    return int(m_state->info.channels);
-}
-
-int FileReaderMPC::bits() { return 16; }
-
-int FileReaderMPC::rate()
-{
-    pelmo::ScopedLock guard(lock());
-    return m_state->info.channels ? int(m_state->info.sample_freq) : 0;
-}
-
-int FileReaderMPC::bitrate()
-{
-    pelmo::ScopedLock guard(lock());
-    const double average = m_state->info.average_bitrate;
-    if (m_state->info.channels == 0 || !(average >= 0 && average < std::numeric_limits<int>::max()))
-        return 0;
-    return int(average);
-}
-
-int32_t FileReaderMPC::size()
-{
-    pelmo::ScopedLock guard(lock());
-    return m_total;
-}
-
 int32_t FileReaderMPC::position()
 {
     pelmo::ScopedLock guard(lock());
@@ -192,12 +164,10 @@ int32_t FileReaderMPC::position()
 void FileReaderMPC::seek(int32_t units)
 {
     pelmo::ScopedLock guard(lock());
-    if (m_state->info.channels == 0)
+    if (!is_open())
         return;
     m_position = std::max(units, 0);
     mpc_demux_seek_sample(m_state->demux, mpc_uint64_t(m_position));
 }
-
-double FileReaderMPC::units_per_second() { return rate(); }
 
 }

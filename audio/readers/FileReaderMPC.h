@@ -25,17 +25,9 @@ public:
     // Reads and pushes until n frames were handed out.
     bool pump(int32_t n) override;
 
-    bool is_open() override;
-    bool is_end() override;
-    int channels() override;
-    int bits() override;
-    int rate() override;
-    int bitrate() override;
-    int32_t size() override;
     int32_t position() override;
     // Decoded PCM still pending is handed out before the new position's.
     void seek(int32_t units) override;
-    double units_per_second() override;
 
     // A decoded sample (full scale at +-1.0) to 16 bits, clamped.
     static int16_t to_16_bits(float sample);
@@ -44,10 +36,10 @@ protected:
     int32_t pump_request(int32_t units_left) override;
 
 private:
+    bool open_stream();
     bool decode_block();
 
     std::unique_ptr<MpcState> m_state;
-    int32_t m_total { 0 };
     int32_t m_position { 0 };
     Chunk m_pending;
 };

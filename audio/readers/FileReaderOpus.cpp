@@ -59,27 +59,39 @@ FileReaderOpus::FileReaderOpus(std::u16string_view path)
     : FileReader(path)
 {
     pelmo::ScopedLock guard(lock());
+    if (!open_stream() && m_file) {
+        op_free(m_file);
+        m_file = nullptr;
+    }
+    set_open(m_file != nullptr);
+}
+
+bool FileReaderOpus::open_stream()
+{
     if (!file().is_open())
-        return;
+        return false;
     // A cheap look at the first page keeps the library from searching
     // other kinds of file for Ogg pages.
     std::vector<unsigned char> head(probe_bytes);
     head.resize(file().read(head.data(), head.size()));
     OpusHead first {};
     if (op_test(&first, head.data(), head.size()) != 0 || !file().seek(0))
-        return;
+        return false;
     // The reader closes its File itself.
     const OpusFileCallbacks callbacks { read_callback, seek_callback, tell_callback, nullptr };
     m_file = op_open_callbacks(&file(), &callbacks, nullptr, 0, nullptr);
-    if (!m_file)
-        return;
-    if (!choose_channels()) {
-        op_free(m_file);
-        m_file = nullptr;
-        return;
-    }
+    if (!m_file || !choose_channels())
+        return false;
     m_total = clamp_to_int32(op_pcm_total(m_file, -1));
-    m_bitrate = std::max(op_bitrate(m_file, -1), opus_int32(0));
+    StreamFacts facts;
+    facts.channels = m_channels;
+    facts.bits = 16;
+    facts.rate = decode_rate;
+    facts.bitrate = std::max(op_bitrate(m_file, -1), opus_int32(0));
+    facts.size = m_total;
+    facts.units_per_second = decode_rate;
+    set_facts(facts);
+    return true;
 }
 
 FileReaderOpus::~FileReaderOpus()
@@ -158,42 +170,10 @@ Chunk FileReaderOpus::read(int32_t n)
 
 int32_t FileReaderOpus::pump_request(int32_t units_left) { return units_left; }
 
-bool FileReaderOpus::is_open()
-{
-    pelmo::ScopedLock guard(lock());
-    return m_file != nullptr;
-}
-
 bool FileReaderOpus::is_end()
 {
     pelmo::ScopedLock guard(lock());
     return !m_file || m_ended || m_position >= m_total;
-}
-
-int FileReaderOpus::channels()
-{
-    pelmo::ScopedLock guard(lock());
-    return m_file ? m_channels : 0;
-}
-
-int FileReaderOpus::bits() { return 16; }
-
-int FileReaderOpus::rate()
-{
-    pelmo::ScopedLock guard(lock());
-    return m_file ? decode_rate : 0;
-}
-
-int FileReaderOpus::bitrate()
-{
-    pelmo::ScopedLock guard(lock());
-    return m_bitrate;
-}
-
-int32_t FileReaderOpus::size()
-{
-    pelmo::ScopedLock guard(lock());
-    return m_total;
 }
 
 int32_t FileReaderOpus::position()
@@ -237,7 +217,5 @@ void FileReaderOpus::seek(int32_t units)
     }
     m_ended = op_pcm_seek(m_file, m_position) != 0;
 }
-
-double FileReaderOpus::units_per_second() { return rate(); }
 
 }

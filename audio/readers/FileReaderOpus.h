@@ -33,34 +33,28 @@ public:
     // Empty at the end of the stream.
     Chunk read(int32_t n) override;
 
-    bool is_open() override;
     bool is_end() override;
-    int channels() override;
-    int bits() override;
-    int rate() override;
-    int bitrate() override;
-    int32_t size() override;
     int32_t position() override;
     // The next read starts exactly at the frame asked for, with the audio
     // a straight decode gives there: decoding starts 0.4 s earlier so the
     // decoder has settled. A seek the stream cannot serve (a damaged or cut
     // file) leaves the reader at its end until the next seek.
     void seek(int32_t units) override;
-    double units_per_second() override;
 
 protected:
     int32_t pump_request(int32_t units_left) override;
 
 private:
+    bool open_stream();
     bool choose_channels();
 
     OggOpusFile* m_file { nullptr };
     int m_channels { 0 };
     bool m_downmix { false };
     bool m_ended { false };
+    // The stream's length, fixed once opened (the facts' size).
     int32_t m_total { 0 };
     int32_t m_position { 0 };
-    int m_bitrate { 0 };
 };
 
 }

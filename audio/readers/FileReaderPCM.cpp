@@ -16,18 +16,12 @@ class WaveFormatPCM : public WaveFormat {
 FileReaderPCM::FileReaderPCM(std::u16string_view path)
     : FileReaderWave(path, std::make_unique<WaveFormatPCM>())
 {
-}
-
-bool FileReaderPCM::is_end()
-{
     pelmo::ScopedLock guard(lock());
-    return !is_open() || position() >= size();
-}
-
-int FileReaderPCM::bits()
-{
-    pelmo::ScopedLock guard(lock());
-    return format().bits;
+    StreamFacts facts = this->facts();
+    facts.bits = format().bits;
+    facts.units_per_second = facts.bitrate / 8.0;
+    facts.size = size();
+    set_facts(facts);
 }
 
 int32_t FileReaderPCM::size()
@@ -58,12 +52,6 @@ void FileReaderPCM::seek(int32_t bytes)
     file().seek(static_cast<uint32_t>(std::min<int64_t>(format().data_start + target, UINT32_MAX)));
 }
 
-double FileReaderPCM::units_per_second()
-{
-    pelmo::ScopedLock guard(lock());
-    return bitrate() / 8.0;
-}
-
 Chunk FileReaderPCM::read(int32_t frames)
 {
     pelmo::ScopedLock guard(lock());
@@ -81,7 +69,7 @@ Chunk FileReaderPCM::read(int32_t frames)
     }
     Chunk chunk = Chunk::sized(static_cast<uint32_t>(bytes));
     if (file().read(chunk.writable(), chunk.length()) != chunk.length()) {
-        invalidate();
+        set_open(false); // a failed read ends the reader for good
         return Chunk();
     }
     chunk.set_format(format().channels, format().bits, rate());

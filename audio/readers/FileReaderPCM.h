@@ -1,7 +1,8 @@
 #pragma once
 // Linear PCM in a RIFF WAVE file (format tag 1). Delivers the file's PCM
 // itself; its unit is one byte of the data chunk, and read(n) takes n frames
-// (n × block align bytes).
+// (n × block align bytes). Its bits are the file's; a second holds the
+// average bytes per second.
 
 #include "audio/readers/FileReaderWave.h"
 
@@ -13,15 +14,12 @@ public:
 
     Chunk read(int32_t frames) override;
 
-    bool is_end() override;
-    int bits() override;
     // The data chunk size when above 0, else the bytes after the data start;
     // never more than the file holds after the data start.
     int32_t size() override;
     int32_t position() override;
     // Rounds down to a whole frame; 0 at least, the file size at most.
     void seek(int32_t bytes) override;
-    double units_per_second() override;
 
 protected:
     // Batches of at most 5000 frames; a block align of 0 cannot pump.

@@ -56,100 +56,73 @@ FileReaderVorbis::FileReaderVorbis(std::u16string_view path)
     , m_state(std::make_unique<VorbisState>())
 {
     pelmo::ScopedLock guard(lock());
+    set_open(open_stream());
+}
+
+bool FileReaderVorbis::open_stream()
+{
     if (!file().is_open())
-        return;
+        return false;
     const ov_callbacks callbacks { read_callback, seek_callback, close_callback, tell_callback };
     if (ov_open_callbacks(&file(), &m_state->file, nullptr, 0, callbacks) < 0)
-        return;
+        return false;
     const vorbis_info* info = ov_info(&m_state->file, -1);
     if (!info || info->channels <= 0 || info->rate <= 0) {
         ov_clear(&m_state->file);
-        return;
+        return false;
     }
-    m_info = Info { info->channels, int(info->rate) };
+    StreamFacts facts;
+    facts.channels = info->channels;
+    facts.bits = 16;
+    facts.rate = int(info->rate);
     // Tremor's average bitrate divides by the stream's length in
     // milliseconds, which is 0 for a file cut right after its headers.
     if (ov_time_total(&m_state->file, -1) > 0)
-        m_bitrate = int(std::clamp<long>(ov_bitrate(&m_state->file, -1), 0, std::numeric_limits<int>::max()));
+        facts.bitrate
+            = int(std::clamp<long>(ov_bitrate(&m_state->file, -1), 0, std::numeric_limits<int>::max()));
+    facts.size = clamp_to_int32(ov_pcm_total(&m_state->file, -1));
+    facts.units_per_second = facts.rate;
+    set_facts(facts);
+    return true;
 }
 
 FileReaderVorbis::~FileReaderVorbis()
 {
     pelmo::ScopedLock guard(lock());
-    if (m_info)
+    if (is_open())
         ov_clear(&m_state->file);
 }
 
 Chunk FileReaderVorbis::read(int32_t n)
 {
     pelmo::ScopedLock guard(lock());
-    if (!m_info || n <= 0)
+    if (!is_open() || n <= 0)
         return Chunk();
     const int32_t frames = std::min(n, max_frames_per_read);
-    const int32_t bytes = m_info->channels * frames * 2;
+    const int32_t bytes = channels() * frames * 2;
     Chunk buffer = Chunk::sized(uint32_t(bytes));
     int link = 0;
     const long got = ov_read(&m_state->file, reinterpret_cast<char*>(buffer.writable()), bytes, &link);
     if (got <= 0)
         return Chunk();
     Chunk chunk = Chunk::slice(buffer, 0, uint32_t(got));
-    chunk.set_format(m_info->channels, 16, m_info->rate);
+    chunk.set_format(channels(), 16, rate());
     return chunk;
 }
 
 int32_t FileReaderVorbis::pump_request(int32_t units_left) { return units_left; }
 
-bool FileReaderVorbis::is_open()
-{
-    pelmo::ScopedLock guard(lock());
-    return m_info.has_value();
-}
-
-bool FileReaderVorbis::is_end()
-{
-    pelmo::ScopedLock guard(lock());
-    return !m_info || position() == size();
-}
-
-int FileReaderVorbis::channels()
-{
-    pelmo::ScopedLock guard(lock());
-    return m_info ? m_info->channels : 0;
-}
-
-int FileReaderVorbis::bits() { return 16; }
-
-int FileReaderVorbis::rate()
-{
-    pelmo::ScopedLock guard(lock());
-    return m_info ? m_info->rate : 0;
-}
-
-int FileReaderVorbis::bitrate()
-{
-    pelmo::ScopedLock guard(lock());
-    return m_bitrate;
-}
-
-int32_t FileReaderVorbis::size()
-{
-    pelmo::ScopedLock guard(lock());
-    return m_info ? clamp_to_int32(ov_pcm_total(&m_state->file, -1)) : 0;
-}
-
 int32_t FileReaderVorbis::position()
 {
     pelmo::ScopedLock guard(lock());
-    return m_info ? clamp_to_int32(ov_pcm_tell(&m_state->file)) : 0;
+    return is_open() ? clamp_to_int32(ov_pcm_tell(&m_state->file)) : 0;
 }
 
 void FileReaderVorbis::seek(int32_t units)
 {
     pelmo::ScopedLock guard(lock());
-    if (m_info)
+    if (is_open())
         ov_pcm_seek(&m_state->file, std::max(units, 0));
 }
-
-double FileReaderVorbis::units_per_second() { return rate(); }
 
 }

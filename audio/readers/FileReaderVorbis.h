@@ -1,12 +1,12 @@
 #pragma once
 // Ogg Vorbis files, decoded by Tremor (the integer Vorbis decoder) reading
 // through callbacks onto the reader's own File. read() delivers 16-bit PCM;
-// the position unit is the sample frame.
+// the position unit is the sample frame, and the length is the stream's
+// total as the library finds it on opening.
 
 #include "audio/readers/FileReader.h"
 
 #include <memory>
-#include <optional>
 #include <string_view>
 
 namespace tonaro {
@@ -23,29 +23,16 @@ public:
     // may deliver again).
     Chunk read(int32_t n) override;
 
-    bool is_open() override;
-    bool is_end() override;
-    int channels() override;
-    int bits() override;
-    int rate() override;
-    int bitrate() override;
-    int32_t size() override;
     int32_t position() override;
     void seek(int32_t units) override;
-    double units_per_second() override;
 
 protected:
     int32_t pump_request(int32_t units_left) override;
 
 private:
-    struct Info {
-        int channels;
-        int rate;
-    };
+    bool open_stream();
 
     std::unique_ptr<VorbisState> m_state;
-    std::optional<Info> m_info;
-    int m_bitrate { 0 };
 };
 
 }

@@ -10,31 +10,13 @@ FileReaderWave::FileReaderWave(std::u16string_view path, std::unique_ptr<WaveFor
     , m_format(std::move(format))
 {
     pelmo::ScopedLock guard(lock());
-    m_valid = m_format->parse(file());
-}
-
-bool FileReaderWave::is_open()
-{
-    pelmo::ScopedLock guard(lock());
-    return m_valid;
-}
-
-int FileReaderWave::channels()
-{
-    pelmo::ScopedLock guard(lock());
-    return m_format->channels;
-}
-
-int FileReaderWave::rate()
-{
-    pelmo::ScopedLock guard(lock());
-    return static_cast<int>(std::min<uint32_t>(m_format->rate, INT_MAX));
-}
-
-int FileReaderWave::bitrate()
-{
-    pelmo::ScopedLock guard(lock());
-    return static_cast<int>(std::min<int64_t>(int64_t(m_format->average_bytes_per_second) * 8, INT_MAX));
+    set_open(m_format->parse(file()));
+    StreamFacts facts;
+    facts.channels = m_format->channels;
+    facts.rate = static_cast<int>(std::min<uint32_t>(m_format->rate, INT_MAX));
+    facts.bitrate
+        = static_cast<int>(std::min<int64_t>(int64_t(m_format->average_bytes_per_second) * 8, INT_MAX));
+    set_facts(facts);
 }
 
 int64_t FileReaderWave::bytes_after_data_start()

@@ -4,23 +4,24 @@
 
 namespace tonaro {
 
-FileReaderWaveBlocks::FileReaderWaveBlocks(std::u16string_view path, std::unique_ptr<WaveFormat> format,
+FileReaderWaveBlocks::FileReaderWaveBlocks(std::u16string_view path, std::unique_ptr<WaveFormatBlocks> format,
     int32_t pump_batch)
     : FileReaderWave(path, std::move(format))
     , m_pump_batch(pump_batch)
 {
-}
-
-bool FileReaderWaveBlocks::is_end()
-{
     pelmo::ScopedLock guard(lock());
-    return !is_open() || position() >= size();
+    StreamFacts facts = this->facts();
+    facts.bits = 16;
+    const uint32_t per_block = block_format().samples_per_block;
+    facts.units_per_second = per_block ? double(block_format().rate) / per_block : 0.0;
+    facts.size = size();
+    set_facts(facts);
 }
 
 FileReaderWaveBlocks::Extent FileReaderWaveBlocks::extent()
 {
     const int64_t align = format().block_align;
-    const int64_t per_block = samples_per_block();
+    const int64_t per_block = block_format().samples_per_block;
     if (align == 0 || per_block == 0)
         return {};
     // The data chunk's bytes that the file holds (its stated size may be 0
@@ -34,7 +35,7 @@ FileReaderWaveBlocks::Extent FileReaderWaveBlocks::extent()
     const int64_t present = whole + (partial > 0 && rest >= partial ? 1 : 0);
     // A fact count that promises more blocks than the data holds would keep
     // is_end false forever while reads come back empty.
-    const int64_t counted = fact_sample_count();
+    const int64_t counted = block_format().fact_sample_count;
     const int64_t by_fact = (counted + per_block - 1) / per_block;
     Extent extent;
     extent.blocks = std::min({ by_fact, present, int64_t(INT32_MAX) });
@@ -68,13 +69,6 @@ void FileReaderWaveBlocks::seek(int32_t block)
     m_next_block = block;
     const int64_t offset = format().data_start + int64_t(block) * format().block_align;
     file().seek(static_cast<uint32_t>(std::min<int64_t>(offset, UINT32_MAX)));
-}
-
-double FileReaderWaveBlocks::units_per_second()
-{
-    pelmo::ScopedLock guard(lock());
-    const uint32_t per_block = samples_per_block();
-    return per_block ? double(format().rate) / per_block : 0.0;
 }
 
 Chunk FileReaderWaveBlocks::read(int32_t blocks)

@@ -14,26 +14,32 @@
 
 namespace tonaro {
 
+// What a coded format's header says of its blocks.
+class WaveFormatBlocks : public WaveFormat {
+public:
+    uint16_t samples_per_block { 0 };
+    // The "fact" chunk's count of the stream's samples.
+    uint32_t fact_sample_count { 0 };
+};
+
 class FileReaderWaveBlocks : public FileReaderWave {
 public:
     // Up to n whole blocks (fewer at the end of the data, none past it).
     Chunk read(int32_t blocks) override;
 
-    bool is_end() override;
-    int bits() override { return 16; }
     // The blocks the fact sample count reaches into (rounded up), but no
     // more than the data holds.
     int32_t size() override;
     int32_t position() override;
     void seek(int32_t block) override;
-    // Blocks per second: rate / samples per block.
-    double units_per_second() override;
+
+    const WaveFormatBlocks& block_format() const { return static_cast<const WaveFormatBlocks&>(format()); }
 
 protected:
-    FileReaderWaveBlocks(std::u16string_view path, std::unique_ptr<WaveFormat> format, int32_t pump_batch);
-
-    virtual uint32_t fact_sample_count() const = 0;
-    virtual uint32_t samples_per_block() const = 0;
+    // The blocks decode to 16 bits; a second holds rate / samples per block
+    // blocks.
+    FileReaderWaveBlocks(std::u16string_view path, std::unique_ptr<WaveFormatBlocks> format,
+        int32_t pump_batch);
     // Sets the format the blocks of this coding carry downstream.
     virtual void label(Chunk& blocks) = 0;
     // The fewest bytes of a block cut short by the end of the data that

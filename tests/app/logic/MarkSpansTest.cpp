@@ -15,25 +15,21 @@ namespace {
 class FakeMedia final : public MediaControl {
 public:
     FakeMedia(double units_per_second, int rate)
-        : m_units(units_per_second)
-        , m_rate(rate)
     {
+        set_facts({ .channels = 2,
+            .bits = 16,
+            .rate = rate,
+            .bitrate = 128000,
+            .size = 1 << 30,
+            .units_per_second = units_per_second });
     }
     bool is_open() override { return true; }
     bool is_end() override { return false; }
-    int channels() override { return 2; }
-    int bits() override { return 16; }
-    int rate() override { return m_rate; }
-    int bitrate() override { return 128000; }
-    int32_t size() override { return 1 << 30; }
     int32_t position() override { return m_position; }
     void seek(int32_t units) override { m_position = units; }
     bool pump(int32_t) override { return false; }
-    double units_per_second() override { return m_units; }
 
 private:
-    double m_units;
-    int m_rate;
     int32_t m_position { 0 };
 };
 

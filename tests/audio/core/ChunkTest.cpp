@@ -122,5 +122,46 @@ TEST(Chunk, WritableOnAnUnsharedBlockWritesInPlace)
     EXPECT_EQ(a.writable(), before);
 }
 
+// Coded bytes never reach past the view, however they are set or cut: a
+// writer of coded data can take the count as it is.
+TEST(Chunk, CodedBytesStayInsideTheView)
+{
+    Chunk frame = bytes_0_to(100);
+    frame.set_coded_bytes(60); // a 60-byte frame and 40 bytes of look-ahead
+    EXPECT_EQ(frame.coded_bytes(), 60u);
+    EXPECT_EQ(frame.channels, 0) << "coded data carries no PCM format";
+
+    struct Case {
+        const char* name;
+        uint32_t offset, length, coded;
+    } cases[] = {
+        { "whole", 0, 100, 60 },
+        { "the frame's head", 0, 30, 30 },
+        { "from inside the frame", 20, 80, 40 },
+        { "the look-ahead only", 70, 30, 0 },
+        { "past the view", 200, 10, 0 },
+    };
+    for (const Case& c : cases) {
+        Chunk part = Chunk::slice(frame, c.offset, c.length);
+        EXPECT_EQ(part.coded_bytes(), c.coded) << c.name;
+        EXPECT_LE(part.coded_bytes(), part.length()) << c.name;
+    }
+
+    Chunk copy = frame;
+    EXPECT_EQ(copy.coded_bytes(), 60u);
+    Chunk assigned;
+    assigned = copy;
+    EXPECT_EQ(assigned.coded_bytes(), 60u);
+    Chunk moved = std::move(copy);
+    EXPECT_EQ(moved.coded_bytes(), 60u);
+    EXPECT_EQ(copy.coded_bytes(), 0u);
+
+    frame.set_coded_bytes(5000);
+    EXPECT_EQ(frame.coded_bytes(), 100u) << "clamped to the view";
+    frame.release();
+    EXPECT_EQ(frame.coded_bytes(), 0u);
+    EXPECT_EQ(Chunk().coded_bytes(), 0u);
+}
+
 }
 }

@@ -122,22 +122,22 @@ ConversionResult convert(MediaFile* media, const std::string& out, int32_t start
 TEST(ConversionJob, OutputBitrateRule)
 {
     struct Case {
-        const char16_t* type;
+        MediaType type;
         int channels, bitrate, rate, bits;
         int expected;
     } cases[] = {
-        { u"PCM", 2, 1411200, 44100, 16, 64000 },
-        { u"PCM", 1, 705600, 44100, 16, 64000 },
-        { u"PCM", 1, 352800, 22050, 16, 32000 },
-        { u"PCM", 2, 705600, 44100, 8, 32000 },
-        { u"GSM", 1, 13000, 8000, 16, 32000 },
-        { u"Vorbis", 2, 48000, 48000, 16, 64000 },
-        { u"mp3", 2, 128000, 44100, 16, 64000 },
-        { u"mp3", 2, 127999, 44100, 16, 32000 },
-        { u"mp3", 2, 96000, 44100, 16, 32000 },
-        { u"mp3", 1, 64001, 44100, 16, 64000 },
-        { u"mp3", 1, 64000, 44100, 16, 32000 },
-        { u"mp3", 1, 128000, 8000, 16, 64000 },
+        { MediaType::PCM, 2, 1411200, 44100, 16, 64000 },
+        { MediaType::PCM, 1, 705600, 44100, 16, 64000 },
+        { MediaType::PCM, 1, 352800, 22050, 16, 32000 },
+        { MediaType::PCM, 2, 705600, 44100, 8, 32000 },
+        { MediaType::GSM, 1, 13000, 8000, 16, 32000 },
+        { MediaType::Vorbis, 2, 48000, 48000, 16, 64000 },
+        { MediaType::MP3, 2, 128000, 44100, 16, 64000 },
+        { MediaType::MP3, 2, 127999, 44100, 16, 32000 },
+        { MediaType::MP3, 2, 96000, 44100, 16, 32000 },
+        { MediaType::MP3, 1, 64001, 44100, 16, 64000 },
+        { MediaType::MP3, 1, 64000, 44100, 16, 32000 },
+        { MediaType::MP3, 1, 128000, 8000, 16, 64000 },
     };
     for (const Case& c : cases)
         EXPECT_EQ(ConversionJob::output_bitrate(c.type, c.channels, c.bitrate, c.rate, c.bits), c.expected)
@@ -406,14 +406,15 @@ public:
     explicit StuckReader(bool pump_result)
         : m_pump_result(pump_result)
     {
+        set_facts({ .channels = 2,
+            .bits = 16,
+            .rate = 44100,
+            .bitrate = 1411200,
+            .size = 100000,
+            .units_per_second = 176400 });
     }
     bool is_open() override { return true; }
     bool is_end() override { return false; }
-    int channels() override { return 2; }
-    int bits() override { return 16; }
-    int rate() override { return 44100; }
-    int bitrate() override { return 1411200; }
-    int32_t size() override { return 100000; }
     int32_t position() override { return 4000; }
     void seek(int32_t) override { }
     bool pump(int32_t) override
@@ -421,7 +422,6 @@ public:
         ++pumps;
         return m_pump_result;
     }
-    double units_per_second() override { return 176400; }
     int pumps { 0 };
 
 private:

@@ -156,14 +156,16 @@ TEST(EncoderMP3, SixteenBitStereoSplitsEvenAndOddSamples)
     EXPECT_EQ(right[2], -32768);
 }
 
-TEST(EncoderMP3, OutputChunksCarryTheirByteCountInChannels)
+TEST(EncoderMP3, OutputChunksAreCodedBytesWithoutAPcmFormat)
 {
     Chain chain(64000);
     chain.encoder.on_data(tone(44100, 44100, 8000));
     chain.encoder.flush();
     size_t total = 0;
     for (const Chunk& c : chain.sink.chunks) {
-        EXPECT_EQ(static_cast<uint32_t>(c.channels), c.length());
+        EXPECT_EQ(c.coded_bytes(), c.length());
+        EXPECT_EQ(c.channels, 0);
+        EXPECT_EQ(c.frames(), 0);
         total += c.length();
     }
     EXPECT_GT(total, 0u);

@@ -17,14 +17,14 @@
 namespace tonaro {
 namespace {
 
-// Bytes as the encoder hands them on: `channels` holds the byte count.
+// Bytes as the encoder hands them on: all of them coded bytes.
 Chunk mp3_bytes(uint32_t count, uint8_t first)
 {
     std::vector<uint8_t> bytes(count);
     for (uint32_t i = 0; i < count; ++i)
         bytes[i] = static_cast<uint8_t>(first + i);
     Chunk chunk = Chunk::copy_of(bytes.data(), count);
-    chunk.channels = static_cast<int32_t>(count);
+    chunk.set_coded_bytes(count);
     return chunk;
 }
 
@@ -172,6 +172,26 @@ TEST(FileWriterMP3, StopsAndReportsWhenAWriteComesUpShort)
         return writer.ok() && !writer.close() ? 0 : 1;
     });
     EXPECT_EQ(code, 0);
+}
+
+// Only coded bytes reach the file: PCM that lands on the writer by mistake
+// writes nothing (its channel count is no byte count), and a frame as the
+// reader hands it out writes the frame without its look-ahead.
+TEST(FileWriterMP3, WritesCodedBytesOnly)
+{
+    std::string path = test::scratch_folder("writer_coded") + "/out.mp3";
+    {
+        FileWriterMP3 writer(pelmo::device_path(path), false);
+        Chunk pcm = Chunk::copy_of(std::vector<uint8_t>(400, 0x55).data(), 400);
+        pcm.set_format(2, 16, 44100);
+        writer.on_data(pcm);
+        Chunk frame = mp3_bytes(300, 10);
+        frame.set_coded_bytes(200);
+        writer.on_data(frame);
+        writer.on_data(mp3_bytes(50, 90));
+        EXPECT_TRUE(writer.ok());
+    }
+    EXPECT_EQ(test::read_file_bytes(path), expected_bytes({ { 200, 10 }, { 50, 90 } }));
 }
 
 }

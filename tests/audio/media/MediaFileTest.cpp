@@ -95,6 +95,40 @@ TEST(OpenMedia, ProbesEachFormatByContentInOrder)
     }
 }
 
+// The type each reader is known by, and the unit its positions count in:
+// a wrong entry in the type's table shows as a unit whose second is not
+// the reader's (a frame is 1/rate s, a block many samples, a byte 8/bitrate s).
+TEST(OpenMedia, TypeAndPositionUnitMatchTheReader)
+{
+    const MediaType types[] = { MediaType::PCM, MediaType::ADPCM, MediaType::GSM, MediaType::Vorbis,
+        MediaType::MPC, MediaType::FLAC, MediaType::Opus, MediaType::MP3 };
+    static_assert(std::size(types) == std::size(probe_cases));
+    for (size_t i = 0; i < std::size(types); ++i) {
+        const ProbeCase& c = probe_cases[i];
+        SCOPED_TRACE(c.type);
+        std::unique_ptr<MediaFile> media = open_media(u16(make_probe_fixture(c)));
+        ASSERT_TRUE(media);
+        EXPECT_EQ(media->type(), types[i]);
+        EXPECT_EQ(media->type_name(), media_type_name(types[i]));
+        for (size_t j = 0; j < i; ++j)
+            EXPECT_NE(media_type_name(types[j]), media_type_name(types[i]));
+        const MediaControl& control = media->control();
+        const double per_second = control.units_per_second();
+        switch (position_unit(media->type())) {
+        case PositionUnit::Frame:
+            EXPECT_EQ(per_second, double(control.rate()));
+            break;
+        case PositionUnit::Block:
+            EXPECT_GT(per_second, 0.0);
+            EXPECT_LT(per_second, control.rate() / 100.0);
+            break;
+        case PositionUnit::Byte:
+            EXPECT_EQ(per_second, control.bitrate() / 8.0);
+            break;
+        }
+    }
+}
+
 // Another MediaFile of the same file, for measuring alongside: the same
 // type and PCM from its own reader; take-over only where the decoder's
 // state can be rebuilt exactly.
@@ -119,7 +153,8 @@ TEST(MediaFile, OpensAgainWithAReaderOfItsOwn)
         EXPECT_EQ(handover.whole_frames, type == "mp3" ? 2 : 0);
     }
     // A MediaFile that open_media did not make cannot open again.
-    MediaFile bare(u"PCM", std::make_unique<FileReaderPCM>(u16(make_probe_fixture(probe_cases[0]))), nullptr);
+    MediaFile bare(MediaType::PCM, std::make_unique<FileReaderPCM>(u16(make_probe_fixture(probe_cases[0]))),
+        nullptr);
     EXPECT_FALSE(bare.open_again());
 }
 

@@ -260,7 +260,8 @@ TEST(Mp3Reader, HandsOutOneFramePerReadWithItsLength)
         std::optional<FrameHeader> header
             = parse_header(std::span<const uint8_t>(chunk.data(), chunk.length()));
         ASSERT_TRUE(header.has_value());
-        EXPECT_EQ(chunk.channels, header->frame_length);
+        EXPECT_EQ(chunk.coded_bytes(), uint32_t(header->frame_length));
+        EXPECT_EQ(chunk.channels, 0) << "coded bytes carry no PCM format";
         EXPECT_GE(int32_t(chunk.length()), header->frame_length + FileReaderMP3::frame_guard);
         EXPECT_EQ(reader.position(), last_position + header->frame_length);
         last_position = reader.position();
