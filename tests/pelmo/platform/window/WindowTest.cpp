@@ -3,7 +3,7 @@
 #include <thread>
 
 #include "WindowTestSupport.h"
-#include "pelmo/platform/shell/Clipboard.h"
+#include "pelmo/platform/window/Clipboard.h"
 
 using namespace window_test;
 
