@@ -6,8 +6,8 @@
 // thread dispatches the messages that deliver it. What the window receives
 // goes the program's way: the file named, its folder, the browser's row.
 
-#include "app/CommandLine.h"
-#include "app/FolderListing.h"
+#include "app/browser/FolderListing.h"
+#include "app/program/CommandLine.h"
 #include "pelmo/platform/shell/SingleInstance.h"
 #include "pelmo/platform/window/Messages.h"
 #include "pelmo/platform/window/Window.h"
