@@ -84,7 +84,7 @@ soak: deps
 # The tests that drive the program's threads (the program end to end, as
 # processes, the single-instance listener, the player, the conversion job),
 # built with ThreadSanitizer in their own folder; any report fails.
-TSAN_TESTS = app_e2e_tests app_process_tests test_ui_single_instance test_audio_player test_audio_encode
+TSAN_TESTS = app_e2e_tests app_process_tests test_platform_single_instance test_audio_player test_audio_encode
 tsan: deps
 	@cmake -S . -B $(TSAN_BUILD) $(CMAKE_FLAGS) -DTONARO_THREAD_SANITIZE=ON >/dev/null
 	@cmake --build $(TSAN_BUILD) -j $(JOBS) --target $(TSAN_TESTS)

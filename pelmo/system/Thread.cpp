@@ -1,5 +1,7 @@
 #include "pelmo/system/Thread.h"
 
+#include "pelmo/system/FatalError.h"
+
 #include <algorithm>
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -9,10 +11,13 @@ namespace pelmo {
 
 Thread::~Thread()
 {
-    // Owners join before destroying; a thread whose run() has returned may
-    // still be unwinding, so let it finish on its own.
-    if (m_thread.joinable())
-        m_thread.detach();
+    // The derived object is already gone here: a run() still going would
+    // use it. Its owner forgot to stop and join it, which is a contract
+    // violation, never something to leave running in the background.
+    if (m_running.load())
+        fatal_error(u"Thread is destroyed while running", u"Thread::~Thread");
+    // run() has returned; collect the thread (it only unwinds now).
+    join();
 }
 
 bool Thread::start()

@@ -1,6 +1,10 @@
 #pragma once
 // A worker thread with a stop request. Subclasses put the body in run();
-// owners join() before destroying the object.
+// owners stop it and join() before destroying the object: destroying it
+// while run() still runs is a contract violation that reaches the fatal
+// error report (a thread is never left running detached). start, join and
+// the destructor belong to the owner's thread; the stop request and the
+// state may be read from any thread.
 
 #include <atomic>
 #include <mutex>

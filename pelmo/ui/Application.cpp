@@ -54,6 +54,10 @@ bool Application::show_running_instance_open_bracket(std::u16string_view command
     // Waits (bounded) while another copy is starting, until its main form exists.
     if (m_mutex->acquire() == platform::SingleInstance::Lock::Unavailable) {
         log() << u"Application::show_running_instance_open_bracket mutex==0\n";
+        std::fprintf(stderr,
+            "%s: no private folder for the single-instance lock can be had; a later start may run as a "
+            "second copy.\n",
+            to_utf8(m_application_name).c_str());
         m_mutex.reset();
         return false;
     }
@@ -63,6 +67,11 @@ bool Application::show_running_instance_open_bracket(std::u16string_view command
     switch (m_mutex->start(text, m_window_class_name, m_application_name)) {
     case platform::SingleInstance::Start::Running:
         m_found = false;
+        if (!m_mutex->has_channel())
+            std::fprintf(stderr,
+                "%s: no private folder for the single-instance channel can be had; a later start will "
+                "not run a second copy, but cannot hand its command line over.\n",
+                to_utf8(m_application_name).c_str());
         return false;
     case platform::SingleInstance::Start::HandedOver:
         m_found = true;

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "pelmo/platform/draw/Drawing.h"
-#include "pelmo/platform/shell/Clipboard.h"
+#include "pelmo/platform/window/Clipboard.h"
 #include "pelmo/platform/window/Screen.h"
 #include "pelmo/platform/window/Window.h"
 #include "pelmo/platform/window/WindowPopupMenu.h"

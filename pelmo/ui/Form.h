@@ -88,6 +88,11 @@ public:
     void close();
     // The form running modally now (the innermost), or null.
     static Form* current();
+    // True while this form's modal loop is the innermost loop of all: no
+    // nested form, message box or pop-up menu runs above it. What a later
+    // start hands over waits for this, so that it never opens a loop inside
+    // another one.
+    bool runs_innermost_loop() const;
     // Every form in construction order.
     static const std::vector<Form*>& all();
 
@@ -147,6 +152,8 @@ private:
     std::unique_ptr<FormImpl> m_impl;
     bool m_modal { false };
     bool m_end_modal { false };
+    // The platform's modal-loop level of this form's loop while it runs.
+    int m_loop_level { 0 };
     Form* m_parent_form;
     Control* m_menu_main { nullptr };
     Picture m_background;

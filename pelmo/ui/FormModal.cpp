@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "pelmo/platform/window/ModalLoop.h"
 #include "pelmo/platform/window/Window.h"
 #include "pelmo/system/DeviceFacts.h"
 #include "pelmo/system/Log.h"
@@ -55,6 +56,11 @@ void pair_key_with_character(const platform::Message& message)
 
 Form* Form::current() { return g_current; }
 
+bool Form::runs_innermost_loop() const
+{
+    return g_current == this && m_loop_level == platform::ModalLoop::depth();
+}
+
 void Form::do_modal()
 {
     Form* previous = g_current;
@@ -80,6 +86,9 @@ void Form::do_modal()
 
     platform::Message message;
     bool smartphone = is_smartphone();
+    const platform::ModalLoop loop;
+    const int outer_level = m_loop_level;
+    m_loop_level = loop.level();
     while (!m_end_modal) {
         if (!platform::get_message(message))
             break; // the quit message ends the innermost loop only
@@ -89,6 +98,7 @@ void Form::do_modal()
             pair_key_with_character(message);
     }
     log_step(3);
+    m_loop_level = outer_level;
 
     for (Form* other : disabled) {
         if (is_form(other))

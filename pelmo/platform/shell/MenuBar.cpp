@@ -5,10 +5,7 @@
 #include <vector>
 
 #include "pelmo/platform/draw/Bitmap.h"
-#include "pelmo/platform/draw/Drawing.h"
-#include "pelmo/platform/draw/FontEngine.h"
-#include "pelmo/platform/draw/Palette.h"
-#include "pelmo/platform/shell/MenuBarScreen.h"
+#include "pelmo/platform/window/BottomBar.h"
 #include "pelmo/platform/window/Input.h"
 #include "pelmo/platform/window/Screen.h"
 #include "pelmo/platform/window/Window.h"
@@ -24,10 +21,6 @@ namespace {
 constexpr std::u16string_view bar_class = u"PelmoMenuBar";
 // Posted to the bar: wparam = the index of the button to carry out.
 constexpr uint32_t WM_BAR_ACTIVATE = WM_USER + 1;
-
-// The bar's look, in the platform's palette: the surface colour with a
-// hairline above, the accent under a pressed button.
-using namespace palette;
 
 struct BarState {
     WindowHandle owner { nullptr };
@@ -52,28 +45,6 @@ BarState* state_of(WindowHandle bar)
 
 void changed() { detail::screen_changed(); }
 
-FontHandle bar_font()
-{
-    static FontHandle font = [] {
-        LogFont description;
-        description.height = -12 * menu_scale();
-        description.weight = 700;
-        description.face = u"Tahoma";
-        return create_font(description);
-    }();
-    return font;
-}
-
-std::u16string without_ampersands(std::u16string_view text)
-{
-    std::u16string plain;
-    for (char16_t c : text) {
-        if (c != u'&')
-            plain += c;
-    }
-    return plain;
-}
-
 MenuHandle menu_from_resource(std::span<const resources::MenuItem> items)
 {
     MenuHandle menu = create_popup_menu();
@@ -97,105 +68,43 @@ void destroy_state(BarState* bar)
     delete bar;
 }
 
+// How a button of the bar looks now.
+BarButtonLook look_of(const BarState& bar, const MenuBarButton& button, bool pressed)
+{
+    BarButtonLook look;
+    look.text = button.text;
+    look.enabled = button.enabled;
+    look.pressed = pressed;
+    look.drop_down = button.drop_down;
+    look.images = &bar.images;
+    look.image_size = bar.image_size;
+    look.image_count = bar.image_count;
+    look.image = button.image;
+    return look;
+}
+
 // The buttons' rectangles inside the bar: soft keys share the bar in
 // equal parts; tool-bar buttons stand side by side from the left, each
-// at least a thumb wide.
+// at least a thumb wide (the drop-down arrow is drawn inside that room).
 std::vector<Rect> layout(const BarState& bar, const Rect& rect)
 {
     std::vector<Rect> rects;
     int count = int(bar.buttons.size());
     if (!bar.tool_bar) {
-        for (int i = 0; i < count; ++i) {
-            int left = rect.left + rect.width() * i / count;
-            int right = rect.left + rect.width() * (i + 1) / count;
-            rects.push_back({ left, rect.top, right, rect.bottom });
-        }
+        for (int i = 0; i < count; ++i)
+            rects.push_back(soft_key_part(rect, i, count));
         return rects;
     }
-    int scale = menu_scale();
-    int padding = 8 * scale;
+    int padding = 8 * menu_scale();
     int x = rect.left;
     for (const MenuBarButton& button : bar.buttons) {
-        int content = 0;
-        if (button.image >= 0 && button.image < bar.image_count)
-            content += bar.image_size;
-        if (!button.text.empty()) {
-            if (content)
-                content += 4 * scale;
-            content += text_extent(bar_font(), without_ampersands(button.text)).width;
-        }
-        int width = std::max(rect.height() * 3 / 2, content + 2 * padding);
+        BarButtonLook look = look_of(bar, button, false);
+        look.drop_down = false;
+        int width = std::max(rect.height() * 3 / 2, bar_button_content_width(look) + 2 * padding);
         rects.push_back({ x, rect.top, std::min(rect.right, x + width), rect.bottom });
         x += width;
     }
     return rects;
-}
-
-// Straight-alpha image over what is drawn.
-void blend_image(DeviceContext& dc, const BarState& bar, int index, int x, int y)
-{
-    Bitmap* target = dc.target();
-    if (!target)
-        return;
-    Rect clip = dc.drawable_area();
-    for (int row = 0; row < bar.image_size; ++row) {
-        for (int column = 0; column < bar.image_size; ++column) {
-            int tx = x + column, ty = y + row;
-            if (!target->contains(tx, ty) || !clip.contains({ tx, ty }))
-                continue;
-            Color source = bar.images.at(index * bar.image_size + column, row);
-            uint32_t alpha = alpha_of(source);
-            if (alpha == 0)
-                continue;
-            Color& dest = target->at(tx, ty);
-            auto mix
-                = [alpha](uint32_t s, uint32_t d) { return (s * alpha + d * (255 - alpha) + 127) / 255; };
-            dest = rgb(uint8_t(mix(red_of(source), red_of(dest))),
-                uint8_t(mix(green_of(source), green_of(dest))), uint8_t(mix(blue_of(source), blue_of(dest))));
-        }
-    }
-}
-
-void draw_button(DeviceContext& dc, const BarState& bar, const MenuBarButton& button, Rect r, bool pressed)
-{
-    int scale = menu_scale();
-    if (pressed)
-        fill_rect(dc, { r.left + 2 * scale, r.top + 3 * scale, r.right - 2 * scale, r.bottom - 3 * scale },
-            accent_color);
-    Color color = !button.enabled ? disabled_color : pressed ? on_accent_color : text_color;
-    std::u16string text = without_ampersands(button.text);
-    if (button.drop_down)
-        text += text.empty() ? u"\u25B4" : u" \u25B4";
-    bool has_image = button.image >= 0 && button.image < bar.image_count;
-    int content = has_image ? bar.image_size : 0;
-    int text_width = text.empty() ? 0 : text_extent(bar_font(), text).width;
-    if (has_image && text_width)
-        content += 4 * scale;
-    content += text_width;
-    int x = r.left + std::max(0, (r.width() - content) / 2);
-    dc.set_clip(r);
-    if (has_image) {
-        blend_image(dc, bar, button.image, x, r.top + (r.height() - bar.image_size) / 2);
-        x += bar.image_size + 4 * scale;
-    }
-    if (!text.empty()) {
-        dc.select_font(bar_font());
-        dc.set_text_color(color);
-        dc.set_background_mode(TRANSPARENT);
-        Rect text_rect { has_image ? x : r.left + 4 * scale, r.top, has_image ? r.right : r.right - 4 * scale,
-            r.bottom };
-        draw_text(dc, text, text_rect,
-            (has_image ? DT_LEFT : DT_CENTER) | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
-    }
-    dc.clear_clip();
-}
-
-// The visible bar of the active window, or null.
-WindowHandle active_bar()
-{
-    WindowHandle active = get_active_window();
-    WindowHandle bar = active ? find_menu_bar(active) : nullptr;
-    return bar && detail::really_visible(bar) ? bar : nullptr;
 }
 
 void carry_out(WindowHandle window, BarState& bar, int index)
@@ -222,6 +131,61 @@ void carry_out(WindowHandle window, BarState& bar, int index)
         send_message(owner, WM_COMMAND, chosen, 0);
 }
 
+// ---- The bar's part of the screen's bottom bar ----
+
+void paint(const BarState& bar, const BarPaint& paint)
+{
+    std::vector<Rect> rects = layout(bar, paint.rect);
+    for (size_t i = 0; i < rects.size(); ++i)
+        draw_bar_button(*paint.dc, rects[i], look_of(bar, bar.buttons[i], int(i) == bar.pressed));
+}
+
+void press(BarState& bar, Point p)
+{
+    std::vector<Rect> rects = layout(bar, bottom_bar_rect());
+    for (size_t i = 0; i < rects.size(); ++i) {
+        if (rects[i].contains(p) && bar.buttons[i].enabled) {
+            bar.pressed = int(i);
+            changed();
+            break;
+        }
+    }
+}
+
+void release(WindowHandle window, BarState& bar, Point p)
+{
+    if (bar.pressed < 0)
+        return;
+    int pressed = bar.pressed;
+    bar.pressed = -1;
+    changed();
+    std::vector<Rect> rects = layout(bar, bottom_bar_rect());
+    if (size_t(pressed) < rects.size() && rects[size_t(pressed)].contains(p))
+        post_message(window, WM_BAR_ACTIVATE, uintptr_t(pressed), 0);
+}
+
+bool soft_key(WindowHandle window, BarState& bar, int key, bool down)
+{
+    if (bar.buttons.empty())
+        return false;
+    int index = key == 0 ? 0 : int(bar.buttons.size()) - 1;
+    if (key != 0 && bar.buttons.size() < 2)
+        return true; // no right key: swallowed like a key without a command
+    if (down) {
+        if (bar.buttons[size_t(index)].enabled && bar.pressed != index) {
+            bar.pressed = index;
+            changed();
+        }
+        return true;
+    }
+    if (bar.pressed == index) {
+        bar.pressed = -1;
+        changed();
+        post_message(window, WM_BAR_ACTIVATE, uintptr_t(index), 0);
+    }
+    return true;
+}
+
 intptr_t bar_proc(WindowHandle window, uint32_t message, uintptr_t wparam, intptr_t lparam)
 {
     BarState* bar = state_of(window);
@@ -230,6 +194,26 @@ intptr_t bar_proc(WindowHandle window, uint32_t message, uintptr_t wparam, intpt
         if (bar)
             carry_out(window, *bar, int(wparam));
         return 0;
+    case WM_BAR_PAINT:
+        if (bar && lparam)
+            paint(*bar, *reinterpret_cast<const BarPaint*>(lparam));
+        return 0;
+    case WM_BAR_PRESS:
+        if (bar)
+            press(*bar, point_from_lparam(lparam));
+        return 0;
+    case WM_BAR_RELEASE:
+        if (bar)
+            release(window, *bar, point_from_lparam(lparam));
+        return 0;
+    case WM_BAR_SOFT_KEY:
+        return bar && soft_key(window, *bar, int(wparam), lparam != 0);
+    case WM_BAR_BACK_KEY:
+        if (!bar || !bar->override_back)
+            return 0;
+        post_message(bar->owner, WM_HOTKEY, HOTKEY_ID_BACK,
+            make_lparam(lparam ? 0 : int(MOD_KEYUP), int(VK_TBACK)));
+        return 1;
     case WM_SHOWWINDOW:
         changed();
         return 0;
@@ -298,7 +282,7 @@ WindowHandle create_menu_bar(WindowHandle owner, uint32_t resource_id, MenuBarSo
         }
         return nullptr;
     }
-    register_class({ std::u16string(bar_class), 0, bar_proc });
+    register_class({ std::u16string(bar_class), CS_BOTTOM_BAR, bar_proc });
     // A child of no size: it never covers anything, is shown and hidden
     // with its owner and dies with it; the screen draws it in the bottom bar.
     WindowHandle window = create_window(bar_class, u"", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, owner);
@@ -455,100 +439,5 @@ bool send_back_to_focus_window(uint32_t message, uintptr_t wparam, intptr_t lpar
 }
 
 int shell_back_count() { return g_back_count; }
-
-// ---- The screen's and the input layer's side ----
-
-void detail::draw_bottom_bar(DeviceContext& dc, const Rect& rect)
-{
-    if (rect.is_empty())
-        return;
-    dc.clear_clip();
-    fill_rect(dc, rect, surface_color);
-    fill_rect(dc, { rect.left, rect.top, rect.right, rect.top + 1 }, edge_color);
-    WindowHandle window = active_bar();
-    if (BarState* bar = state_of(window)) {
-        std::vector<Rect> rects = layout(*bar, rect);
-        for (size_t i = 0; i < rects.size(); ++i)
-            draw_button(dc, *bar, bar->buttons[i], rects[i], int(i) == bar->pressed);
-        return;
-    }
-    // Soft keys given as a plain list (set_menu_bar).
-    WindowHandle active = get_active_window();
-    std::vector<SoftKey> keys = active ? get_menu_bar(active) : std::vector<SoftKey> {};
-    BarState plain;
-    for (const SoftKey& key : keys)
-        plain.buttons.push_back({ key.command, key.text, -1, key.enabled, false, false, nullptr });
-    std::vector<Rect> rects = layout(plain, rect);
-    for (size_t i = 0; i < rects.size(); ++i)
-        draw_button(dc, plain, plain.buttons[i], rects[i], false);
-}
-
-bool detail::bottom_bar_press(Point p)
-{
-    WindowHandle window = active_bar();
-    BarState* bar = state_of(window);
-    if (!bar) {
-        WindowHandle active = get_active_window();
-        std::vector<SoftKey> keys = active ? get_menu_bar(active) : std::vector<SoftKey> {};
-        for (size_t i = 0; i < keys.size(); ++i) {
-            if (keys[i].enabled && soft_key_rect(int(i), int(keys.size())).contains(p))
-                post_message(active, WM_COMMAND, keys[i].command, 0);
-        }
-        return false;
-    }
-    std::vector<Rect> rects = layout(*bar, bottom_bar_rect());
-    for (size_t i = 0; i < rects.size(); ++i) {
-        if (rects[i].contains(p) && bar->buttons[i].enabled) {
-            bar->pressed = int(i);
-            changed();
-            break;
-        }
-    }
-    return true;
-}
-
-void detail::bottom_bar_release(Point p)
-{
-    WindowHandle window = active_bar();
-    BarState* bar = state_of(window);
-    if (!bar || bar->pressed < 0)
-        return;
-    int pressed = bar->pressed;
-    bar->pressed = -1;
-    changed();
-    std::vector<Rect> rects = layout(*bar, bottom_bar_rect());
-    if (size_t(pressed) < rects.size() && rects[size_t(pressed)].contains(p))
-        post_message(window, WM_BAR_ACTIVATE, uintptr_t(pressed), 0);
-}
-
-bool detail::bottom_bar_soft_key(int key, bool down)
-{
-    WindowHandle window = active_bar();
-    BarState* bar = state_of(window);
-    if (!bar || bar->buttons.empty())
-        return false;
-    int index = key == 0 ? 0 : int(bar->buttons.size()) - 1;
-    if (key != 0 && bar->buttons.size() < 2)
-        return true; // no right key: swallowed like a key without a command
-    if (down) {
-        if (bar->buttons[size_t(index)].enabled && bar->pressed != index) {
-            bar->pressed = index;
-            changed();
-        }
-        return true;
-    }
-    if (bar->pressed == index) {
-        bar->pressed = -1;
-        changed();
-        post_message(window, WM_BAR_ACTIVATE, uintptr_t(index), 0);
-    }
-    return true;
-}
-
-WindowHandle detail::back_key_hot_key_target()
-{
-    BarState* bar = state_of(active_bar());
-    return bar && bar->override_back ? bar->owner : nullptr;
-}
 
 }

@@ -14,7 +14,10 @@
 // its presses and releases to the owner as WM_HOTKEY.
 //
 // The bar is a child window of its owner: shown and hidden with it (and by
-// show_window), destroyed with it. User-interface thread only.
+// show_window), destroyed with it. It is a bar window of the screen's
+// bottom bar (BottomBar.h): the screen has it paint its buttons there and
+// hands it the pen presses and soft keys made on the bar while its owner is
+// the active window. User-interface thread only.
 
 #include <cstdint>
 #include <optional>

@@ -7,7 +7,7 @@
 #include "pelmo/platform/draw/Drawing.h"
 #include "pelmo/platform/draw/FontEngine.h"
 #include "pelmo/platform/draw/Palette.h"
-#include "pelmo/platform/shell/Clipboard.h"
+#include "pelmo/platform/window/Clipboard.h"
 #include "pelmo/platform/window/Input.h"
 #include "pelmo/platform/window/Screen.h"
 #include "pelmo/platform/window/SystemClasses.h"

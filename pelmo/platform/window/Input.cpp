@@ -9,8 +9,7 @@
 #include <ctime>
 #include <string>
 
-#include "pelmo/platform/shell/MenuBar.h"
-#include "pelmo/platform/shell/MenuBarScreen.h"
+#include "pelmo/platform/window/BottomBar.h"
 #include "pelmo/platform/window/DisplaySettings.h"
 #include "pelmo/platform/window/FullScreen.h"
 #include "pelmo/platform/window/HotKeys.h"
@@ -124,7 +123,7 @@ bool press_on_bars(Point p)
         return true;
     }
     if (bottom_bar_rect().contains(p)) {
-        detail::bottom_bar_press(p);
+        detail::bottom_bar_press(bottom_bar_rect(), p);
         return true;
     }
     return false;
@@ -229,13 +228,8 @@ void key(const SDL_KeyboardEvent& e, bool down)
             && detail::bottom_bar_soft_key(vk == VK_F1 ? 0 : 1, down))
             return;
         // A bar that overrides the Back key takes it while its window is active.
-        if (vk == VK_TBACK) {
-            if (WindowHandle owner = detail::back_key_hot_key_target()) {
-                post_message(owner, WM_HOTKEY, HOTKEY_ID_BACK,
-                    make_lparam(down ? 0 : int(MOD_KEYUP), int(VK_TBACK)));
-                return;
-            }
-        }
+        if (vk == VK_TBACK && detail::bottom_bar_back_key(down))
+            return;
         detail::HotKeyRoute hot_key;
         if (detail::route_hot_key(vk, down, hot_key)) {
             if (!hot_key.swallow)

@@ -8,6 +8,7 @@
 #include "pelmo/platform/draw/FontEngine.h"
 #include "pelmo/platform/draw/Palette.h"
 #include "pelmo/platform/window/Input.h"
+#include "pelmo/platform/window/ModalLoop.h"
 #include "pelmo/platform/window/Screen.h"
 #include "pelmo/platform/window/Window.h"
 #include "pelmo/platform/window/WindowState.h"
@@ -209,6 +210,7 @@ int message_box(WindowHandle owner, std::u16string_view text, std::u16string_vie
     show_window(window, SW_SHOW);
     set_focus(window);
 
+    const ModalLoop loop;
     Message message;
     while (!box.done && is_window(window)) {
         if (!get_message(message)) {

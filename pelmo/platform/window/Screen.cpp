@@ -9,7 +9,7 @@
 
 #include "pelmo/platform/draw/Drawing.h"
 #include "pelmo/platform/draw/FontEngine.h"
-#include "pelmo/platform/shell/MenuBarScreen.h"
+#include "pelmo/platform/window/BottomBar.h"
 #include "pelmo/platform/window/FullScreen.h"
 #include "pelmo/platform/window/Icons.h"
 #include "pelmo/platform/window/WindowState.h"
@@ -349,15 +349,7 @@ Rect ok_button_rect()
     return { top.right - inset - width, top.top + inset, top.right - inset, top.bottom - inset };
 }
 
-Rect soft_key_rect(int index, int count)
-{
-    Rect bottom = bottom_bar_rect();
-    if (count <= 0)
-        return {};
-    int left = bottom.left + bottom.width() * index / count;
-    int right = bottom.left + bottom.width() * (index + 1) / count;
-    return { left, bottom.top, right, bottom.bottom };
-}
+Rect soft_key_rect(int index, int count) { return soft_key_part(bottom_bar_rect(), index, count); }
 
 const Bitmap& screen_surface()
 {

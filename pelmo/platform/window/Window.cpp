@@ -1,6 +1,7 @@
 #include "pelmo/platform/window/Window.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "pelmo/platform/window/SystemClasses.h"
 #include "pelmo/platform/window/WindowState.h"
@@ -209,6 +210,7 @@ void destroy_one(WindowHandle window)
     {
         std::lock_guard guard(s.mutex);
         s.table.erase(window);
+        s.posted_titles.erase(window);
     }
     queue_forget_window(thread, window);
     if (was_active) {
@@ -427,6 +429,20 @@ intptr_t dispatch_message(const Message& message)
 {
     if (!message.window)
         return 0;
+    if (message.id == detail::WM_POSTED_TEXT) {
+        std::optional<std::u16string> text;
+        {
+            auto& s = windows();
+            std::lock_guard guard(s.mutex);
+            if (auto found = s.posted_titles.find(message.window); found != s.posted_titles.end()) {
+                text = std::move(found->second);
+                s.posted_titles.erase(found);
+            }
+        }
+        if (text)
+            set_window_text(message.window, *text);
+        return 0;
+    }
     return send_message(message.window, message.id, message.wparam, message.lparam);
 }
 
@@ -444,16 +460,26 @@ bool kill_timer(WindowHandle window, uintptr_t id)
 
 bool set_window_text(WindowHandle window, std::u16string_view text)
 {
-    WindowState* w = find(window);
-    if (!w)
-        return false;
-    if (w->thread == current_thread_id()) {
-        send_message(window, WM_SETTEXT, 0, reinterpret_cast<intptr_t>(&text));
-        return is_window(window);
+    {
+        // Another thread never touches the window: the text waits beside
+        // the table (the latest wins) until the owning thread dispatches
+        // the message and sets it.
+        auto& s = windows();
+        std::lock_guard guard(s.mutex);
+        auto found = s.table.find(window);
+        if (!window || found == s.table.end())
+            return false;
+        const ThreadId owner = found->second->thread;
+        if (owner != current_thread_id()) {
+            s.posted_titles[window] = std::u16string(text);
+            Message m;
+            m.window = window;
+            m.id = detail::WM_POSTED_TEXT;
+            return post_to_thread(owner, m);
+        }
     }
-    w->title = text;
-    detail::screen_changed();
-    return true;
+    send_message(window, WM_SETTEXT, 0, reinterpret_cast<intptr_t>(&text));
+    return is_window(window);
 }
 
 std::u16string get_window_text(WindowHandle window)

@@ -5,7 +5,8 @@
 // surface; the screen composes the visible ones in stacking order.
 //
 // Windows belong to the thread that creates them (the user-interface
-// thread); only posting (post_message) may be done from other threads.
+// thread); only posting (post_message, and set_window_text, which posts)
+// may be done from other threads.
 // Top-level windows use screen coordinates, child windows (WS_CHILD) the
 // client coordinates of their parent. A window has no frame: its client
 // area is the whole window.
@@ -133,7 +134,8 @@ bool kill_timer(WindowHandle window, uintptr_t id);
 
 // ---- Text and identity ----
 // Sends WM_SETTEXT (the default procedure stores the text) on the owning
-// thread; from another thread the text is stored directly.
+// thread; from another thread it is posted, and the owning thread sends
+// WM_SETTEXT when it dispatches it (the latest text wins).
 bool set_window_text(WindowHandle window, std::u16string_view text);
 std::u16string get_window_text(WindowHandle window);
 std::u16string get_class_name(WindowHandle window);

@@ -6,6 +6,7 @@
 #include "pelmo/platform/draw/FontEngine.h"
 #include "pelmo/platform/draw/Palette.h"
 #include "pelmo/platform/window/Input.h"
+#include "pelmo/platform/window/ModalLoop.h"
 #include "pelmo/platform/window/Screen.h"
 #include "pelmo/platform/window/Window.h"
 #include "pelmo/platform/window/WindowState.h"
@@ -297,6 +298,7 @@ uint32_t track(WindowHandle owner, WindowHandle notify, const std::vector<MenuEn
     show_window(window, SW_SHOWNOACTIVATE);
     set_capture(window);
 
+    const ModalLoop loop;
     Message message;
     while (!menu.done && is_window(window)) {
         if (!get_message(message)) {

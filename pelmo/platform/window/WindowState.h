@@ -42,11 +42,17 @@ struct WindowState {
     bool enabled() const { return (style & WS_DISABLED) == 0; }
 };
 
+// Posted when another thread set a window's text: the owning thread takes
+// the text from WindowSystem::posted_titles as it dispatches this.
+inline constexpr uint32_t WM_POSTED_TEXT = 0x0398;
+
 struct WindowSystem {
-    // Guards the table (posts come from any thread); everything else is
-    // used on the user-interface thread only.
+    // Guards the table and the posted titles (posts come from any thread);
+    // everything else is used on the user-interface thread only.
     std::mutex mutex;
     std::unordered_map<WindowHandle, std::unique_ptr<WindowState>> table;
+    // Texts set from other threads, waiting for their window's thread.
+    std::unordered_map<WindowHandle, std::u16string> posted_titles;
     uintptr_t next_handle { 1 };
     std::unordered_map<std::u16string, WindowClass> classes;
     std::vector<WindowHandle> z_order; // top-level windows, front first

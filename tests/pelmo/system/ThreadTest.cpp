@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <gtest/gtest.h>
+#include <memory>
 #include <vector>
 
 using namespace pelmo;
@@ -26,6 +27,21 @@ protected:
         gate.wait();
         saw_stop = stop_requested();
     }
+};
+
+// Waits at a gate its owner keeps: the gate outlives the thread object.
+class WaitingThread : public Thread {
+public:
+    explicit WaitingThread(Event& gate)
+        : m_gate(gate)
+    {
+    }
+
+protected:
+    void run() override { m_gate.wait(); }
+
+private:
+    Event& m_gate;
 };
 
 class QuickThread : public Thread {
@@ -64,6 +80,29 @@ TEST(Thread, RestartsAfterRunReturnsAndClearsTheStopRequest)
     ASSERT_TRUE(thread.start());
     thread.join();
     EXPECT_EQ(thread.runs, 2);
+}
+
+TEST(ThreadDeathTest, AThreadDestroyedWhileRunningReachesTheFatalReport)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    Event gate(Event::Reset::Manual);
+    EXPECT_EXIT(
+        {
+            WaitingThread thread(gate);
+            thread.start();
+            // Its owner forgets to stop and join it.
+        },
+        ::testing::ExitedWithCode(0), "Gluck: Thread is destroyed while running @ Thread::~Thread");
+    gate.set();
+}
+
+TEST(Thread, AThreadWhoseRunHasReturnedIsCollectedWhenDestroyed)
+{
+    auto thread = std::make_unique<QuickThread>();
+    ASSERT_TRUE(thread->start());
+    while (thread->is_running())
+        std::this_thread::sleep_for(1ms);
+    thread.reset();
 }
 
 TEST(Thread, PrioritiesClamp)

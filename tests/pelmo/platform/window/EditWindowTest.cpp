@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "WindowTestSupport.h"
-#include "pelmo/platform/shell/Clipboard.h"
 #include "pelmo/platform/shell/MenuBar.h"
+#include "pelmo/platform/window/Clipboard.h"
 #include "pelmo/platform/window/EditWindow.h"
 #include "pelmo/platform/window/Input.h"
 #include "support/ScreenPixels.h"

@@ -3,7 +3,7 @@
 #include <thread>
 
 #include "WindowTestSupport.h"
-#include "pelmo/platform/shell/Clipboard.h"
+#include "pelmo/platform/window/Clipboard.h"
 
 using namespace window_test;
 
@@ -223,6 +223,35 @@ TEST(Window, APostFromAnotherThreadWakesTheBlockedLoop)
     EXPECT_EQ(m.window, w);
     EXPECT_EQ(m.id, WM_USER + 9u);
     destroy_window(w);
+}
+
+TEST(Window, ATextSetFromAnotherThreadIsSetOnTheWindowsOwnThread)
+{
+    Recorder r;
+    WindowHandle w = make_window(r, { 0, 52, 100, 100 });
+    ASSERT_TRUE(set_window_text(w, u"before"));
+    run_pending();
+    r.seen.clear();
+    std::thread worker([w] {
+        EXPECT_TRUE(set_window_text(w, u"first"));
+        EXPECT_TRUE(set_window_text(w, u"latest"));
+    });
+    worker.join();
+    // Nothing changes until this thread dispatches; then the procedure
+    // gets WM_SETTEXT once, with the latest text.
+    EXPECT_EQ(get_window_text(w), u"before");
+    EXPECT_EQ(r.count(WM_SETTEXT), 0);
+    run_pending();
+    EXPECT_EQ(get_window_text(w), u"latest");
+    EXPECT_EQ(r.count(WM_SETTEXT), 1);
+
+    // A text posted to a window that goes before it arrives goes with it.
+    std::thread late([w] { set_window_text(w, u"too late"); });
+    late.join();
+    destroy_window(w);
+    run_pending();
+    std::thread gone([w] { EXPECT_FALSE(set_window_text(w, u"nobody")); });
+    gone.join();
 }
 
 TEST(Window, FocusAndCaptureTellWhoLostThem)

@@ -8,7 +8,7 @@
 #include <functional>
 
 #include "MenuTestSupport.h"
-#include "pelmo/platform/shell/Clipboard.h"
+#include "pelmo/platform/window/Clipboard.h"
 #include "pelmo/platform/window/InputPanel.h"
 #include "pelmo/platform/window/WindowPopupMenu.h"
 #include "pelmo/ui/ControlEdit.h"

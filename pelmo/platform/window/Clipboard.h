@@ -1,5 +1,7 @@
 #pragma once
-// The clipboard, holding Unicode text.
+// The clipboard, holding Unicode text. It belongs to the screen's session
+// (the desktop's clipboard is reached through the open screen), beside the
+// edit windows that cut, copy and paste. User-interface thread only.
 
 #include <optional>
 #include <string>

@@ -6,9 +6,11 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <sys/file.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <thread>
@@ -396,4 +398,150 @@ TEST(SingleInstanceChannel, AStartLockHeldForeverDelaysAStartOnlyBoundedly)
     EXPECT_EQ(first.finish(), 0);
     EXPECT_EQ(lines_of(out), (std::vector<std::string> { "still one copy" }));
     close(held);
+}
+
+// A later start that cannot hand over gives up within one deadline and
+// ends with a failure, whatever keeps the running copy from answering.
+TEST(SingleInstanceChannel, AStartNotHandedOverGivesUpWithinOneDeadline)
+{
+    const int deadline = 1500;
+    const struct {
+        const char* name;
+        std::string program;
+        std::function<void(pid_t running, const std::string& socket)> block;
+        std::function<void(pid_t running)> unblock;
+    } cases[] = {
+        { "the running copy is stopped", "BlockedStop",
+            [](pid_t running, const std::string&) { kill(running, SIGSTOP); },
+            [](pid_t running) { kill(running, SIGCONT); } },
+        { "a folder is planted at the socket's name", "BlockedDir",
+            [](pid_t, const std::string& socket) {
+                ASSERT_EQ(unlink(socket.c_str()), 0);
+                ASSERT_EQ(mkdir(socket.c_str(), 0700), 0);
+            },
+            [](pid_t) {} },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string& name = c.program;
+        const std::string socket = socket_path(name);
+        FirstCopy first(with_deadline(command(name, work_file(name + ".txt"), 1, ""), deadline));
+        ASSERT_GT(first.pid, 0);
+        c.block(first.pid, socket);
+        auto start = std::chrono::steady_clock::now();
+        ProcessResult second = run_process(
+            "timeout 30 " + with_deadline(command(name, work_file(name + "2.txt"), 1, "once?"), deadline));
+        double waited = seconds_since(start);
+        EXPECT_EQ(second.output, "not handed over\n");
+        EXPECT_EQ(second.exit_code, 1);
+        // The deadline, and what starting a process takes (under a
+        // sanitizer too); a start that tried again for several deadlines
+        // waits far longer.
+        EXPECT_LT(waited, 2 * deadline / 1000.0) << "the later start waited beyond its deadline";
+        c.unblock(first.pid);
+        kill(first.pid, SIGTERM);
+        first.finish();
+        rmdir(socket.c_str());
+    }
+}
+
+// A channel folder that must be refused (a link, a folder of another user
+// or one others may write into) leaves one copy running all the same: the
+// channel moves to a private folder of the user's cache.
+namespace {
+
+std::string make_folder(const std::string& path, mode_t mode)
+{
+    std::system(("rm -rf '" + path + "' && mkdir -p '" + path + "'").c_str());
+    chmod(path.c_str(), mode);
+    return path;
+}
+
+std::string host_name()
+{
+    char name[256] = {};
+    gethostname(name, sizeof name - 1);
+    return name;
+}
+
+}
+
+TEST(SingleInstanceChannel, ARefusedChannelFolderFallsBackToAPrivateOneAndOneCopyRuns)
+{
+    const std::string root = work_file("refused");
+    const struct {
+        const char* name;
+        std::function<std::string(const std::string& base)> environment;
+    } cases[] = {
+        { "a link planted at the runtime folder",
+            [](const std::string& base) {
+                const std::string runtime = make_folder(base + "/runtime", 0700);
+                make_folder(base + "/elsewhere", 0700);
+                symlink((base + "/elsewhere").c_str(), (runtime + "/tonaro").c_str());
+                return "XDG_RUNTIME_DIR='" + runtime + "'";
+            } },
+        { "a folder of another user at the shared temporary folder's name",
+            [](const std::string& base) {
+                const std::string shared = make_folder(base + "/tmp", 01777);
+                const std::string planted = make_folder(shared + "/tonaro-" + std::to_string(getuid()), 0777);
+                // Planted by somebody else (as root the test can say who).
+                if (getuid() == 0)
+                    chown(planted.c_str(), 65534, 65534);
+                return "-u XDG_RUNTIME_DIR TMPDIR='" + shared + "'";
+            } },
+    };
+    int index = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string base = make_folder(root + "/" + std::to_string(index++), 0700);
+        const std::string cache = base + "/cache";
+        const std::string env = "env " + c.environment(base) + " XDG_CACHE_HOME='" + cache + "' ";
+        const std::string out = base + "/out.txt";
+        FirstCopy first(env + command("Refused", out, 1, ""));
+        ProcessResult second
+            = run_process("timeout 30 " + env + command("Refused", base + "/2.txt", 1, "one"));
+        EXPECT_EQ(second.output, "handed over\n") << "a second copy ran";
+        EXPECT_EQ(first.finish(), 0);
+        EXPECT_EQ(lines_of(out), (std::vector<std::string> { "one" }));
+        // The channel lived in a private folder of the cache, made for it.
+        struct stat info;
+        const std::string fallback = cache + "/tonaro/instance-" + host_name();
+        ASSERT_EQ(lstat(fallback.c_str(), &info), 0);
+        EXPECT_TRUE(S_ISDIR(info.st_mode));
+        EXPECT_EQ(info.st_mode & 0777, 0700u);
+        EXPECT_EQ(lstat((fallback + "/PelmoClass_Refused.run").c_str(), &info), 0);
+    }
+}
+
+TEST(SingleInstanceChannel, WithoutAnyChannelFolderItSaysSoAndStillRunsOneCopy)
+{
+    const std::string base = make_folder(work_file("nochannel"), 0700);
+    // The runtime folder is a link, and the program's folder in the cache
+    // one that others may write into.
+    const std::string runtime = make_folder(base + "/runtime", 0700);
+    const std::string cache = make_folder(base + "/cache", 0700);
+    make_folder(base + "/elsewhere", 0700);
+    symlink((base + "/elsewhere").c_str(), (runtime + "/tonaro").c_str());
+    make_folder(cache + "/tonaro", 0777);
+    const std::string env = "env XDG_RUNTIME_DIR='" + runtime + "' XDG_CACHE_HOME='" + cache
+        + "' XDG_CONFIG_HOME='" + base + "/config' ";
+    const std::string errors = base + "/first.err";
+    // exec: the shell must not add its own line when the copy is ended.
+    FirstCopy first("exec " + env + command("NoChannel", base + "/out.txt", 1, "") + " 2>'" + errors + "'");
+    ASSERT_GT(first.pid, 0);
+    const int deadline = 1500;
+    auto start = std::chrono::steady_clock::now();
+    ProcessResult second = run_process(
+        "timeout 30 " + env + with_deadline(command("NoChannel", base + "/2.txt", 1, "two?"), deadline));
+    double waited = seconds_since(start);
+    EXPECT_EQ(second.output, "not handed over\n") << "a second copy ran";
+    EXPECT_EQ(second.exit_code, 1);
+    EXPECT_LT(waited, 2 * deadline / 1000.0);
+    EXPECT_EQ(kill(first.pid, 0), 0) << "the first copy is still the one running";
+    kill(first.pid, SIGTERM);
+    first.finish();
+    const std::vector<std::string> said = lines_of(errors);
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_NE(said[0].find("no private folder for the single-instance channel"), std::string::npos)
+        << said[0];
 }

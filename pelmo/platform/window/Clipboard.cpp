@@ -1,4 +1,4 @@
-#include "pelmo/platform/shell/Clipboard.h"
+#include "pelmo/platform/window/Clipboard.h"
 
 #include <SDL.h>
 
