@@ -24,7 +24,7 @@ bool stop_wanted(const ConversionHooks& hooks) { return hooks.stop_requested && 
 // did not decode.
 class FrameTap : public DataSink {
 public:
-    explicit FrameTap(MonoLevelFilter* filter)
+    explicit FrameTap(LevelFilter* filter)
         : m_filter(filter)
     {
     }
@@ -37,7 +37,7 @@ public:
     int whole_in_a_row() const { return m_whole_in_a_row; }
 
 private:
-    MonoLevelFilter* m_filter;
+    LevelFilter* m_filter;
     int m_whole_in_a_row { 0 };
 };
 
@@ -59,7 +59,7 @@ struct LevelScan::Part {
     int whole_before_end { 0 }; // and before `end`
     LevelFraction peak;
 
-    void run(const ConversionHooks& hooks, bool leads_in)
+    void run(const ConversionHooks& hooks, bool leads_in, LevelMode mode)
     {
         MediaControl& control = media->control();
         DataSource& source = media->source();
@@ -78,15 +78,15 @@ struct LevelScan::Part {
             whole_before_begin = warm.whole_in_a_row();
         }
         begin = control.position();
-        MonoLevelFilter filter;
-        FrameTap tap(&filter);
+        const std::unique_ptr<LevelFilter> filter = LevelFilter::create(mode);
+        FrameTap tap(filter.get());
         connect(source, &tap);
         ConversionHooks own = hooks;
         own.progress = &progress;
         covered = begin < to && run_pass(&control, begin, to, own);
         end = control.position();
         whole_before_end = tap.whole_in_a_row();
-        peak = filter.peak();
+        peak = filter->peak();
         connect(source, nullptr);
         progress.store(1.0);
     }
@@ -183,14 +183,14 @@ std::optional<LevelFraction> LevelScan::one_pass(const ConversionHooks& hooks)
     // jump into the measurement.
     control.seek(m_start);
     m_media.reset();
-    MonoLevelFilter filter;
-    FrameTap tap(&filter);
+    const std::unique_ptr<LevelFilter> filter = LevelFilter::create(m_mode);
+    FrameTap tap(filter.get());
     connect(source, &tap);
     const bool covered = run_pass(&control, m_start, m_finish, hooks);
     connect(source, nullptr);
     if (!covered)
         return std::nullopt;
-    return filter.peak();
+    return filter->peak();
 }
 
 std::optional<LevelFraction> LevelScan::side_by_side(int parts, const ConversionHooks& hooks)
@@ -233,7 +233,8 @@ std::optional<LevelFraction> LevelScan::side_by_side(int parts, const Conversion
     for (size_t k = 0; k < part_list.size(); ++k) {
         Part* part = part_list[k].get();
         const bool leads_in = k > 0 && handover.lead_in > 0;
-        auto thread = std::make_unique<PartThread>([part, &hooks, leads_in] { part->run(hooks, leads_in); },
+        auto thread = std::make_unique<PartThread>([part, &hooks, leads_in,
+                                                       mode = m_mode] { part->run(hooks, leads_in, mode); },
             finished, done);
         if (thread->start())
             threads.push_back(std::move(thread));
@@ -255,7 +256,7 @@ std::optional<LevelFraction> LevelScan::side_by_side(int parts, const Conversion
     for (size_t k = 0; k < part_list.size(); ++k) {
         if (std::find(on_this_thread.begin(), on_this_thread.end(), part_list[k].get())
             != on_this_thread.end())
-            part_list[k]->run(hooks, k > 0 && handover.lead_in > 0);
+            part_list[k]->run(hooks, k > 0 && handover.lead_in > 0, m_mode);
     }
     while (finished.load() < static_cast<int>(threads.size())) {
         done.wait_for(progress_interval);
@@ -288,7 +289,7 @@ std::optional<LevelFraction> LevelScan::side_by_side(int parts, const Conversion
     LevelFraction peak;
     for (const auto& part : part_list) {
         const LevelFraction p = part->peak;
-        if (p.denominator != 0 && (peak.denominator == 0 || MonoLevelFilter::greater(p, peak)))
+        if (p.denominator != 0 && (peak.denominator == 0 || LevelFilter::greater(p, peak)))
             peak = p;
     }
     return peak;

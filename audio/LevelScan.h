@@ -1,6 +1,7 @@
 #pragma once
-// The conversion job's first pass: the loudest mono frame of a range, as
-// MonoLevelFilter measures it. A long range is cut into parts that are
+// The conversion job's first pass: the loudest level of a range, as the
+// level filter of the job's mode measures it (the loudest mono frame, or
+// the loudest sample of any channel). A long range is cut into parts that are
 // measured side by side, one per usable core, each through a MediaFile of
 // its own, and the parts' peaks combine into exactly the peak one pass
 // over the whole range finds:
@@ -16,7 +17,7 @@
 // that allows no take-over and a single usable core get one pass.
 
 #include "audio/ConversionJob.h"
-#include "audio/MonoLevelFilter.h"
+#include "audio/LevelFilter.h"
 
 #include <cstdint>
 #include <optional>
@@ -34,6 +35,8 @@ public:
     // Parts to cut the range into; 0 (the default) decides by the range's
     // length and the usable cores. A format without take-over gets one.
     void set_parts(int parts) { m_requested_parts = parts; }
+    // How the level is measured (the default: the loudest mono frame).
+    void set_mode(LevelMode mode) { m_mode = mode; }
 
     // The peak of the range; nothing when the stop request ended the scan
     // or there is no range. Runs on the caller's thread (one pass) or on
@@ -66,6 +69,7 @@ private:
     int32_t m_start;
     int32_t m_finish;
     int m_requested_parts { 0 };
+    LevelMode m_mode { LevelMode::MonoMix };
     int m_parts_used { 0 };
     bool m_measured_again { false };
 };

@@ -19,13 +19,18 @@ std::string home_folder()
     return account_home_folder();
 }
 
-std::u16string program_folder_under(const char* variable, const char* below_home)
+std::string base_folder(const char* variable, const char* below_home)
 {
     const char* base = std::getenv(variable);
     std::string folder = base && base[0] == '/' ? std::string(base) : home_folder() + below_home;
     while (!folder.empty() && folder.back() == '/')
         folder.pop_back();
-    return device_path(folder + "/tonaro");
+    return folder;
+}
+
+std::u16string program_folder_under(const char* variable, const char* below_home)
+{
+    return device_path(base_folder(variable, below_home) + "/tonaro");
 }
 
 }
@@ -33,6 +38,8 @@ std::u16string program_folder_under(const char* variable, const char* below_home
 std::u16string user_config_folder() { return program_folder_under("XDG_CONFIG_HOME", "/.config"); }
 
 std::u16string user_data_folder() { return program_folder_under("XDG_DATA_HOME", "/.local/share"); }
+
+std::u16string user_data_home() { return device_path(base_folder("XDG_DATA_HOME", "/.local/share")); }
 
 std::string account_home_folder()
 {

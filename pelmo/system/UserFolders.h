@@ -12,6 +12,9 @@ namespace pelmo {
 
 std::u16string user_config_folder();
 std::u16string user_data_folder();
+// $XDG_DATA_HOME itself, else ~/.local/share: where the desktop's shared
+// user data (the sound themes of "sounds") lives.
+std::u16string user_data_home();
 
 // The account's home folder from the password database (a POSIX path),
 // for when HOME does not name one; "/nonexistent" when the account has

@@ -7,6 +7,7 @@
 #include "EncodeTestSupport.h"
 #include "audio/ConversionJob.h"
 #include "audio/MediaFile.h"
+#include "audio/MonoLevelFilter.h"
 #include "pelmo/system/Paths.h"
 
 #include <gtest/gtest.h>
@@ -71,10 +72,12 @@ struct Scan {
     bool measured_again { false };
 };
 
-Scan scan(MediaFile& media, int32_t start, int32_t finish, int parts, const ConversionHooks& hooks = {})
+Scan scan(MediaFile& media, int32_t start, int32_t finish, int parts, const ConversionHooks& hooks = {},
+    LevelMode mode = LevelMode::MonoMix)
 {
     LevelScan level(media, start, finish);
     level.set_parts(parts);
+    level.set_mode(mode);
     Scan result;
     result.peak = level.run(hooks);
     result.parts_used = level.parts_used();
@@ -122,17 +125,41 @@ TEST(LevelScan, PartsSideBySideFindThePeakOfOnePass)
         // Ragged ends: from 0.37 s to half a second before the end.
         const int32_t start = seconds_to_units(control, 0.37);
         const int32_t finish = control.size() - seconds_to_units(control, 0.5);
-        const Scan one = scan(*media, start, finish, 1);
-        ASSERT_TRUE(one.peak);
-        ASSERT_NE(one.peak->denominator, 0);
-        for (int parts : { 2, 3, 5 }) {
-            SCOPED_TRACE(parts);
-            const Scan split = scan(*media, start, finish, parts);
-            ASSERT_TRUE(split.peak);
-            EXPECT_EQ(split.parts_used, s.splits ? parts : 1);
-            EXPECT_FALSE(split.measured_again);
-            expect_same(*split.peak, *one.peak);
+        // The loudest mono frame (MP3 ring tones) and the loudest sample of
+        // any channel (Ogg Vorbis and M4R ring tones).
+        for (LevelMode mode : { LevelMode::MonoMix, LevelMode::KeepChannels }) {
+            SCOPED_TRACE(mode == LevelMode::MonoMix ? "mono mix" : "keeping the channels");
+            const Scan one = scan(*media, start, finish, 1, {}, mode);
+            ASSERT_TRUE(one.peak);
+            ASSERT_NE(one.peak->denominator, 0);
+            for (int parts : { 2, 3, 5 }) {
+                SCOPED_TRACE(parts);
+                const Scan split = scan(*media, start, finish, parts, {}, mode);
+                ASSERT_TRUE(split.peak);
+                EXPECT_EQ(split.parts_used, s.splits ? parts : 1);
+                EXPECT_FALSE(split.measured_again);
+                expect_same(*split.peak, *one.peak);
+            }
         }
+    }
+}
+
+// The same source measured both ways: a stereo source's loudest sample is
+// never quieter than its loudest mono frame, and for a mono source the two
+// are the very same fraction.
+TEST(LevelScan, TheLoudestSampleOfAnyChannelAgainstTheLoudestMonoFrame)
+{
+    for (const Source& s : sources()) {
+        SCOPED_TRACE(s.name);
+        std::unique_ptr<MediaFile> media = open(s.path);
+        ASSERT_TRUE(media);
+        const int32_t size = media->control().size();
+        const Scan mono = scan(*media, 0, size, 1, {}, LevelMode::MonoMix);
+        const Scan channels = scan(*media, 0, size, 1, {}, LevelMode::KeepChannels);
+        ASSERT_TRUE(mono.peak && channels.peak);
+        EXPECT_FALSE(LevelFilter::greater(*mono.peak, *channels.peak));
+        if (media->control().channels() == 1)
+            expect_same(*mono.peak, *channels.peak);
     }
 }
 
