@@ -1,8 +1,8 @@
 // tonaro: the ring-tone maker in its emulated handheld screen.
 
-#include "app/CommandLine.h"
-#include "app/ExitSignals.h"
-#include "app/ProgramEntry.h"
+#include "app/program/CommandLine.h"
+#include "app/program/ExitSignals.h"
+#include "app/program/ProgramEntry.h"
 #include "pelmo/platform/window/Screen.h"
 
 #include <cstdio>

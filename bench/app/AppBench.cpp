@@ -14,8 +14,8 @@
 //
 // Usage: bench_app [start|select|convert|idle|browse ...] (all by default).
 
-#include "app/FormMain.h"
-#include "app/ProgramEntry.h"
+#include "app/forms/FormMain.h"
+#include "app/program/ProgramEntry.h"
 #include "bench/support/BenchChild.h"
 #include "bench/support/BenchFigures.h"
 #include "bench/support/BenchMain.h"

@@ -1,6 +1,6 @@
 #include "bench/support/BenchSession.h"
 
-#include "app/FolderListing.h"
+#include "app/browser/FolderListing.h"
 #include "pelmo/platform/window/Input.h"
 
 namespace tonaro::bench {

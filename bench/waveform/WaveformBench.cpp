@@ -17,7 +17,7 @@
 //
 // Usage: bench_waveform [scan|ready|cpu ...] (all by default).
 
-#include "app/FormMain.h"
+#include "app/forms/FormMain.h"
 #include "audio/MediaFile.h"
 #include "audio/WaveformScan.h"
 #include "bench/support/BenchChild.h"

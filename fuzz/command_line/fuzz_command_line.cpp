@@ -4,9 +4,9 @@
 // turned into the file it opens and the folder the browser then shows.
 // The first input byte chooses the way.
 
-#include "app/CommandLine.h"
-#include "app/FolderListing.h"
-#include "app/FolderTitle.h"
+#include "app/browser/FolderListing.h"
+#include "app/browser/FolderTitle.h"
+#include "app/program/CommandLine.h"
 #include "pelmo/system/FileInfo.h"
 #include "pelmo/system/Paths.h"
 

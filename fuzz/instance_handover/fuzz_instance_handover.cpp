@@ -5,8 +5,8 @@
 // limit; its text then goes the program's way (the file named, its folder,
 // the browser's row), as the form window does with WM_COPYDATA.
 
-#include "app/CommandLine.h"
-#include "app/FolderListing.h"
+#include "app/browser/FolderListing.h"
+#include "app/program/CommandLine.h"
 #include "pelmo/platform/shell/HandOverCodec.h"
 #include "pelmo/system/FileInfo.h"
 #include "pelmo/system/Paths.h"

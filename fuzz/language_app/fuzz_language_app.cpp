@@ -2,7 +2,7 @@
 // user's language folder, loaded into the skin's properties, its texts
 // read as the forms read them, and the language menu built with it.
 
-#include "app/Languages.h"
+#include "app/settings/Languages.h"
 #include "pelmo/skin/Properties.h"
 #include "pelmo/system/File.h"
 #include "pelmo/system/Paths.h"

@@ -4,9 +4,9 @@
 // selects), then the file written anew from those values and read back,
 // which must give each value that was written unchanged.
 
-#include "app/FolderListing.h"
-#include "app/Languages.h"
-#include "app/SettingsFile.h"
+#include "app/browser/FolderListing.h"
+#include "app/settings/Languages.h"
+#include "app/settings/SettingsFile.h"
 #include "pelmo/system/File.h"
 #include "pelmo/system/FileInfo.h"
 #include "pelmo/system/Folders.h"

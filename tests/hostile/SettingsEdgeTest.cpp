@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/SettingsFile.h"
+#include "app/settings/SettingsFile.h"
 #include "pelmo/platform/window/Input.h"
 #include "pelmo/system/FileInfo.h"
 #include "pelmo/system/Paths.h"

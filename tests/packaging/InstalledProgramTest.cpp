@@ -5,8 +5,8 @@
 // through the desktop entry reaches the running copy.
 
 #include "Command.h"
-#include "app/Languages.h"
-#include "app/SettingsFile.h"
+#include "app/settings/Languages.h"
+#include "app/settings/SettingsFile.h"
 #include "pelmo/platform/window/Input.h"
 #include "pelmo/system/AppIdentity.h"
 #include "pelmo/system/Paths.h"

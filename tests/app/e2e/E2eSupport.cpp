@@ -1,6 +1,6 @@
 #include "tests/app/e2e/E2eSupport.h"
 
-#include "app/FolderListing.h"
+#include "app/browser/FolderListing.h"
 #include "pelmo/platform/window/Input.h"
 #include "pelmo/system/Text.h"
 #include "pelmo/ui/ControlEdit.h"

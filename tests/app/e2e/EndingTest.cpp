@@ -9,7 +9,7 @@
 #include <atomic>
 #include <thread>
 
-#include "app/ProgramEntry.h"
+#include "app/program/ProgramEntry.h"
 #include "pelmo/platform/window/DisplaySettings.h"
 #include "pelmo/platform/window/Input.h"
 #include "pelmo/platform/window/MessageBox.h"

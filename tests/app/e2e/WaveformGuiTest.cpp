@@ -3,7 +3,7 @@
 // loop with its mark in the exact-start stage; read off the screen.
 
 #include "tests/app/e2e/E2eSupport.h"
-#include "tests/app/waveform/WaveformFixtures.h"
+#include "tests/audio/support/WaveformFixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "pelmo/platform/window/Window.h"
 #include "pelmo/system/Text.h"
 #include "pelmo/ui/ControlProgress.h"
-#include "tests/app/waveform/WaveformFixtures.h"
+#include "tests/audio/support/WaveformFixtures.h"
 #include "tests/support/Utf16Bytes.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "tests/app/support/ProgramDriver.h"
 
-#include "app/ProgramEntry.h"
+#include "app/program/ProgramEntry.h"
 #include "pelmo/platform/window/Input.h"
 #include "pelmo/platform/window/Screen.h"
 #include "pelmo/platform/window/Window.h"

@@ -14,8 +14,8 @@
 // When the script ends (or fails) the program is asked to exit as "Exit"
 // does; a program that hangs fails the test after a time-out.
 
-#include "app/CommandLine.h"
-#include "app/FormMain.h"
+#include "app/forms/FormMain.h"
+#include "app/program/CommandLine.h"
 #include "pelmo/platform/draw/Geometry.h"
 
 #include <functional>

@@ -1,0 +1,167 @@
+#include "app/browser/FileList.h"
+
+#include "pelmo/system/FileInfo.h"
+
+namespace tonaro {
+
+FileList::FileList(pelmo::Container& owner, std::u16string_view name)
+    : ControlGrid(owner, name)
+{
+    read_list_properties();
+    set_want_focus(true);
+    refresh();
+}
+
+void FileList::read_list_properties()
+{
+    m_icon_width = read_scaled_int(u"IconWidth", 1);
+    m_indent_width = read_scaled_int(u"IndentWidth", 0);
+    m_icon_up = read_picture(u"IconUp");
+    m_icon_folder = read_picture(u"IconFolder");
+    m_icon_audio = read_picture(u"IconAudioFile");
+}
+
+void FileList::reload()
+{
+    ControlGrid::reload();
+    read_list_properties();
+    refresh();
+}
+
+void FileList::reread()
+{
+    const std::u16string remembered = selected_path();
+    m_entries = read_folder(m_folder);
+    m_selected = -1;
+    refresh();
+    select_path(remembered);
+}
+
+void FileList::set_folder(std::u16string_view path)
+{
+    const std::u16string folder = normalise_folder(path);
+    m_folder = pelmo::FileInfo(folder).is_directory() ? folder : u"\\";
+    reread();
+}
+
+void FileList::select_path(std::u16string_view path) { select_row(row_for_path(m_entries, path)); }
+
+void FileList::select_row(int row)
+{
+    m_selected = row;
+    if (row >= 0) {
+        if (row + 1 < row_count())
+            scroll_to_row(row + 1);
+        scroll_to_row(row);
+    }
+    invalidate();
+}
+
+const FileEntry* FileList::selected_entry() const
+{
+    return m_selected >= 0 && m_selected < row_count() ? &m_entries[size_t(m_selected)] : nullptr;
+}
+
+std::u16string FileList::selected_path() const
+{
+    const FileEntry* entry = selected_entry();
+    return entry ? entry->path : std::u16string();
+}
+
+int FileList::column_width(int column) const
+{
+    switch (column) {
+    case 0:
+        return m_icon_width;
+    case 1:
+        return m_indent_width;
+    default:
+        return -1;
+    }
+}
+
+pelmo::CellFlags FileList::cell_flags(int, int row) const { return { row == m_selected, false }; }
+
+pelmo::GridCell FileList::current_cell() const { return { m_selected, m_selected >= 0 ? 2 : -1 }; }
+
+bool FileList::on_key(pelmo::Key key)
+{
+    const int row = row_for_key(key);
+    if (row < 0)
+        return false;
+    select_row(row);
+    return true;
+}
+
+void FileList::cell_pressed(int row, int)
+{
+    m_pressed_row = row;
+    if (row >= 0 && row != m_selected)
+        select_row(row);
+}
+
+void FileList::on_primary_up(pelmo::Point point, bool double_click)
+{
+    ControlGrid::on_primary_up(point, double_click);
+    const int pressed = m_pressed_row;
+    m_pressed_row = -1;
+    // A tap: down and up on the same row.
+    if (pressed >= 0 && cell_at(point).row == pressed)
+        activate(pressed);
+}
+
+bool FileList::on_keydown(pelmo::Key key)
+{
+    if (ControlGrid::on_keydown(key))
+        return true;
+    if (key == pelmo::Key::Enter) {
+        if (m_selected >= 0)
+            activate(m_selected);
+        return true;
+    }
+    if (key == pelmo::Key::Esc && !is_at_root()) {
+        command(u"PickUp");
+        return true;
+    }
+    return false;
+}
+
+void FileList::activate(int row)
+{
+    if (row < 0 || row >= row_count())
+        return;
+    select_row(row);
+    switch (m_entries[size_t(row)].kind) {
+    case EntryKind::AudioFile:
+        command(u"Select");
+        break;
+    case EntryKind::Folder:
+        command(u"PickFolder");
+        break;
+    case EntryKind::Up:
+        command(u"PickUp");
+        break;
+    }
+}
+
+void FileList::draw_cell(int column, int row, pelmo::platform::DeviceContext& dc, pelmo::Point position,
+    pelmo::Size size, bool selected, bool highlighted)
+{
+    const pelmo::Look& look = item_look(selected, highlighted);
+    look.picture.draw(dc, position, size);
+    const FileEntry& entry = m_entries[size_t(row)];
+    if (column == 0) {
+        const pelmo::Picture& icon = entry.kind == EntryKind::Up ? m_icon_up
+            : entry.kind == EntryKind::Folder                    ? m_icon_folder
+                                                                 : m_icon_audio;
+        const pelmo::Size icon_size = icon.size();
+        icon.draw(dc,
+            { position.x + (size.width - icon_size.width) / 2,
+                position.y + (size.height - icon_size.height) / 2 },
+            icon_size);
+    } else if (column == 2) {
+        draw_cell_text(dc, look, entry.display_name, position, size);
+    }
+}
+
+}

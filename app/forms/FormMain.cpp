@@ -1,0 +1,559 @@
+#include "app/forms/FormMain.h"
+
+#include "app/browser/FolderTitle.h"
+#include "app/forms/FormConverting.h"
+#include "app/forms/FormSave.h"
+#include "app/forms/MessageDialogs.h"
+#include "app/program/CommandLine.h"
+#include "app/settings/Languages.h"
+#include "app/settings/SettingsFile.h"
+#include "pelmo/platform/window/MessageBox.h"
+#include "pelmo/platform/window/Window.h"
+#include "pelmo/system/DeviceFacts.h"
+#include "pelmo/system/FileInfo.h"
+#include "pelmo/system/Log.h"
+#include "pelmo/system/Paths.h"
+#include "pelmo/system/Shell.h"
+#include "pelmo/system/SpecialFolders.h"
+#include "pelmo/ui/MenuItem.h"
+
+namespace tonaro {
+
+namespace {
+
+// Posted to the main form's window: end the program as "Exit" does.
+constexpr uint32_t WM_TONARO_EXIT = pelmo::platform::WM_APP + 0x51;
+
+constexpr std::u16string_view skin_failed = u"Skin failed to load, because memory is low";
+
+pelmo::MenuItem menu_entry(std::u16string_view name, std::u16string_view text, bool checked = false)
+{
+    pelmo::MenuItem item;
+    item.name = name;
+    item.text = text;
+    item.checked = checked;
+    return item;
+}
+
+pelmo::platform::Size current_screen()
+{
+    const pelmo::ScreenSize screen = pelmo::screen_size();
+    return { screen.width, screen.height };
+}
+
+}
+
+std::u16string default_browse_folder()
+{
+    const std::u16string music = pelmo::special_folder(pelmo::SpecialFolder::Windows);
+    if (!music.empty() && pelmo::FileInfo(music).is_directory())
+        return music;
+    const std::u16string home = home_folder();
+    return home.empty() ? std::u16string(u"\\") : home;
+}
+
+// Carries exit requests from other threads (signals) and from dialogs to
+// the form, outside of whatever handler asked.
+class FormMain::ExitHook final : public pelmo::WindowHook {
+public:
+    explicit ExitHook(FormMain& form)
+        : m_form(form)
+    {
+        attach(form.window());
+    }
+    intptr_t window_proc(uint32_t message, uintptr_t, intptr_t, bool& call_default) override
+    {
+        if (message != WM_TONARO_EXIT)
+            return 0;
+        call_default = false;
+        m_form.exit_now();
+        return 0;
+    }
+
+private:
+    FormMain& m_form;
+};
+
+FormMain::FormMain(pelmo::Properties& properties)
+    : Form(nullptr, properties, u"FormMain")
+{
+    m_position.set_want_focus(false);
+    m_tick = set_timer(Marking::tick_seconds);
+    m_call = set_timer(Marking::call_check_seconds);
+    m_exit_hook = std::make_unique<ExitHook>(*this);
+    m_waveform
+        = std::make_unique<MarkingWaveform>(window(), [this](Stage stage) { return waveform_of(stage); });
+    show_stage(Stage::File);
+    m_file.list.reread();
+    update_folder_title();
+}
+
+FormMain::~FormMain()
+{
+    m_marking.stop_playback();
+    kill_timer(m_tick);
+    kill_timer(m_call);
+    m_exit_hook.reset();
+    m_waveform.reset();
+}
+
+// ---- Stages ----
+
+pelmo::ControlPanel& FormMain::panel_of(Stage stage)
+{
+    switch (stage) {
+    case Stage::File:
+        return m_file;
+    case Stage::Start:
+        return m_start;
+    case Stage::ExactStart:
+        return m_exact_start;
+    case Stage::Finish:
+        return m_finish;
+    case Stage::ExactFinish:
+        return m_exact_finish;
+    case Stage::Save:
+        break;
+    }
+    return m_save;
+}
+
+void FormMain::show_stage(Stage stage)
+{
+    const bool file_was_hidden = !m_file.visible_flag();
+    pelmo::ControlPanel& shown = panel_of(stage);
+    m_stage = stage;
+    // The new panel shows before the others hide, so the focus moves to it.
+    shown.set_visible(true);
+    for (Stage other :
+        { Stage::File, Stage::Start, Stage::ExactStart, Stage::Finish, Stage::ExactFinish, Stage::Save }) {
+        if (&panel_of(other) != &shown)
+            panel_of(other).set_visible(false);
+    }
+    const bool marking = stage != Stage::File && stage != Stage::Save;
+    m_position.set_visible(marking);
+    m_position.set_enabled(stage == Stage::Start || stage == Stage::Finish);
+    set_focus(&shown);
+    if (stage == Stage::File && file_was_hidden)
+        m_file.list.reread();
+    update_waveform();
+}
+
+pelmo::ControlWaveform* FormMain::waveform_of(Stage stage)
+{
+    switch (stage) {
+    case Stage::Start:
+        return m_start.waveform();
+    case Stage::ExactStart:
+        return m_exact_start.waveform();
+    case Stage::Finish:
+        return m_finish.waveform();
+    case Stage::ExactFinish:
+        return m_exact_finish.waveform();
+    case Stage::File:
+    case Stage::Save:
+        break;
+    }
+    return nullptr;
+}
+
+void FormMain::update_waveform()
+{
+    if (m_waveform)
+        m_waveform->update(m_stage, m_stage == Stage::File ? std::u16string() : selected_path(), m_marking);
+}
+
+// ---- MarkingHost ----
+
+std::u16string FormMain::selected_path() const { return m_file.list.selected_path(); }
+
+void FormMain::set_preview_checked(bool checked) { m_save.play.set_checked(checked); }
+
+bool FormMain::preview_checked() const { return m_save.play.is_checked(); }
+
+void FormMain::show_positions(double length, double from, double to)
+{
+    m_position.set_positions(length, from, to);
+}
+
+void FormMain::start_autoplay_timer()
+{
+    kill_timer(m_autoplay);
+    m_autoplay = set_timer(Marking::autoplay_seconds);
+}
+
+void FormMain::kill_autoplay_timer()
+{
+    kill_timer(m_autoplay);
+    m_autoplay = 0;
+}
+
+void FormMain::report_invalid_media()
+{
+    pelmo::platform::message_box(window(), properties().translate(u"Invalid_media_type"),
+        properties().translate(u"skin_ProgramName", u"Tonaro"), pelmo::platform::MB_ICONEXCLAMATION);
+}
+
+// ---- Timers ----
+
+void FormMain::on_timer(pelmo::TimerId id)
+{
+    if (id == m_tick) {
+        m_marking.on_tick();
+        update_waveform();
+        open_pending_file();
+    } else if (id == m_call) {
+        m_marking.on_call_check();
+    } else if (id == m_autoplay && m_autoplay != 0) {
+        m_marking.on_autoplay();
+    }
+    Form::on_timer(id);
+}
+
+// ---- Input ----
+
+bool FormMain::clicked(pelmo::Control& sender)
+{
+    pelmo::log() << u"FormMain::clicked " << sender.name() << u"\n";
+    if (&sender == &m_start.big) {
+        m_marking.set_start();
+    } else if (&sender == &m_finish.big) {
+        m_marking.set_finish();
+    } else if (&sender == &m_exact_start.left) {
+        m_marking.nudge_start(Direction::Left);
+    } else if (&sender == &m_exact_start.right) {
+        m_marking.nudge_start(Direction::Right);
+    } else if (&sender == &m_exact_finish.left) {
+        m_marking.nudge_finish(Direction::Left);
+    } else if (&sender == &m_exact_finish.right) {
+        m_marking.nudge_finish(Direction::Right);
+    } else if (&sender == &m_exact_start.confirm || &sender == &m_exact_finish.confirm) {
+        command(u"Confirm");
+    } else if (&sender == &m_save.play) {
+        m_marking.toggle_preview(m_save.play.is_checked());
+    } else if (&sender == m_save.fade_out_box()) {
+        m_save.set_fade_out(m_save.fade_out_box()->is_checked());
+        save_settings();
+    } else if (&sender == &m_save.save) {
+        make_ringtone(false);
+        show_stage(Stage::Save);
+    } else if (&sender == &m_save.assign) {
+        command(u"Assign");
+    } else if (&sender == &m_save.exit) {
+        command(u"Exit");
+    } else {
+        return Form::clicked(sender);
+    }
+    update_waveform();
+    return true;
+}
+
+bool FormMain::command(std::u16string_view name)
+{
+    pelmo::log() << u"FormMain::command " << name << u"\n";
+    if (name == u"Select") {
+        const FileEntry* entry = m_file.list.selected_entry();
+        if (!entry)
+            return true;
+        const FileEntry chosen = *entry;
+        if (!pelmo::FileInfo(chosen.path).exists())
+            m_file.list.reread();
+        else if (chosen.kind == EntryKind::AudioFile)
+            m_marking.begin_marking(chosen.path);
+        else
+            go_to_folder(chosen.path);
+    } else if (name == u"Cancel") {
+        m_marking.cancel();
+    } else if (name == u"Start" || name == u"Finish") {
+        pelmo::ControlButton& big = name == u"Start" ? m_start.big : m_finish.big;
+        if (big.is_visible() && big.is_enabled())
+            big.click();
+    } else if (name == u"Confirm") {
+        m_marking.confirm();
+    } else if (name == u"Assign") {
+        if (!make_ringtone(true).empty())
+            close();
+        else
+            show_stage(Stage::Save);
+    } else if (name == u"PickUp") {
+        if (!m_file.list.is_at_root() && !m_file.list.entries().empty())
+            go_to_folder(m_file.list.entries().front().path);
+    } else if (name == u"PickFolder") {
+        go_to_folder(m_file.list.selected_path());
+    } else if (name == u"Help") {
+        pelmo::execute_file(u"%app_path%/" + properties().translate(u"Help_link"), u"");
+    } else if (name == u"About") {
+        show_about();
+    } else if (name == u"Exit") {
+        close();
+    } else if (name.starts_with(language_command_prefix)) {
+        choose(name.substr(language_command_prefix.size()));
+    } else if (name == u"#ScreenResolution#") {
+        properties().reload(properties().skin_path(), current_screen(), {});
+    } else {
+        return false;
+    }
+    return true;
+}
+
+bool FormMain::value_requested(pelmo::Control& sender, double value)
+{
+    if (&sender != &m_position)
+        return Form::value_requested(sender, value);
+    m_marking.seek_fraction(value);
+    return true;
+}
+
+bool FormMain::menu_opening(pelmo::MenuItem& menu)
+{
+    if (menu.name != u"Menu")
+        return Form::menu_opening(menu);
+    menu.items.clear();
+    const std::vector<LanguageMenuItem> languages = language_menu_items(m_language);
+    if (!languages.empty()) {
+        pelmo::MenuItem submenu = menu_entry(u"Language", properties().translate(u"Menu_Language"));
+        for (const LanguageMenuItem& language : languages)
+            submenu.items.push_back(menu_entry(language.command, language.text, language.checked));
+        menu.items.push_back(std::move(submenu));
+    }
+    pelmo::MenuItem separator;
+    separator.separator = true;
+    menu.items.push_back(separator);
+    menu.items.push_back(menu_entry(u"Help", properties().translate(u"Menu_Help")));
+    menu.items.push_back(menu_entry(u"About", properties().translate(u"Menu_About")));
+    menu.items.push_back(menu_entry(u"Exit", properties().translate(u"Menu_Exit")));
+    return true;
+}
+
+bool FormMain::on_keydown(pelmo::Key key)
+{
+    pelmo::log() << u"FormMain::on_keydown " << pelmo::key_name(key) << u"\n";
+    if (Form::on_keydown(key))
+        return true;
+    if (key == pelmo::Key::Left || key == pelmo::Key::Right) {
+        if (m_marking.on_arrow_key(key == pelmo::Key::Left ? Direction::Left : Direction::Right))
+            return true;
+    }
+    if (key == pelmo::Key::Esc && m_stage != Stage::File) {
+        command(u"Cancel");
+        return true;
+    }
+    return false;
+}
+
+void FormMain::on_command_line(std::u16string_view command_line)
+{
+    Form::on_command_line(command_line);
+    const std::u16string file = file_from_command_line(command_line);
+    if (file.empty())
+        return;
+    open_file_later(file);
+    open_pending_file();
+}
+
+void FormMain::open_file_later(std::u16string_view path) { m_pending_file = path; }
+
+void FormMain::open_pending_file()
+{
+    // Not while a dialog of the save workflow runs: that uses the file
+    // selected now.
+    if (m_pending_file.empty() || pelmo::Form::current() != this)
+        return;
+    const std::u16string file = std::move(m_pending_file);
+    m_pending_file.clear();
+    open_file(file);
+}
+
+void FormMain::open_file(std::u16string_view path)
+{
+    if (m_stage != Stage::File)
+        m_marking.cancel();
+    go_to_folder(pelmo::parent(path));
+    m_file.list.select_path(path);
+    const pelmo::FileInfo info(path);
+    if (!info.exists() || info.is_directory() || m_file.list.selected_path() != path) {
+        // Not a file the browser shows: nothing to mark.
+        report_invalid_media();
+        return;
+    }
+    m_marking.begin_marking(path);
+}
+
+// ---- The browser ----
+
+void FormMain::go_to_folder(std::u16string_view path)
+{
+    const std::u16string old = normalise_folder(m_file.list.folder());
+    m_file.list.set_folder(path);
+    m_file.list.select_path(old);
+    update_folder_title();
+}
+
+void FormMain::update_folder_title()
+{
+    pelmo::ControlLabel& label = m_file.folder_title;
+    const std::u16string_view section = m_file.container().name();
+    const pelmo::Font font = properties().get_font(section, label.name(), u"Normal", pelmo::Font());
+    const pelmo::Point border_min = properties().get_point(section, label.name(), u"BorderMin", {});
+    const pelmo::Point border_max = properties().get_point(section, label.name(), u"BorderMax", border_min);
+    const int inner = label.size().width - border_min.x - border_max.x;
+    label.set_text(folder_title(
+        m_file.list.folder(), properties().translate(u"My_device"), inner,
+        [&font](std::u16string_view text) { return font.measure(text).width; }, home_folder()));
+}
+
+void FormMain::reload()
+{
+    Form::reload();
+    update_folder_title();
+}
+
+// ---- Settings and languages ----
+
+void FormMain::load_settings()
+{
+    std::u16string folder, selected;
+    {
+        SettingsFile settings(settings_path());
+        m_language = settings.get(u"Language", u"English");
+        folder = settings.get(u"CurrentFolder", u"");
+        selected = settings.get(u"SelectedPath", u"");
+        // Off unless a file says otherwise (older files do not).
+        m_save.set_fade_out(settings.get(u"FadeOut", u"0") == u"1");
+    }
+    // Without a folder of its own the browser starts in the music folder
+    // rather than at the device's root (which stays a step up away).
+    if (folder.empty() || !pelmo::FileInfo(folder).is_directory())
+        folder = default_browse_folder();
+    go_to_folder(folder);
+    m_file.list.select_path(selected);
+    choose_language(properties(), m_language);
+}
+
+void FormMain::save_settings()
+{
+    SettingsFile settings(settings_path());
+    settings.set(u"Language", m_language);
+    settings.set(u"CurrentFolder", m_file.list.folder());
+    settings.set(u"SelectedPath", m_file.list.selected_path());
+    settings.set(u"FadeOut", m_save.fade_out() ? u"1" : u"0");
+    if (!settings.write())
+        pelmo::log() << u"FormMain::save_settings could not write the settings\n";
+}
+
+void FormMain::choose(std::u16string_view language)
+{
+    m_language = language;
+    choose_language(properties(), m_language);
+    save_settings();
+}
+
+void FormMain::show_about()
+{
+    if (!m_dialogs_skin)
+        m_dialogs_skin = std::make_unique<pelmo::Properties>(u"%app_path%/skins/settings/dialogs.skin",
+            current_screen());
+    if (!m_dialogs_skin->is_valid()) {
+        pelmo::platform::message_box(window(), skin_failed,
+            properties().translate(u"skin_ProgramName", u"Tonaro"), pelmo::platform::MB_ICONEXCLAMATION);
+        return;
+    }
+    choose_language(*m_dialogs_skin, m_language);
+    {
+        pelmo::Form about(this, *m_dialogs_skin, u"FormAbout");
+        // Its soft keys: on a smartphone the close button is one of them,
+        // and without the bar the form could not be left.
+        pelmo::ControlMenuMainImpl menu(about, u"MenuMain");
+        about.set_title(u"ZEMA Tonaro v1.2");
+        about.do_modal();
+    }
+    save_settings();
+}
+
+// ---- Saving and assigning ----
+
+std::u16string FormMain::make_ringtone(bool assign)
+{
+    m_marking.stop_playback();
+    RingToneRequest request;
+    request.source = m_file.list.selected_path();
+    request.start = m_marking.start_mark();
+    request.finish = m_marking.finish_mark();
+    request.assign = assign;
+    // The last second falls to silence.
+    request.fade_out = m_save.fades_out() ? 1.0 : 0.0;
+    return tonaro::make_ringtone(request, *this);
+}
+
+std::u16string FormMain::ask_name(std::u16string_view prompt, std::u16string_view proposed,
+    std::u16string_view folder)
+{
+    if (m_exit_requested)
+        return {};
+    FormSave dialog(*this, properties(), prompt, proposed, folder, *this, [this] { request_exit(); });
+    dialog.do_modal();
+    return dialog.result();
+}
+
+void FormMain::report(std::u16string_view key)
+{
+    if (m_exit_requested)
+        return;
+    FormReport dialog(*this, properties(), properties().translate(key), [this] { request_exit(); });
+    dialog.do_modal();
+}
+
+bool FormMain::ask_yes_no(std::u16string_view key)
+{
+    if (m_exit_requested)
+        return false;
+    FormYesNo dialog(*this, properties(), properties().translate(key), [this] { request_exit(); });
+    dialog.do_modal();
+    return dialog.answer();
+}
+
+void FormMain::run_conversion(RingToneJob& job)
+{
+    if (m_exit_requested)
+        return;
+    FormConverting dialog(*this, properties(), job, [this] { request_exit(); });
+    dialog.run_modal();
+}
+
+std::u16string FormMain::translate(std::u16string_view key) { return properties().translate(key); }
+
+// ---- Ending ----
+
+void FormMain::request_exit() { request_exit(window()); }
+
+void FormMain::request_exit(pelmo::platform::WindowHandle window)
+{
+    pelmo::platform::post_message(window, WM_TONARO_EXIT, 0, 0);
+}
+
+void FormMain::exit_now()
+{
+    if (m_exit_requested)
+        return;
+    m_exit_requested = true;
+    pelmo::log() << u"FormMain::exit_now\n";
+    // A platform message box runs a loop of its own until it is answered:
+    // it is closed first, or the program would wait for someone to answer.
+    if (const pelmo::platform::WindowHandle box
+        = pelmo::platform::find_window(pelmo::platform::dialog_class_name))
+        pelmo::platform::post_message(box, pelmo::platform::WM_CLOSE, 0, 0);
+    // The innermost running form first; each loop then ends in turn.
+    const std::vector<pelmo::Form*> forms = pelmo::Form::all();
+    for (auto it = forms.rbegin(); it != forms.rend(); ++it) {
+        pelmo::Form* form = *it;
+        if (form == this || !form->is_modal())
+            continue;
+        if (auto* dialog = dynamic_cast<AppDialog*>(form))
+            dialog->finish();
+        else
+            form->close();
+    }
+    close();
+}
+
+}

@@ -1,0 +1,115 @@
+#pragma once
+// The six panels of the main form, one per stage. Each carries its skin
+// section (the panel's "FormTemplate") with the controls the application
+// looks up by name, and its soft keys.
+
+#include "app/browser/FileList.h"
+#include "app/forms/ControlSoftKey.h"
+#include "pelmo/ui/ControlButton.h"
+#include "pelmo/ui/ControlCheckBox.h"
+#include "pelmo/ui/ControlLabel.h"
+#include "pelmo/ui/ControlPanel.h"
+#include "pelmo/ui/ControlWaveform.h"
+
+#include <memory>
+#include <string>
+
+namespace tonaro {
+
+// The marking panels' waveform ("wavWaveform"), made by the panel from its
+// skin section's automatic controls; null when the section has none. Looked
+// up each time: a skin reload makes the automatic controls anew.
+pelmo::ControlWaveform* find_waveform(const pelmo::Container& container);
+
+// The file stage: the browser with its folder title.
+class PanelFile final : public pelmo::ControlPanel {
+public:
+    explicit PanelFile(pelmo::Container& owner);
+
+    ControlSoftKey menu_key { container(), u"Menu", marker_menu, ControlSoftKey::Kind::Menu };
+    ControlSoftKey select_key { container(), u"Select", marker_ok };
+    pelmo::ControlLabel folder_title { container(), u"frmFolder" };
+    FileList list { container(), u"lstFiles" };
+};
+
+// The start and finish stages: the big button and the instruction above
+// it. Both read the skin's "panelOneButton"; the stage's name ("Start",
+// "Finish") names its action key, which is also the command it sends.
+class PanelOneButton final : public pelmo::ControlPanel {
+public:
+    PanelOneButton(pelmo::Container& owner, std::u16string_view stage_name, std::u16string_view text_key);
+    void reload() override;
+
+    ControlSoftKey cancel_key { container(), u"Cancel", marker_menu };
+    ControlSoftKey action_key;
+    pelmo::ControlButton big { container(), u"btnBig" };
+    pelmo::ControlLabel instruction { container(), u"frmTextRingtone" };
+    // The stretch around the played position: an automatic control
+    // ("Auto.Waveform"), so a skin without it loads; null then.
+    pelmo::ControlWaveform* waveform() const { return find_waveform(container()); }
+
+private:
+    std::u16string m_text_key;
+};
+
+// The exact-start and exact-finish stages (both read the skin's
+// "panelExact"): the mark loops while it is nudged with the arrow buttons
+// (or the Left and Right keys) and confirmed (or Enter). A key press holds
+// its button down; the release taps it.
+class PanelExact final : public pelmo::ControlPanel {
+public:
+    PanelExact(pelmo::Container& owner, std::u16string_view text_key);
+    void reload() override;
+    bool on_keydown(pelmo::Key key) override;
+    bool on_keyup(pelmo::Key key) override;
+
+    const std::u16string& text_key() const { return m_text_key; }
+
+    ControlSoftKey cancel_key { container(), u"Cancel", marker_menu };
+    ControlSoftKey confirm_key { container(), u"Confirm", marker_ok };
+    pelmo::ControlLabel instruction { container(), u"frmConfirm" };
+    pelmo::ControlButton confirm { container(), u"btnConfirm" };
+    pelmo::ControlButton left { container(), u"btnLeft" };
+    pelmo::ControlButton right { container(), u"btnRight" };
+    // The loop and the mark, as in the one-button stages.
+    pelmo::ControlWaveform* waveform() const { return find_waveform(container()); }
+
+private:
+    pelmo::ControlButton* button_for(pelmo::Key key);
+
+    std::u16string m_text_key;
+};
+
+// The save stage: the preview box, the fade-out box and the three actions.
+class PanelSave final : public pelmo::ControlPanel {
+public:
+    explicit PanelSave(pelmo::Container& owner);
+    ~PanelSave() override;
+    void reload() override;
+
+    ControlSoftKey cancel_key { container(), u"Cancel", marker_menu };
+    pelmo::ControlCheckBox play { container(), u"chkPlay" };
+    pelmo::ControlButton save { container(), u"btnSave" };
+    pelmo::ControlButton assign { container(), u"btnAssign" };
+    pelmo::ControlButton exit { container(), u"btnExit" };
+
+    // The fade-out box ("chkFadeOut"): made here when the skin lists it
+    // among the section's automatic controls (kind "Auto.CheckBox"), so
+    // that an older skin without it still loads; null then. Unlike the
+    // automatic controls pelmo makes, it takes the focus.
+    pelmo::ControlCheckBox* fade_out_box() const { return m_fade_out_box.get(); }
+    // The remembered tick: the box shows it, also when a skin reload
+    // brings a box of its own; without a box it is kept, unshown.
+    bool fade_out() const { return m_fade_out; }
+    void set_fade_out(bool on);
+    // The ring tone fades out: the box is there and ticked.
+    bool fades_out() const { return m_fade_out_box && m_fade_out; }
+
+private:
+    void update_fade_out_box();
+
+    std::unique_ptr<pelmo::ControlCheckBox> m_fade_out_box;
+    bool m_fade_out { false };
+};
+
+}

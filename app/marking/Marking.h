@@ -1,0 +1,118 @@
+#pragma once
+// Marking by ear: the start and finish marks of the main form, the preview
+// playback (media source -> fade filter -> player) and the three form
+// timers that drive looping, stopping and the position display.
+//
+// The stretch after the start mark loops for four seconds with a fade-out
+// while the start is fine-tuned; the four seconds before the finish mark
+// loop with a fade-in while the finish is. Marks are positions in the
+// media's own units; every span is converted through the media's units per
+// second, so the same stretch of audio is meant whatever the format.
+//
+// Marking owns the playback; the form that hosts it shows the stages, the
+// preview check box, the position bar and runs the timers.
+
+#include "app/marking/MarkSpans.h"
+#include "app/marking/Stage.h"
+#include "audio/FadeFilter.h"
+#include "audio/MediaFile.h"
+#include "audio/PlayerPCM.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace tonaro {
+
+class MarkingHost {
+public:
+    virtual Stage stage() const = 0;
+    virtual void show_stage(Stage stage) = 0;
+    // The file selected in the browser.
+    virtual std::u16string selected_path() const = 0;
+    // The save stage's preview check box ("chkPlay").
+    virtual void set_preview_checked(bool checked) = 0;
+    virtual bool preview_checked() const = 0;
+    // The position bar: the marked part from `from` to `to` of `length`.
+    virtual void show_positions(double length, double from, double to) = 0;
+    // The one-second timer that starts playback after a file was chosen.
+    virtual void start_autoplay_timer() = 0;
+    virtual void kill_autoplay_timer() = 0;
+    // "Invalid_media_type" in a message box.
+    virtual void report_invalid_media() = 0;
+
+protected:
+    ~MarkingHost() = default;
+};
+
+class Marking {
+public:
+    explicit Marking(MarkingHost& host);
+    // The host calls stop_playback() before it goes; this only unlinks.
+    ~Marking();
+    Marking(const Marking&) = delete;
+    Marking& operator=(const Marking&) = delete;
+
+    // ---- Operations of the stages ----
+    // A file chosen in the browser: tested, then the start stage; playback
+    // begins when the autoplay timer fires. A file no reader takes is
+    // reported and the stage stays.
+    void begin_marking(std::u16string_view path);
+    void set_start();
+    void set_finish();
+    void nudge_start(Direction direction);
+    void nudge_finish(Direction direction);
+    void confirm();
+    void cancel();
+    // The save stage's preview box changed.
+    void toggle_preview(bool checked);
+    // A phone call came in.
+    void do_cancel();
+    // A tap or drag on the position bar at a fraction of the file.
+    void seek_fraction(double fraction);
+    // Left and Right of the start and finish stages; whether consumed.
+    bool on_arrow_key(Direction direction);
+
+    // ---- Timers ----
+    void on_tick(); // every 0.1 s
+    void on_call_check(); // every 0.5 s
+    void on_autoplay(); // 1 s after begin_marking
+
+    // ---- Playback ----
+    bool play_from(std::u16string_view path, int32_t from);
+    void seek_to(int32_t target);
+    void stop_playback();
+    int32_t played_position();
+
+    // ---- State ----
+    int32_t start_mark() const { return m_start_mark; }
+    int32_t finish_mark() const { return m_finish_mark; }
+    bool has_media() const { return m_media != nullptr; }
+    bool is_selection_valid();
+    // The preview media's control (has_media() first).
+    MediaControl& media() { return m_media->control(); }
+    PlayerPCM& player() { return m_player; }
+    FadeFilter& fade() { return m_fade; }
+
+    static constexpr double tick_seconds = 0.1;
+    static constexpr double call_check_seconds = 0.5;
+    static constexpr double autoplay_seconds = 1.0;
+
+private:
+    enum class Fade { None, StartLoop, FinishLoop };
+    void configure_fade(Fade fade);
+    MarkSpans spans();
+    void tick_stage(int32_t& shown);
+
+    MarkingHost& m_host;
+    int32_t m_start_mark { -1 };
+    int32_t m_finish_mark { 0 };
+    // Declared before the player: the player (whose worker pulls through
+    // the fade filter from the media) goes first.
+    std::unique_ptr<MediaFile> m_media;
+    FadeFilter m_fade;
+    PlayerPCM m_player;
+};
+
+}

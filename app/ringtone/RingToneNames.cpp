@@ -1,0 +1,72 @@
+#include "app/ringtone/RingToneNames.h"
+
+#include "pelmo/system/DeviceFacts.h"
+#include "pelmo/system/FileInfo.h"
+#include "pelmo/system/Paths.h"
+
+#include <cstdio>
+
+namespace tonaro {
+
+std::u16string ring_tone_folder()
+{
+    return pelmo::expand(pelmo::is_smartphone() ? u"%my_documents%" : u"%windows%/Rings");
+}
+
+std::u16string ring_tone_target(std::u16string_view folder, std::u16string_view name)
+{
+    return pelmo::join_path(folder, std::u16string(name) + u".mp3");
+}
+
+std::u16string unique_ring_path(std::u16string_view folder, std::u16string_view base,
+    std::u16string_view extension)
+{
+    std::u16string stem = pelmo::join_path(pelmo::expand(folder), base);
+    // "_001." + extension follows the stem; the longest path a typed name
+    // may give is one character below the limit.
+    const size_t numbered = stem.size() + 5 + extension.size();
+    if (numbered >= ring_path_limit) {
+        const size_t longest = ring_path_limit - 1;
+        const size_t over = numbered - longest + 1; // "~" takes one more
+        stem.resize(stem.size() > over ? stem.size() - over : 0);
+        stem.push_back(u'~');
+    }
+    stem.push_back(u'_');
+    std::u16string candidate;
+    for (int i = 1; i <= 999; ++i) {
+        char digits[4];
+        std::snprintf(digits, sizeof digits, "%03d", i);
+        candidate = stem + std::u16string(digits, digits + 3) + u"." + std::u16string(extension);
+        if (!pelmo::FileInfo(candidate).exists())
+            break;
+    }
+    return candidate;
+}
+
+NameProblem check_ring_name(std::u16string_view folder, std::u16string_view name)
+{
+    if (name.empty())
+        return NameProblem::Empty;
+    if (ring_tone_target(folder, name).size() >= ring_path_limit)
+        return NameProblem::TooLong;
+    if (name.find_first_of(u":/\\><+*?") != std::u16string_view::npos)
+        return NameProblem::BadCharacter;
+    return NameProblem::None;
+}
+
+std::u16string_view name_problem_key(NameProblem problem)
+{
+    switch (problem) {
+    case NameProblem::Empty:
+        return u"Empty_name";
+    case NameProblem::TooLong:
+        return u"Too_long_name";
+    case NameProblem::BadCharacter:
+        return u"Bad_name";
+    case NameProblem::None:
+        break;
+    }
+    return {};
+}
+
+}

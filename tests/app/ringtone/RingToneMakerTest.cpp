@@ -1,0 +1,300 @@
+#include "app/ringtone/RingToneMaker.h"
+#include "app/ringtone/RingToneJob.h"
+#include "app/ringtone/RingToneNames.h"
+
+#include "support/TestFolder.h"
+#include "tests/app/support/AudioFixtures.h"
+#include "tests/app/support/RingToneCheck.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <sys/resource.h>
+#include <thread>
+
+#include "audio/MediaFile.h"
+#include "pelmo/system/Paths.h"
+#include "pelmo/system/Registry.h"
+#include "pelmo/system/Text.h"
+
+using namespace tonaro;
+using tonaro::testing::Format;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string read_file(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::u16string device(const fs::path& host) { return pelmo::device_path(host.string()); }
+
+// The user at the dialogs: types a name, answers the question, and waits
+// for the conversion (or does something else meanwhile).
+class ScriptedUser final : public RingToneDialogs {
+public:
+    std::u16string typed;
+    bool cancel_save_dialog { false };
+    bool answer_yes { false };
+    std::function<void(RingToneJob&)> while_converting;
+
+    std::vector<std::u16string> reports;
+    std::vector<std::u16string> questions;
+    std::u16string prompt, proposed, folder;
+    int conversions { 0 };
+
+    std::u16string ask_name(std::u16string_view p, std::u16string_view d, std::u16string_view f) override
+    {
+        prompt = p;
+        proposed = d;
+        folder = f;
+        if (cancel_save_dialog || !accept_ring_name(f, typed, *this))
+            return {};
+        return typed;
+    }
+    void report(std::u16string_view key) override { reports.emplace_back(key); }
+    bool ask_yes_no(std::u16string_view key) override
+    {
+        questions.emplace_back(key);
+        return answer_yes;
+    }
+    void run_conversion(RingToneJob& job) override
+    {
+        ++conversions;
+        job.start();
+        if (while_converting)
+            while_converting(job);
+        job.join();
+    }
+    std::u16string translate(std::u16string_view key) override { return u"<" + std::u16string(key) + u">"; }
+};
+
+// A fresh ring-tone folder (the Pocket PC's "%windows%/Rings").
+class MakerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        setenv("TONARO_EDITION", "pocketpc", 1);
+        setenv("TONARO_FOLDER_WINDOWS", (m_folder / "windows").c_str(), 1);
+        setenv("HOME", m_folder.path().c_str(), 1);
+        rings = m_folder.path() / "windows" / "Rings";
+    }
+    std::u16string rings_folder() const { return device(rings); }
+    // As the prompt shows it: the home folder (the test's folder) as "~".
+    std::u16string shown_rings_folder() const { return u"~/windows/Rings"; }
+    // Files in the ring-tone folder, hidden ones included.
+    std::vector<std::string> ring_files() const
+    {
+        std::vector<std::string> names;
+        if (fs::exists(rings)) {
+            for (const auto& entry : fs::directory_iterator(rings))
+                names.push_back(entry.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    RingToneRequest request(const std::string& source, double from, double to)
+    {
+        auto media = open_media(pelmo::from_utf8(source));
+        EXPECT_TRUE(media);
+        RingToneRequest r;
+        r.source = pelmo::from_utf8(source);
+        r.start = seconds_to_units(media->control(), from);
+        r.finish = seconds_to_units(media->control(), to);
+        return r;
+    }
+
+    tonaro::testing::TestFolder m_folder;
+    fs::path rings;
+};
+
+void wait_for(const std::function<bool()>& condition)
+{
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!condition() && std::chrono::steady_clock::now() < give_up)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+}
+
+TEST_F(MakerTest, MakesTheMarkedRangeAsALevelledMonoRingToneFromEachFormat)
+{
+    for (const auto& format : tonaro::testing::all_formats()) {
+        SCOPED_TRACE(format.name);
+        const std::string source = tonaro::testing::make_audio(format.format, 3.0,
+            std::string("Song ") + format.name + "." + format.extension);
+        ASSERT_FALSE(source.empty());
+        ScriptedUser user;
+        user.typed = u"ring " + pelmo::from_utf8(format.name);
+        const RingToneRequest r = request(source, 0.5, 2.5);
+        const std::u16string made = make_ringtone(r, user);
+        EXPECT_EQ(made, rings_folder() + u"\\" + user.typed + u".mp3");
+        EXPECT_EQ(user.proposed, u"Song " + pelmo::from_utf8(format.name) + u"_001");
+        EXPECT_EQ(user.prompt, u"<Ringtone_will_be_saved> " + shown_rings_folder());
+        EXPECT_TRUE(user.reports.empty());
+        EXPECT_TRUE(user.questions.empty());
+        // The range as the source's units give it (whole blocks for ADPCM
+        // and GSM).
+        auto media = open_media(r.source);
+        const double range = units_to_seconds(media->control(), r.finish - r.start);
+        tonaro::testing::expect_ring_tone(pelmo::host_path(made), range,
+            format.format == Format::Mp3 ? tonaro::testing::mp3_frames_lost_at_jump : 0.0);
+    }
+    // Nothing else is left in the folder: no hidden partial file.
+    EXPECT_EQ(ring_files().size(), tonaro::testing::all_formats().size());
+}
+
+TEST_F(MakerTest, TheProposedNameTakesTheNextFreeNumber)
+{
+    const std::string source = tonaro::testing::make_audio(Format::Pcm, 1.0, "Tune.wav");
+    ScriptedUser user;
+    user.cancel_save_dialog = true;
+    make_ringtone(request(source, 0, 0.5), user);
+    EXPECT_EQ(user.proposed, u"Tune_001");
+    std::ofstream(rings / "Tune_001.mp3") << "x";
+    std::ofstream(rings / "Tune_002.mp3") << "x";
+    make_ringtone(request(source, 0, 0.5), user);
+    EXPECT_EQ(user.proposed, u"Tune_003");
+}
+
+TEST_F(MakerTest, RefusedNamesAreReportedAndNothingIsMade)
+{
+    const std::string source = tonaro::testing::make_audio(Format::Pcm, 1.0, "Tune.wav");
+    struct Case {
+        std::u16string typed;
+        const char16_t* report;
+    } cases[] = {
+        { u"", u"Empty_name" },
+        { u"a:b", u"Bad_name" },
+        { u"a+b", u"Bad_name" },
+        { u"why?", u"Bad_name" },
+        { u"..\\x", u"Bad_name" },
+        { std::u16string(300, u'n'), u"Too_long_name" },
+    };
+    for (const Case& c : cases) {
+        ScriptedUser user;
+        user.typed = c.typed;
+        EXPECT_EQ(make_ringtone(request(source, 0, 0.5), user), u"");
+        EXPECT_EQ(user.reports, std::vector<std::u16string> { c.report });
+        EXPECT_EQ(user.conversions, 0);
+    }
+    EXPECT_TRUE(ring_files().empty());
+}
+
+TEST_F(MakerTest, TheSourceItselfIsNeverTheTarget)
+{
+    fs::create_directories(rings);
+    const std::string made = tonaro::testing::make_audio(Format::Mp3, 1.0, "Same.mp3");
+    fs::copy_file(made, rings / "Same.mp3");
+    const std::string bytes = read_file(rings / "Same.mp3");
+    ScriptedUser user;
+    user.typed = u"same"; // another letter case, the same name to the program
+    user.answer_yes = true;
+    EXPECT_EQ(make_ringtone(request((rings / "Same.mp3").string(), 0, 0.5), user), u"");
+    EXPECT_EQ(user.reports, std::vector<std::u16string> { u"Same_name" });
+    EXPECT_TRUE(user.questions.empty());
+    EXPECT_EQ(read_file(rings / "Same.mp3"), bytes);
+}
+
+TEST_F(MakerTest, AnExistingFileIsReplacedOnlyAfterYes)
+{
+    const std::string source = tonaro::testing::make_audio(Format::Pcm, 1.0, "Tune.wav");
+    fs::create_directories(rings);
+    std::ofstream(rings / "old.mp3") << "the old ring tone";
+
+    ScriptedUser no;
+    no.typed = u"old";
+    EXPECT_EQ(make_ringtone(request(source, 0, 0.5), no), u"");
+    EXPECT_EQ(no.questions, std::vector<std::u16string> { u"Replace_existing_file" });
+    EXPECT_TRUE(no.reports.empty());
+    EXPECT_EQ(no.conversions, 0);
+    EXPECT_EQ(read_file(rings / "old.mp3"), "the old ring tone");
+
+    ScriptedUser yes;
+    yes.typed = u"old";
+    yes.answer_yes = true;
+    EXPECT_EQ(make_ringtone(request(source, 0, 0.5), yes), rings_folder() + u"\\old.mp3");
+    tonaro::testing::expect_ring_tone((rings / "old.mp3").string(), 0.5);
+    EXPECT_EQ(ring_files(), std::vector<std::string> { "old.mp3" });
+}
+
+TEST_F(MakerTest, AFailedConversionIsReportedAndLeavesNoFileAndTheOldOneWhole)
+{
+    const std::string source = tonaro::testing::make_audio(Format::Pcm, 3.0, "Tune.wav");
+    fs::create_directories(rings);
+    std::ofstream(rings / "kept.mp3") << "the old ring tone";
+
+    // A file size limit stands for a full disk: the writer fails at 4 KiB.
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit previous {};
+    getrlimit(RLIMIT_FSIZE, &previous);
+    rlimit limited = previous;
+    limited.rlim_cur = 4096;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    ScriptedUser fresh, replacing;
+    fresh.typed = u"fresh";
+    replacing.typed = u"kept";
+    replacing.answer_yes = true;
+    const std::u16string made_fresh = make_ringtone(request(source, 0, 3.0), fresh);
+    const std::u16string made_replacing = make_ringtone(request(source, 0, 3.0), replacing);
+    setrlimit(RLIMIT_FSIZE, &previous);
+
+    EXPECT_EQ(made_fresh, u"");
+    EXPECT_EQ(made_replacing, u"");
+    EXPECT_EQ(fresh.reports, std::vector<std::u16string> { u"Can't_make_ringtone" });
+    EXPECT_EQ(replacing.reports, std::vector<std::u16string> { u"Can't_make_ringtone" });
+    EXPECT_EQ(read_file(rings / "kept.mp3"), "the old ring tone");
+    EXPECT_EQ(ring_files(), std::vector<std::string> { "kept.mp3" });
+}
+
+TEST_F(MakerTest, CancellingInEitherPassLeavesNoFileAndKeepsAnOldOne)
+{
+    // Long enough that each pass takes a while.
+    const std::string source = tonaro::testing::make_audio(Format::Mp3, 60.0, "Long.mp3");
+    fs::create_directories(rings);
+    std::ofstream(rings / "kept.mp3") << "the old ring tone";
+    for (int pass : { 1, 2 }) {
+        for (bool replacing : { false, true }) {
+            SCOPED_TRACE(::testing::Message() << "pass " << pass << (replacing ? ", replacing" : ""));
+            ScriptedUser user;
+            user.typed = replacing ? u"kept" : u"new";
+            user.answer_yes = true;
+            bool cancelled_in_pass = false;
+            user.while_converting = [&](RingToneJob& job) {
+                wait_for([&] {
+                    return !job.is_running()
+                        || (pass == 1 ? job.progress() > 0.05
+                                      : job.second_pass_began() && job.progress() > 0.05);
+                });
+                job.cancel();
+                cancelled_in_pass = (job.second_pass_began() ? 2 : 1) == pass;
+            };
+            EXPECT_EQ(make_ringtone(request(source, 1.0, 59.0), user), u"");
+            EXPECT_TRUE(cancelled_in_pass);
+            EXPECT_TRUE(user.reports.empty());
+            EXPECT_EQ(read_file(rings / "kept.mp3"), "the old ring tone");
+            EXPECT_EQ(ring_files(), std::vector<std::string> { "kept.mp3" });
+        }
+    }
+}
+
+TEST_F(MakerTest, AssigningMakesTheNewFileTheRingTone)
+{
+    const std::string source = tonaro::testing::make_audio(Format::Vorbis, 1.0, "Call.ogg");
+    ScriptedUser user;
+    user.typed = u"Call";
+    RingToneRequest r = request(source, 0.1, 0.9);
+    r.assign = true;
+    const std::u16string made = make_ringtone(r, user);
+    EXPECT_EQ(user.prompt, u"<Ringtone_will_be_assigned> " + shown_rings_folder());
+    ASSERT_EQ(made, rings_folder() + u"\\Call.mp3");
+    EXPECT_EQ(pelmo::read_string(u"HKEY_CURRENT_USER\\ControlPanel\\Sounds\\RingTone0", u"Sound"), made);
+}
