@@ -72,12 +72,12 @@ TEST(Settings, ExitWritesTheLanguageTheFolderAndTheSelectedFile)
         const std::u16string b = device(music_folder() / "b song.wav");
         for (int i = 0; i < 5 && s.ui([&] { return s.form().file_list().selected_path() != b; }); ++i)
             s.key(VK_DOWN);
-        choose_menu_entry(s, 3); // "Exit"
+        choose_menu_entry(s, 4); // "Exit" (after Language and Format)
         EXPECT_TRUE(s.wait_ended());
     });
     EXPECT_EQ(read_file(settings_file()),
         utf16le(u"Language English\nCurrentFolder " + device(music_folder()) + u"\nSelectedPath "
-            + device(music_folder() / "b song.wav") + u"\nFadeOut 0\n"));
+            + device(music_folder() / "b song.wav") + u"\nFadeOut 0\nFormat mp3\n"));
 }
 
 TEST(Settings, ALanguageChosenInTheMenuShowsAtOnceIsWrittenAndComesBack)
@@ -138,7 +138,7 @@ TEST(Settings, TheAboutFormComesFromTheDialogsSkin)
     if (!run_in_e2e_folder({ { Format::Pcm, 1.0, "a.wav" } }))
         return;
     run_program({}, [](Session& s) {
-        choose_menu_entry(s, 2); // "About"
+        choose_menu_entry(s, 3); // "About"
         ASSERT_TRUE(wait_form(s, u"FormAbout"));
         EXPECT_EQ(s.ui([] { return get_window_text(pelmo::Form::current()->window()); }),
             u"ZEMA Tonaro v1.2");
@@ -187,7 +187,7 @@ TEST(Settings, HelpOpensTheHelpPageOfTheLanguage)
             { "PATH=" + (program_folder_for_current_test() / "bin").string() + ":" + std::getenv("PATH") }))
         return;
     run_program({}, [&](Session& s) {
-        choose_menu_entry(s, 1); // "Help"
+        choose_menu_entry(s, 2); // "Help"
         ASSERT_TRUE(s.wait(
             [&] { return std::filesystem::exists(opened) && std::filesystem::file_size(opened) > 0; }));
     });
