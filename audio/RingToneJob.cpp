@@ -1,6 +1,7 @@
 #include "audio/RingToneJob.h"
 
 #include "pelmo/system/File.h"
+#include "pelmo/system/FileInfo.h"
 #include "pelmo/system/Folders.h"
 #include "pelmo/system/Log.h"
 #include "pelmo/system/Paths.h"
@@ -28,6 +29,23 @@ double bits_per_second(RingToneFormat format, int32_t mp3_bitrate)
     return mp3_bitrate;
 }
 
+}
+
+std::u16string ogg_rendition_path(std::u16string_view ring_tone)
+{
+    const std::u16string expanded = pelmo::expand(ring_tone);
+    std::u16string stem = expanded;
+    const size_t dot = stem.find_last_of(u'.');
+    const size_t separator = stem.find_last_of(u"/\\");
+    if (dot != std::u16string::npos && (separator == std::u16string::npos || dot > separator))
+        stem.resize(dot);
+    std::u16string candidate = stem + u".ogg";
+    for (int i = 1; i <= 999 && pelmo::FileInfo(candidate).exists(); ++i) {
+        char16_t number[8]
+            = { u'_', char16_t(u'0' + i / 100), char16_t(u'0' + i / 10 % 10), char16_t(u'0' + i % 10), 0 };
+        candidate = stem + number + u".ogg";
+    }
+    return candidate;
 }
 
 RingToneJob::RingToneJob(std::u16string_view source, std::u16string_view target, int32_t start,

@@ -38,6 +38,11 @@ enum class RingToneProblem {
     CannotPublish, // the complete file cannot take the target's name (failure(): why)
 };
 
+// Where the Ogg Vorbis rendition of a ring tone in another format goes,
+// for sound themes (they play Ogg Vorbis, never MP3 or AAC): beside it
+// under its name with ".ogg", or "_001.ogg" and on when that is taken.
+std::u16string ogg_rendition_path(std::u16string_view ring_tone);
+
 class RingToneJob final : public pelmo::Thread {
 public:
     RingToneJob(std::u16string_view source, std::u16string_view target, int32_t start, int32_t finish,

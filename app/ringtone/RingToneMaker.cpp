@@ -54,17 +54,6 @@ void report_lost(const RingToneJob& job, std::u16string_view source, std::u16str
             std::u16string(before) + (why.empty() ? dialogs.translate(u"Can't_make_ringtone") : why));
 }
 
-// The name beside `target` for its Ogg Vorbis rendition: the same name
-// with ".ogg", or the next numbered one when that is taken.
-std::u16string rendition_path(std::u16string_view folder, std::u16string_view target)
-{
-    const std::u16string name = pelmo::base_name(target);
-    const std::u16string plain = ring_tone_target(folder, name, u"ogg");
-    if (!pelmo::FileInfo(plain).exists())
-        return plain;
-    return unique_ring_path(folder, name, u"ogg");
-}
-
 // Sets the made ring tone `target`; tells the user what came of it. True
 // when it is the ring tone now.
 bool assign(const RingToneRequest& request, std::u16string_view folder, std::u16string_view target,
@@ -76,7 +65,7 @@ bool assign(const RingToneRequest& request, std::u16string_view folder, std::u16
     if (request.format != RingToneFormat::OggVorbis) {
         // Sound themes play Ogg Vorbis, not MP3 or AAC: a rendition of the
         // same selection beside it, published the same way.
-        ogg = rendition_path(folder, target);
+        ogg = ogg_rendition_path(target);
         RingToneJob rendition(request.source, ogg, request.start, request.finish, RingToneFormat::OggVorbis);
         rendition.set_fade_out(request.fade_out);
         dialogs.run_conversion(rendition);
