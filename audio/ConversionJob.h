@@ -53,11 +53,11 @@ enum class ConversionResult {
 class ConversionJob {
 public:
     // The media stays the caller's; it is sought, pumped and reset here.
-    ConversionJob(MediaFile* media, std::u16string_view output_path, int32_t start, int32_t finish,
+    ConversionJob(MediaFile* media, std::u16string_view output_path, int64_t start, int64_t finish,
         int32_t bitrate);
     // Writes into a file the caller has created (exclusively, without
     // following links) and hands over; it is never reopened by name.
-    ConversionJob(MediaFile* media, pelmo::File output, int32_t start, int32_t finish, int32_t bitrate);
+    ConversionJob(MediaFile* media, pelmo::File output, int64_t start, int64_t finish, int32_t bitrate);
 
     // The kind of ring tone (MP3, the default, mixed to mono; Ogg Vorbis
     // and M4R keeping the source's channels, levelled alike).
@@ -101,8 +101,8 @@ private:
     std::u16string m_output_path; // when no open file was handed over
     pelmo::File m_output;
     RingToneFormat m_format { RingToneFormat::MP3 };
-    int32_t m_start;
-    int32_t m_finish;
+    int64_t m_start;
+    int64_t m_finish;
     int32_t m_bitrate;
     bool m_decode_ahead { true };
     int m_first_pass_parts { 0 };
@@ -114,6 +114,6 @@ private:
 // storing progress before every block and polling the stop request between
 // blocks. True when the range was covered; false when stopped, or when
 // there is no media or start >= finish.
-bool run_pass(MediaControl* control, int32_t start, int32_t finish, const ConversionHooks& hooks);
+bool run_pass(MediaControl* control, int64_t start, int64_t finish, const ConversionHooks& hooks);
 
 }

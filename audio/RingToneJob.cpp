@@ -48,8 +48,8 @@ std::u16string ogg_rendition_path(std::u16string_view ring_tone)
     return candidate;
 }
 
-RingToneJob::RingToneJob(std::u16string_view source, std::u16string_view target, int32_t start,
-    int32_t finish, RingToneFormat format)
+RingToneJob::RingToneJob(std::u16string_view source, std::u16string_view target, int64_t start,
+    int64_t finish, RingToneFormat format)
     : RingToneJob(std::unique_ptr<MediaFile>(), target, start, finish, format)
 {
     pelmo::Result<std::unique_ptr<MediaFile>> opened = open_media_with_reason(source);
@@ -64,8 +64,8 @@ RingToneJob::RingToneJob(std::u16string_view source, std::u16string_view target,
     m_target_bitrate = ConversionJob::output_bitrate(m_media.get());
 }
 
-RingToneJob::RingToneJob(std::unique_ptr<MediaFile> media, std::u16string_view target, int32_t start,
-    int32_t finish, RingToneFormat format)
+RingToneJob::RingToneJob(std::unique_ptr<MediaFile> media, std::u16string_view target, int64_t start,
+    int64_t finish, RingToneFormat format)
     : m_target(pelmo::expand(target))
     , m_start(start)
     , m_finish(finish)

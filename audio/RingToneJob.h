@@ -45,10 +45,10 @@ std::u16string ogg_rendition_path(std::u16string_view ring_tone);
 
 class RingToneJob final : public pelmo::Thread {
 public:
-    RingToneJob(std::u16string_view source, std::u16string_view target, int32_t start, int32_t finish,
+    RingToneJob(std::u16string_view source, std::u16string_view target, int64_t start, int64_t finish,
         RingToneFormat format = RingToneFormat::MP3);
     // The same with a source its caller has opened already (null: none).
-    RingToneJob(std::unique_ptr<MediaFile> media, std::u16string_view target, int32_t start, int32_t finish,
+    RingToneJob(std::unique_ptr<MediaFile> media, std::u16string_view target, int64_t start, int64_t finish,
         RingToneFormat format = RingToneFormat::MP3);
     // Stops and waits for the worker; a file not published is removed.
     ~RingToneJob() override;
@@ -120,8 +120,8 @@ private:
 
     std::u16string m_target;
     std::u16string m_partial;
-    int32_t m_start;
-    int32_t m_finish;
+    int64_t m_start;
+    int64_t m_finish;
     RingToneFormat m_format;
     double m_fade_out { 0 };
     int m_first_pass_parts { 0 };

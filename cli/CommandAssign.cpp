@@ -74,8 +74,8 @@ std::u16string ogg_of(const char* host_path, int& exit_code)
     if (opened.media->type() == MediaType::Vorbis)
         return path;
     const std::u16string ogg = ogg_rendition_path(path);
-    const int32_t start = opened.media->control().position();
-    const int32_t finish = opened.media->control().size();
+    const int64_t start = opened.media->control().position();
+    const int64_t finish = opened.media->control().size();
     RingToneJob job(std::move(opened.media), ogg, start, finish, RingToneFormat::OggVorbis);
     std::fprintf(stderr, "tonaro-cli: sound themes play Ogg Vorbis: making \"%s\"\n", utf8(ogg).c_str());
     if (!job.start()) {
