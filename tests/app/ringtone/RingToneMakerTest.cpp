@@ -415,3 +415,22 @@ TEST_F(MakerTest, AReadOnlyFolderAndAVanishedSourceAreNamed)
     EXPECT_EQ(fill_in(u"Cannot write to %1", u"~/Music/Rings"), u"Cannot write to ~/Music/Rings");
     EXPECT_EQ(fill_in(u"%1 is in %2.", u"a", u"b"), u"a is in b.");
 }
+
+TEST_F(MakerTest, APlantedSoundThemeFolderIsRefusedAndTheRingToneStaysSaved)
+{
+    const std::string source = tonaro::testing::make_audio(Format::Pcm, 1.0, "Bell.wav");
+    // The user's theme folder a link to a folder elsewhere.
+    const fs::path elsewhere = m_folder.path() / "elsewhere";
+    fs::create_directories(elsewhere);
+    fs::create_directories(m_folder.path() / "data" / "sounds");
+    fs::create_directory_symlink(elsewhere, m_folder.path() / "data" / "sounds" / "__custom");
+    ScriptedUser user;
+    user.typed = u"Bell";
+    RingToneRequest r = request(source, 0.1, 0.9);
+    r.assign = true;
+    r.format = RingToneFormat::OggVorbis;
+    EXPECT_EQ(make_ringtone(r, user), u"") << "a ring tone that is not set is not reported as set";
+    EXPECT_EQ(user.texts, std::vector<std::u16string> { u"<Saved_not_set> <Sound_folder_refused>" });
+    EXPECT_EQ(ring_files(), std::vector<std::string> { "Bell.ogg" });
+    EXPECT_TRUE(fs::is_empty(elsewhere));
+}
