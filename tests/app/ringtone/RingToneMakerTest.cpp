@@ -95,6 +95,7 @@ protected:
         // backend, chosen for the test program, keeps it in this folder).
         setenv("XDG_DATA_HOME", (m_folder.path() / "data").c_str(), 1);
         setenv("XDG_CONFIG_HOME", (m_folder.path() / "config").c_str(), 1);
+        setenv("GSETTINGS_BACKEND", "keyfile", 1);
         rings = m_folder.path() / "windows" / "Rings";
     }
     std::u16string rings_folder() const { return device(rings); }
@@ -433,4 +434,32 @@ TEST_F(MakerTest, APlantedSoundThemeFolderIsRefusedAndTheRingToneStaysSaved)
     EXPECT_EQ(user.texts, std::vector<std::u16string> { u"<Saved_not_set> <Sound_folder_refused>" });
     EXPECT_EQ(ring_files(), std::vector<std::string> { "Bell.ogg" });
     EXPECT_TRUE(fs::is_empty(elsewhere));
+}
+
+TEST_F(MakerTest, AnOggRenditionThatCannotBeWrittenLeavesNothingHalfWritten)
+{
+    // Stereo noise at 22.05 kHz: its 32 kbit/s MP3 takes about 11 KB, its
+    // Ogg Vorbis rendition about twice that. Room for the first only.
+    const std::string source = (m_folder.path() / "Tone.wav").string();
+    ASSERT_EQ(std::system(("sox -n -r 22050 -c 2 -b 16 '" + source + "' synth 3 brownnoise vol 0.5").c_str()),
+        0);
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit previous {};
+    getrlimit(RLIMIT_FSIZE, &previous);
+    rlimit limited = previous;
+    limited.rlim_cur = 16 * 1024;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    ScriptedUser user;
+    user.typed = u"Tone";
+    RingToneRequest r = request(source, 0.1, 2.9);
+    r.assign = true;
+    const std::u16string made = make_ringtone(r, user);
+    setrlimit(RLIMIT_FSIZE, &previous);
+
+    EXPECT_EQ(made, u"");
+    EXPECT_EQ(user.conversions, 2);
+    EXPECT_EQ(user.texts, std::vector<std::u16string> { u"<Saved_not_set> <Can't_make_ringtone>" });
+    // The MP3 is saved; of the rendition not a byte, hidden or not.
+    EXPECT_EQ(ring_files(), std::vector<std::string> { "Tone.mp3" });
+    EXPECT_FALSE(pelmo::read_string(u"HKEY_CURRENT_USER\\ControlPanel\\Sounds\\RingTone0", u"Sound"));
 }
