@@ -167,3 +167,30 @@ TEST(RingToneCommands, APlantedThemeFolderAndAReadOnlySettingAreRefused)
 
 }
 }
+
+namespace tonaro::test {
+namespace {
+
+TEST(RingToneCommands, WithoutTheSchemaAssignSaysSoAndWhereTheFileIs)
+{
+    Home home("no_schema");
+    const std::string source = home.path + "/song.ogg";
+    ASSERT_TRUE(sox_make_wav(home.path + "/song.wav", 44100, 1, 16, 1.0));
+    ASSERT_EQ(cli({ "make", home.path + "/song.wav", "--start", "0", "-o", source }).exit_code, 0);
+    const std::string nothing = home.path + "/no-schemas";
+    fs::create_directories(nothing);
+    const CliRun run = cli({ "assign", source },
+        home.environment() + " XDG_DATA_DIRS=" + nothing + " GSETTINGS_SCHEMA_DIR=" + nothing);
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_NE(run.err.find(
+                  "this system has no sound-theme setting (org.gnome.desktop.sound); the ring tone is \""
+                  + source + "\""),
+        std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find("song.ogg is now your ring tone"), std::string::npos) << run.err;
+    // The theme's link is made all the same, to the Ogg Vorbis file itself.
+    EXPECT_EQ(fs::read_symlink(home.theme() / "phone-incoming-call.ogg"), source);
+}
+
+}
+}
