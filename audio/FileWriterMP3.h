@@ -25,7 +25,7 @@ public:
     FileWriterMP3& operator=(const FileWriterMP3&) = delete;
 
     // Writes the chunk's coded bytes.
-    void on_data(const Chunk& chunk) override;
+    Flow on_data(const Chunk& chunk) override;
 
     // Writes the buffered bytes and closes the file; an empty file is
     // removed unless appending. Returns ok(). Destruction does the same.

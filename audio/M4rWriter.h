@@ -31,7 +31,7 @@ public:
     M4rWriter(const M4rWriter&) = delete;
     M4rWriter& operator=(const M4rWriter&) = delete;
 
-    void on_data(const Chunk& chunk) override;
+    Flow on_data(const Chunk& chunk) override;
 
     // Encodes what the encoder still holds, writes the trailer and closes
     // the file. True when the whole file was written (a stream that got no

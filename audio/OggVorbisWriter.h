@@ -28,7 +28,7 @@ public:
     OggVorbisWriter(const OggVorbisWriter&) = delete;
     OggVorbisWriter& operator=(const OggVorbisWriter&) = delete;
 
-    void on_data(const Chunk& chunk) override;
+    Flow on_data(const Chunk& chunk) override;
 
     // Encodes what the encoder still holds, writes the last pages and closes
     // the file. True when every page reached the file (a stream that got no

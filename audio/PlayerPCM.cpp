@@ -12,7 +12,7 @@ PlayerPCM::PlayerPCM()
 
 PlayerPCM::~PlayerPCM() { m_thread->shut_down(); }
 
-void PlayerPCM::on_data(const Chunk&)
+Flow PlayerPCM::on_data(const Chunk&)
 {
     pelmo::fatal_error(u"on_data unexpected - player is active object", u"PlayerPCM::on_data");
 }

@@ -23,7 +23,7 @@ public:
     PlayerPCM& operator=(const PlayerPCM&) = delete;
 
     // Data is pulled, never pushed: a push is a programming error.
-    void on_data(const Chunk& chunk) override;
+    Flow on_data(const Chunk& chunk) override;
 
     // Starts (or keeps) playing what upstream gives; false when the worker
     // could not be told.

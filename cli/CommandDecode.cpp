@@ -26,10 +26,11 @@ public:
         : m_writer(writer)
     {
     }
-    void on_data(const Chunk& pcm) override
+    Flow on_data(const Chunk& pcm) override
     {
         if (!m_writer.write(pcm))
             m_failed = true;
+        return m_failed ? Flow::Error : Flow::Ok;
     }
     bool failed() const { return m_failed; }
 

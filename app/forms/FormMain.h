@@ -86,6 +86,7 @@ private:
     std::u16string ask_name(std::u16string_view prompt, std::u16string_view proposed,
         std::u16string_view folder) override;
     void report(std::u16string_view key) override;
+    void report_text(std::u16string_view text) override;
     bool ask_yes_no(std::u16string_view key) override;
     void run_conversion(RingToneJob& job) override;
     std::u16string translate(std::u16string_view key) override;

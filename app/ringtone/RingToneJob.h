@@ -62,6 +62,8 @@ public:
     bool publish(bool replace);
 
     ConversionResult result() const { return m_result; }
+    // After SourceEnded: where the source ended, as "M:SS".
+    const std::string& source_ended_clock() const { return m_source_ended_clock; }
     const std::u16string& target() const { return m_target; }
     // The hidden file the job writes (empty until it runs; read it once the
     // worker has ended).
@@ -87,6 +89,7 @@ private:
     std::atomic<bool> m_done { false };
     std::function<void()> m_done_notice;
     ConversionResult m_result { ConversionResult::NothingToConvert };
+    std::string m_source_ended_clock;
     bool m_cancelled { false };
     bool m_published { false };
 };

@@ -8,8 +8,23 @@
 #include "pelmo/system/FileInfo.h"
 #include "pelmo/system/Folders.h"
 #include "pelmo/system/Paths.h"
+#include "pelmo/system/Text.h"
 
 namespace tonaro {
+
+namespace {
+
+// The translation of "Source_ended" with its "%1" replaced by the time.
+std::u16string source_ended_text(RingToneDialogs& dialogs, const std::string& clock)
+{
+    std::u16string text = dialogs.translate(u"Source_ended");
+    const size_t at = text.find(u"%1");
+    if (at != std::u16string::npos)
+        text.replace(at, 2, pelmo::from_utf8(clock));
+    return text;
+}
+
+}
 
 std::u16string make_ringtone(const RingToneRequest& request, RingToneDialogs& dialogs)
 {
@@ -46,7 +61,10 @@ std::u16string make_ringtone(const RingToneRequest& request, RingToneDialogs& di
     // Only a complete ring tone counts: an existing file that was to be
     // replaced says nothing about this job.
     if (!job.publish(exists)) {
-        dialogs.report(u"Can't_make_ringtone");
+        if (job.result() == ConversionResult::SourceEnded)
+            dialogs.report_text(source_ended_text(dialogs, job.source_ended_clock()));
+        else
+            dialogs.report(u"Can't_make_ringtone");
         return {};
     }
     if (request.assign)

@@ -24,6 +24,8 @@ public:
         = 0;
     // A message of the language table (by key) with an OK button.
     virtual void report(std::u16string_view key) = 0;
+    // Shows a text that is already translated and filled in.
+    virtual void report_text(std::u16string_view text) = 0;
     // A question of the language table (by key); true for yes.
     virtual bool ask_yes_no(std::u16string_view key) = 0;
     // Runs the conversion with its progress form until the job ends or the
