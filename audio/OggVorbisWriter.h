@@ -10,7 +10,7 @@
 //
 // Used by one thread at a time (the conversion job's): on_data, then
 // finish. After a failed write or a chunk of another format every later
-// chunk is ignored, and ok() and finish() say so.
+// chunk is ignored and refused (Flow::Error), and ok() and finish() say so.
 
 #include "audio/DataNode.h"
 #include "pelmo/system/File.h"
