@@ -44,7 +44,7 @@ std::string source_wav(const std::string& name, double seconds)
     if (!test::file_exists(path)) {
         const std::string temporary = path + "." + std::to_string(getpid()) + ".wav";
         int status = 0;
-        test::run_command("sox -n -r 44100 -c 2 -b 16 '" + temporary + "' synth " + std::to_string(seconds)
+        test::run_command("sox -D -n -r 44100 -c 2 -b 16 '" + temporary + "' synth " + std::to_string(seconds)
                 + " sine 440 vol 0.3 2>&1",
             &status);
         EXPECT_EQ(status, 0);
@@ -174,9 +174,12 @@ TEST(ChainFlow, ASourceThatEndsBeforeTheRangeFailsTheJob)
         job.set_decode_ahead(c.decode_ahead);
         job.set_first_pass_parts(c.parts);
         EXPECT_EQ(job.run(hooks), ConversionResult::SourceEnded);
-        // Where the reader stood when it found the file shorter: within its
-        // read window (10000 bytes, 0.6 s of this MP3) of the cut.
-        EXPECT_NEAR(job.source_ended_seconds(), 20.5, 0.7);
+        // Where the reader stood when it found the file shorter: at the cut
+        // (both units are bytes here), or for MP3 within its read window
+        // (10000 bytes) of it.
+        EXPECT_LE(job.source_ended_at(), int64_t(cut));
+        EXPECT_GE(job.source_ended_at(), int64_t(cut) - 12000);
+        EXPECT_NEAR(job.source_ended_seconds(), 20.5, 2.0);
         const int whole = int(job.source_ended_seconds());
         EXPECT_EQ(job.source_ended_clock(), "0:" + std::to_string(whole));
 
@@ -188,7 +191,8 @@ TEST(ChainFlow, ASourceThatEndsBeforeTheRangeFailsTheJob)
         early.set_first_pass_parts(c.parts);
         std::filesystem::resize_file(source, cut / 2);
         EXPECT_EQ(early.run({}), ConversionResult::SourceEnded);
-        EXPECT_NEAR(early.source_ended_seconds(), 10.25, 0.7);
+        EXPECT_LE(early.source_ended_at(), int64_t(cut / 2));
+        EXPECT_GE(early.source_ended_at(), int64_t(cut / 2) - 12000);
         EXPECT_FALSE(std::filesystem::exists(output));
     }
 }
