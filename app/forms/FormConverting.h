@@ -35,6 +35,8 @@ protected:
 
 private:
     void cancel();
+    // Shows the job's state and closes the form once the job has ended.
+    void poll();
 
     RingToneJob& m_job;
     pelmo::ControlButton m_cancel { *this, u"btnCancel" };

@@ -531,19 +531,13 @@ std::u16string FormMain::ask_name(std::u16string_view prompt, std::u16string_vie
     return dialog.result();
 }
 
-void FormMain::report(std::u16string_view key)
-{
-    if (m_exit_requested)
-        return;
-    FormReport dialog(*this, properties(), properties().translate(key), [this] { request_exit(); });
-    dialog.do_modal();
-}
+void FormMain::report(std::u16string_view key) { report_text(properties().translate(key)); }
 
 void FormMain::report_text(std::u16string_view text)
 {
     if (m_exit_requested)
         return;
-    FormReport dialog(*this, properties(), text, [this] { request_exit(); });
+    FormReport dialog(*this, properties(), std::u16string(text), [this] { request_exit(); });
     dialog.do_modal();
 }
 
