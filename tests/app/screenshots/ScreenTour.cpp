@@ -104,10 +104,7 @@ void wait_waveform(Session& s)
 // key on a smartphone.
 void open_save_dialog(Session& s)
 {
-    if (smartphone())
-        choose_from_menu(s, u"btnSave");
-    else
-        s.tap(*s.ui([&] { return &s.form().save_panel().save; }));
+    s.tap(*s.ui([&] { return &s.form().save_panel().save; }));
     ASSERT_TRUE(wait_form(s, u"FormSave"));
 }
 
@@ -246,7 +243,10 @@ void tour_steps(Session& s, Camera& camera, Tour tour)
     s.key(VK_RETURN);
     ASSERT_TRUE(wait_form(s, u"FormReport"));
     camera.shoot("9-report");
-    back_to_main(s, phone ? VK_F1 : VK_RETURN); // its OK: the left soft key on a smartphone
+    // Its OK (the left soft key on a smartphone) leaves the name to mend.
+    s.key(phone ? VK_F1 : VK_RETURN);
+    ASSERT_TRUE(wait_form(s, u"FormSave"));
+    back_to_main(s, VK_ESCAPE);
     // The save stage again, after the pen has been on its button.
     camera.shoot("6-save-after");
 

@@ -133,6 +133,17 @@ void Session::tap(pelmo::Point p)
     settle();
 }
 
+void Session::double_tap(pelmo::Point p)
+{
+    ui([&] {
+        pelmo::platform::inject_pointer_down(p);
+        pelmo::platform::inject_pointer_up(p);
+        pelmo::platform::inject_pointer_down(p, pelmo::platform::PointerButton::Primary, 2);
+        pelmo::platform::inject_pointer_up(p);
+    });
+    settle();
+}
+
 pelmo::Rect Session::screen_rect(const pelmo::Control& control)
 {
     return ui([&] {
