@@ -53,9 +53,12 @@ void FormSave::accept()
     }
     report(problem);
     // The typed name stays, its faulty part selected, for the user to mend.
+    // A field with a window of its own (a smartphone's) takes the keys back
+    // from the report's window first.
+    focus(m_name);
+    m_name.on_form_activated();
     const NameSpan span = name_problem_span(m_folder, typed, problem);
     m_name.set_selection(span.from, span.to);
-    focus(m_name);
 }
 
 void FormSave::report(NameProblem problem)

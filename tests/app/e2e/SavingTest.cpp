@@ -249,14 +249,29 @@ TEST(Saving, RefusedNamesAreReportedAndTheTypedNameStaysToBeMended)
     EXPECT_EQ(files_in(rings_folder()), std::vector<std::string> { "Same.mp3" });
 }
 
-TEST(Saving, AMendedNameIsSavedWithoutStartingOver)
+namespace {
+
+// After a refused name the typed text stays, its fault selected: typing
+// mends it and Enter saves, in either edition (a smartphone's OK is Enter
+// too).
+void a_mended_name_is_saved(bool phone)
 {
-    if (!run_in_e2e_folder({ { Format::Pcm, 4.0, "Tune.wav" } }))
+    std::vector<std::string> environment;
+    if (phone)
+        environment = { "TONARO_EDITION=smartphone", "TONARO_SCREEN=240x320" };
+    if (!run_in_e2e_folder({ { Format::Pcm, 4.0, "Tune.wav" } }, {}, environment))
         return;
     MarkedRange range;
     run_program({}, [&](Session& s) {
         range = mark_range(s, u"Tune.wav", 0.2, 1.2);
-        save_as(s, u"my*tone");
+        s.tap(*s.ui([&] { return &s.form().save_panel().save; }));
+        ASSERT_TRUE(wait_form(s, u"FormSave"));
+        // Over the proposal (selected on a Pocket PC, not on a smartphone).
+        s.key(VK_END);
+        for (int i = 0; i < 12; ++i)
+            s.key(VK_BACK);
+        s.type(u"my*tone");
+        s.key(VK_RETURN);
         ASSERT_TRUE(wait_form(s, u"FormReport"));
         EXPECT_EQ(label_text(s, u"frmReport"), text_of(s, u"Bad_name"));
         s.key(VK_RETURN);
@@ -266,8 +281,15 @@ TEST(Saving, AMendedNameIsSavedWithoutStartingOver)
         s.key(VK_RETURN);
         ASSERT_TRUE(wait_form(s, u"FormMain", 30));
     });
-    expect_ring_tone((rings_folder() / "my_tone.mp3").string(), range.seconds());
+    const std::filesystem::path rings = phone ? program_folder() / "docs" : rings_folder();
+    expect_ring_tone((rings / "my_tone.mp3").string(), range.seconds());
 }
+
+}
+
+TEST(Saving, AMendedNameIsSavedWithoutStartingOverOnAPocketPc) { a_mended_name_is_saved(false); }
+
+TEST(Saving, AMendedNameIsSavedWithoutStartingOverOnASmartphone) { a_mended_name_is_saved(true); }
 
 TEST(Saving, AssigningSetsTheRingToneAndEndsTheProgram)
 {
