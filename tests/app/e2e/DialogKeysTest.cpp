@@ -125,7 +125,20 @@ void every_dialog_answers_its_keys(const Edition& edition)
             ASSERT_TRUE(wait_form(s, u"FormMain"));
             EXPECT_EQ(s.ui([&] { return s.form().stage(); }), Stage::Save);
         }
-        EXPECT_EQ(read_file(rings(edition) / "song_001.mp3"), made);
+        EXPECT_TRUE(read_file(rings(edition) / "song_001.mp3") == made);
+        if (!edition.phone) {
+            // Left goes from "No" to "Yes" beside it; Enter presses it: the
+            // file is written anew (the same bytes, a new file).
+            const auto written = std::filesystem::last_write_time(rings(edition) / "song_001.mp3");
+            open_save_dialog(s);
+            replace_name(s, u"song_001");
+            s.key(VK_RETURN);
+            ASSERT_TRUE(wait_form(s, u"FormYesNo"));
+            s.key(VK_LEFT);
+            s.key(VK_RETURN);
+            ASSERT_TRUE(wait_form(s, u"FormMain", 30));
+            EXPECT_NE(std::filesystem::last_write_time(rings(edition) / "song_001.mp3"), written);
+        }
 
         // A report (an erased name): Esc and Enter close it and the save
         // dialog is there again.

@@ -109,8 +109,8 @@ void open_save_dialog(Session& s)
     ASSERT_TRUE(wait_form(s, u"FormSave"));
 }
 
-// Over the proposed name, which a Pocket PC selects and a smartphone does
-// not.
+// Over the proposed name (or what is left of a refused one), whatever part
+// of it is selected.
 void type_name(Session& s, std::u16string_view name)
 {
     const size_t length = s.ui([] {
