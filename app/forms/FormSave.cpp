@@ -1,6 +1,7 @@
 #include "app/forms/FormSave.h"
 
 #include "app/forms/MessageDialogs.h"
+#include "app/ringtone/RingToneMaker.h"
 
 #include <string>
 
@@ -67,9 +68,7 @@ void FormSave::report(NameProblem problem)
     if (problem == NameProblem::TooLong) {
         // The text names the limit as "%1".
         const std::string digits = std::to_string(longest_ring_name(m_folder));
-        const size_t at = message.find(u"%1");
-        if (at != std::u16string::npos)
-            message.replace(at, 2, std::u16string(digits.begin(), digits.end()));
+        message = fill_in(std::move(message), std::u16string(digits.begin(), digits.end()));
     }
     FormReport dialog(*this, properties(), message, m_on_outside_close);
     dialog.do_modal();

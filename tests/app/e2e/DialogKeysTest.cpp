@@ -33,11 +33,11 @@ std::filesystem::path rings(const Edition& edition)
 
 bool message_box_shown() { return find_window(dialog_class_name) != nullptr; }
 
-// From the file stage's menu key: languages, Help, About, Exit.
+// From the file stage's menu key: languages, formats, Help, About, Exit.
 void open_about(Session& s)
 {
     s.soft_right();
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 4; ++i)
         s.key(VK_DOWN);
     s.key(VK_RETURN);
     ASSERT_TRUE(wait_form(s, u"FormAbout"));
