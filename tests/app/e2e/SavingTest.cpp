@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -16,8 +18,10 @@
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <thread>
 #include <unistd.h>
 
+#include "audio/RingToneJob.h"
 #include "pelmo/system/Text.h"
 
 #include "app/settings/Languages.h"
@@ -157,42 +161,42 @@ TEST(Saving, YesReplacesTheFileWithTheNewRingTone)
 
 TEST(Saving, CancellingEitherPassLeavesNoFileAndKeepsAnOldOne)
 {
-    // Three minutes, so that each pass lasts long enough to be seen.
     if (!run_in_e2e_folder({ { Format::Mp3, 180.0, "Three.mp3" } }, old_ring_tone))
         return;
     run_program({}, [](Session& s) {
+        // The job holds inside the wanted pass until it is cancelled, so
+        // Cancel lands there however fast the machine runs the pass.
+        std::atomic<int> wanted { 0 }, held { 0 };
+        RingToneJob::set_pass_gate([&](RingToneJob& job, int pass) {
+            if (pass != wanted.load())
+                return;
+            held.store(pass);
+            while (!job.stop_requested())
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        });
         mark_long_range(s, u"Three.mp3");
-        if (::testing::Test::HasFatalFailure())
-            return;
         for (int pass : { 1, 2 }) {
+            if (::testing::Test::HasFatalFailure())
+                break;
             for (bool replacing : { false, true }) {
                 SCOPED_TRACE(::testing::Message() << "pass " << pass << (replacing ? ", replacing" : ""));
-                // On a busy machine a short first pass may be over before it
-                // is seen: the save is then cancelled later and tried again.
-                bool cancelled_in_pass = false;
-                for (int attempt = 0; attempt < 3 && !cancelled_in_pass; ++attempt) {
-                    save_as(s, replacing ? u"kept" : u"new");
-                    if (replacing) {
-                        ASSERT_TRUE(wait_form(s, u"FormYesNo"));
-                        tap_button(s, u"btnYes");
-                    }
-                    ASSERT_TRUE(wait_form(s, u"FormConverting"));
-                    // Well inside the pass, as the form shows it.
-                    ASSERT_TRUE(s.wait(
-                        [&] {
-                            const Converting c = converting_now();
-                            cancelled_in_pass = c.pass == pass && c.progress > 0.05;
-                            return cancelled_in_pass || c.pass > pass;
-                        },
-                        60));
-                    tap_button(s, u"btnCancel");
-                    ASSERT_TRUE(wait_form(s, u"FormMain"));
-                    EXPECT_EQ(files_in(rings_folder()), std::vector<std::string> { "kept.mp3" });
-                    EXPECT_EQ(read_file(rings_folder() / "kept.mp3"), "the old ring tone");
+                wanted.store(pass);
+                held.store(0);
+                save_as(s, replacing ? u"kept" : u"new");
+                if (replacing) {
+                    ASSERT_TRUE(wait_form(s, u"FormYesNo"));
+                    tap_button(s, u"btnYes");
                 }
-                EXPECT_TRUE(cancelled_in_pass);
+                ASSERT_TRUE(wait_form(s, u"FormConverting"));
+                // Held in the pass, and the form shows it.
+                ASSERT_TRUE(s.wait([&] { return held.load() == pass && converting_now().pass == pass; }, 60));
+                tap_button(s, u"btnCancel");
+                ASSERT_TRUE(wait_form(s, u"FormMain"));
+                EXPECT_EQ(files_in(rings_folder()), std::vector<std::string> { "kept.mp3" });
+                EXPECT_EQ(read_file(rings_folder() / "kept.mp3"), "the old ring tone");
             }
         }
+        RingToneJob::set_pass_gate({});
     });
 }
 

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -293,33 +294,39 @@ TEST_F(MakerTest, AFailedConversionIsReportedAndLeavesNoFileAndTheOldOneWhole)
 
 TEST_F(MakerTest, CancellingInEitherPassLeavesNoFileAndKeepsAnOldOne)
 {
-    // Long enough that each pass takes a while.
     const std::string source = tonaro::testing::make_audio(Format::Mp3, 60.0, "Long.mp3");
     fs::create_directories(rings);
     std::ofstream(rings / "kept.mp3") << "the old ring tone";
+    // The job holds inside the wanted pass until it is cancelled, so the
+    // cancel lands there however fast the machine runs the pass.
+    std::atomic<int> wanted { 0 }, held { 0 };
+    RingToneJob::set_pass_gate([&](RingToneJob& job, int pass) {
+        if (pass != wanted.load())
+            return;
+        held.store(pass);
+        while (!job.stop_requested())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
     for (int pass : { 1, 2 }) {
         for (bool replacing : { false, true }) {
             SCOPED_TRACE(::testing::Message() << "pass " << pass << (replacing ? ", replacing" : ""));
+            wanted.store(pass);
+            held.store(0);
             ScriptedUser user;
             user.typed = replacing ? u"kept" : u"new";
             user.answer_yes = true;
-            bool cancelled_in_pass = false;
             user.while_converting = [&](RingToneJob& job) {
-                wait_for([&] {
-                    return !job.is_running()
-                        || (pass == 1 ? job.progress() > 0.05
-                                      : job.second_pass_began() && job.progress() > 0.05);
-                });
+                wait_for([&] { return held.load() == pass || !job.is_running(); });
                 job.cancel();
-                cancelled_in_pass = (job.second_pass_began() ? 2 : 1) == pass;
             };
             EXPECT_EQ(make_ringtone(request(source, 1.0, 59.0), user), u"");
-            EXPECT_TRUE(cancelled_in_pass);
+            EXPECT_EQ(held.load(), pass);
             EXPECT_TRUE(user.reports.empty());
             EXPECT_EQ(read_file(rings / "kept.mp3"), "the old ring tone");
             EXPECT_EQ(ring_files(), std::vector<std::string> { "kept.mp3" });
         }
     }
+    RingToneJob::set_pass_gate({});
 }
 
 TEST_F(MakerTest, AssigningMakesTheNewFileTheRingTone)
