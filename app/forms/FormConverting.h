@@ -32,6 +32,12 @@ public:
 
 protected:
     void on_escape() override { cancel(); }
+    // Its one button, as on a Pocket PC where it has the focus.
+    bool on_enter() override
+    {
+        cancel();
+        return true;
+    }
 
 private:
     void cancel();

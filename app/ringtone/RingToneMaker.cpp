@@ -156,13 +156,4 @@ std::u16string make_ringtone(const RingToneRequest& request, RingToneDialogs& di
     return target;
 }
 
-bool accept_ring_name(std::u16string_view folder, std::u16string_view name, RingToneDialogs& dialogs)
-{
-    const NameProblem problem = check_ring_name(folder, name);
-    if (problem == NameProblem::None)
-        return true;
-    dialogs.report(name_problem_key(problem));
-    return false;
-}
-
 }

@@ -63,8 +63,15 @@ public:
         prompt = p;
         proposed = d;
         folder = f;
-        if (cancel_save_dialog || !accept_ring_name(f, typed, *this))
+        if (cancel_save_dialog)
             return {};
+        // As the dialog does: a refused name is reported; this user then
+        // gives up.
+        const NameProblem problem = check_ring_name(f, typed);
+        if (problem != NameProblem::None) {
+            report(name_problem_key(problem));
+            return {};
+        }
         return typed;
     }
     void report(std::u16string_view key) override { reports.emplace_back(key); }
