@@ -233,6 +233,7 @@ void panel_one_button(SkinBuilder& b, const Variant& v, const Styles& s)
     b.soft_key("Cancel", "skin_Cancel");
     b.soft_key("Start", "skin_Start");
     b.soft_key("Finish", "skin_Finish");
+    b.soft_key("RedoStart", "skin_RedoStart");
     Rect text, round;
     place_text_and_button(v, v.big, text, round);
     b.label("frmTextRingtone", text, s.instruction, {}, "", Anchor::Stretch, Anchor::Near);
@@ -264,6 +265,7 @@ void panel_exact(SkinBuilder& b, const Variant& v, const Styles& s)
     begin_section(w, v, "panelExact", v.width, v.marking_height);
     b.soft_key("Cancel", "skin_Cancel");
     b.soft_key("Confirm", "skin_Confirm");
+    b.soft_key("RedoStart", "skin_RedoStart");
 
     // The confirm button in the middle of a row, a nudge arrow either side.
     const int c = v.confirm, n = v.nudge, h = v.marking_height;
@@ -363,6 +365,7 @@ void panel_save(SkinBuilder& b, const Variant& v, const Styles& s)
     SkinSourceWriter& w = b.w;
     begin_section(w, v, "panelSave", v.width, v.height);
     b.soft_key("Cancel", "skin_Cancel");
+    b.soft_key("RedoFinish", "skin_RedoFinish");
 
     const int bh = 40, gap = 6;
     // Where the two check boxes share a row, their icons sit in narrow
