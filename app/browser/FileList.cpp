@@ -145,7 +145,12 @@ bool FileList::on_text(std::u16string_view text)
         names.reserve(m_entries.size());
         for (const FileEntry& entry : m_entries)
             names.push_back(entry.kind == EntryKind::Up ? std::u16string() : entry.display_name);
-        const int row = type_ahead_row(names, m_selected, m_typed);
+        int row = type_ahead_row(names, m_selected, m_typed);
+        if (row < 0 && m_typed.size() > 1) {
+            // Nothing begins with all of it: a new word begins here.
+            m_typed = std::u16string(1, c);
+            row = type_ahead_row(names, m_selected, m_typed);
+        }
         if (row >= 0) {
             select_row(row);
             jumped = true;

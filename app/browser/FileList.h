@@ -67,7 +67,7 @@ private:
     // The row a press went down on; activated when the pen comes up on it.
     int m_pressed_row { -1 };
     // What was typed for the jump, and when (letters typed within a second
-    // of each other make one prefix).
+    // of each other make one prefix, until nothing begins with it).
     std::u16string m_typed;
     double m_typed_at { 0 };
     int m_icon_width { 1 };

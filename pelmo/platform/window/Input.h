@@ -62,6 +62,9 @@ enum class PointerButton { Primary, Secondary };
 void inject_pointer_down(Point screen_point, PointerButton button = PointerButton::Primary, int clicks = 1);
 void inject_pointer_up(Point screen_point, PointerButton button = PointerButton::Primary);
 void inject_pointer_move(Point screen_point);
+// The mouse wheel turned with the pointer at the point: `notches` away from
+// the user (negative: towards). It goes to the window under the pointer.
+void inject_wheel(Point screen_point, int notches);
 // A virtual key ('A'..'Z', '0'..'9' and the VK_ values above).
 void inject_key(uint32_t virtual_key, bool down);
 void inject_text(std::u16string_view text);
