@@ -372,6 +372,8 @@ void panel_save(SkinBuilder& b, const Variant& v, const Styles& s)
     // cells so that the texts keep their room.
     int cell = 0;
     Rect hint, play, fade, save, assign, exit;
+    std::string hint_key = "skin_SaveHint";
+    TextStyle hint_style = s.hint;
     if (v.id == "landscape") {
         // The note and the fade-out box at the left, as in the other
         // stages; the four buttons stacked at the right.
@@ -383,15 +385,19 @@ void panel_save(SkinBuilder& b, const Variant& v, const Styles& s)
         fade = { 8, exit.y, right - 8 - 8, bh };
         hint = { 12, 8, right - 12 - 10, fade.y - gap - 8 };
     } else if (v.id == "square") {
-        // No room for the note: the two boxes side by side, then the three
-        // buttons, fill the height.
-        const int top = (v.height - 4 * bh - 3 * gap) / 2, half = (v.width - 16 - gap) / 2;
+        // Two small lines for the note (blank until a save names its file),
+        // then the two boxes side by side and the three buttons, a little
+        // lower than elsewhere, fill the height.
+        const int low = 35, tight = 4, half = (v.width - 16 - tight) / 2;
+        hint = { 12, 2, v.width - 24, 32 };
+        hint_key.clear();
+        const int top = hint.bottom() + 2;
         cell = 28;
-        play = { 8, top, half, bh };
-        fade = { v.width - 8 - half, top, half, bh };
-        save = { 8, play.bottom() + gap, v.width - 16, bh };
-        assign = { 8, save.bottom() + gap, v.width - 16, bh };
-        exit = { 8, assign.bottom() + gap, v.width - 16, bh };
+        play = { 8, top, half, low };
+        fade = { v.width - 8 - half, top, half, low };
+        save = { 8, play.bottom() + tight, v.width - 16, low };
+        assign = { 8, save.bottom() + tight, v.width - 16, low };
+        exit = { 8, assign.bottom() + tight, v.width - 16, low };
     } else {
         // Portrait and the phones: the note, then the two boxes, and on a
         // Pocket PC the three buttons along the bottom. The Pocket PC's
@@ -416,7 +422,9 @@ void panel_save(SkinBuilder& b, const Variant& v, const Styles& s)
     }
     if (hint.w > 0) {
         w.auto_control("frmSaveHint", "Auto.Frame");
-        b.label("frmSaveHint", hint, s.hint, {}, "skin_SaveHint", Anchor::Stretch, Anchor::Near);
+        if (hint_key.empty())
+            hint_style.font = v.small_font;
+        b.label("frmSaveHint", hint, hint_style, {}, hint_key, Anchor::Stretch, Anchor::Near);
     }
     // The fade-out box is optional: listed with a kind pelmo does not make,
     // the program makes it itself, and a skin without it still loads.

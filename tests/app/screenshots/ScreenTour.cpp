@@ -250,6 +250,21 @@ void tour_steps(Session& s, Camera& camera, Tour tour)
     // The save stage again, after the pen has been on its button.
     camera.shoot("6-save-after");
 
+    // Leaving a selection never saved: the question, answered no.
+    s.key(VK_ESCAPE);
+    ASSERT_TRUE(wait_form(s, u"FormYesNo"));
+    camera.shoot("14-discard");
+    back_to_main(s, VK_ESCAPE);
+    // Saved: the stage says where it went.
+    open_save_dialog(s);
+    if (::testing::Test::HasFatalFailure())
+        return;
+    type_name(s, u"Evening");
+    s.key(VK_RETURN);
+    ASSERT_TRUE(s.wait(
+        [&] { return pelmo::Form::current() == &s.form() && s.form().save_panel().shows_saved(); }, 120));
+    camera.shoot("6-save-saved");
+
     // About, last, from the file stage's menu (languages, Help, About, Exit).
     s.key(VK_ESCAPE);
     ASSERT_TRUE(s.wait_stage(Stage::File));
