@@ -29,7 +29,9 @@ Span place_axis(Placement mode, int required, int skin_position, int work_origin
     case Placement::CenterOnParent:
         return { reference_position + (reference_size - required) / 2, required };
     case Placement::FillWorkArea:
-        return { work_origin, std::max(required, work_size) };
+        // A layout smaller than the work area (a screen the skin has no
+        // layout of its own for) stands in its middle.
+        return { work_origin + std::max(0, (work_size - required) / 2), required };
     case Placement::WorkAreaStart:
         return { work_origin, required };
     case Placement::WorkAreaEnd:
@@ -90,6 +92,23 @@ void Form::place()
     Span y = place_axis(m_start_position_y, required.height, skin_position.y, origin.y, area.height,
         reference_position.y, reference_size.height, now.top, size().height);
     platform::move_window(window(), x.position, y.position, x.size, y.size, true);
+    if (!m_parent_form && m_start_position_x == Placement::FillWorkArea
+        && m_start_position_y == Placement::FillWorkArea)
+        platform::set_desktop_color(background_colour());
+}
+
+// The colour the form's background shows (its middle), for what lies
+// around a form smaller than the screen.
+platform::Color Form::background_colour() const
+{
+    platform::Bitmap sample;
+    if (!sample.create(1, 1, platform::rgb(0, 0, 0)))
+        return platform::rgb(0, 0, 0);
+    platform::DeviceContext dc(&sample);
+    const Size whole = size();
+    dc.set_origin({ -whole.width / 2, -whole.height / 2 });
+    background().draw(dc, { 0, 0 }, whole);
+    return sample.at(0, 0);
 }
 
 }
