@@ -230,11 +230,8 @@ void FormMain::tell(MarkingNotice notice, std::u16string_view path)
     }
 }
 
-void FormMain::report_invalid_media()
-{
-    pelmo::platform::message_box(window(), properties().translate(u"Invalid_media_type"),
-        properties().translate(u"skin_ProgramName", u"Tonaro"), pelmo::platform::MB_ICONEXCLAMATION);
-}
+// In the skin's own report, as every other message of the program.
+void FormMain::report_invalid_media() { report(u"Invalid_media_type"); }
 
 // ---- Timers ----
 
