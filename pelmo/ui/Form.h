@@ -44,7 +44,7 @@ enum class Placement : int {
     FromSkin = 0, // required size, the form's "Position"
     CenterInWorkArea = 1,
     CenterOnParent = 2, // on the parent form (the work area without one)
-    FillWorkArea = 3, // the work area; a smaller form centred in it, on its own background
+    FillWorkArea = 3, // at least the work area, at its origin
     WorkAreaStart = 4, // required size at the work area's origin
     WorkAreaEnd = 5, // required size against the work area's far side
     Keep = 6, // the window is left where and as it is

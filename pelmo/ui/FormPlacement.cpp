@@ -29,9 +29,7 @@ Span place_axis(Placement mode, int required, int skin_position, int work_origin
     case Placement::CenterOnParent:
         return { reference_position + (reference_size - required) / 2, required };
     case Placement::FillWorkArea:
-        // A layout smaller than the work area (a screen the skin has no
-        // layout of its own for) stands in its middle.
-        return { work_origin + std::max(0, (work_size - required) / 2), required };
+        return { work_origin, std::max(required, work_size) };
     case Placement::WorkAreaStart:
         return { work_origin, required };
     case Placement::WorkAreaEnd:
@@ -92,8 +90,9 @@ void Form::place()
     Span y = place_axis(m_start_position_y, required.height, skin_position.y, origin.y, area.height,
         reference_position.y, reference_size.height, now.top, size().height);
     platform::move_window(window(), x.position, y.position, x.size, y.size, true);
-    if (!m_parent_form && m_start_position_x == Placement::FillWorkArea
-        && m_start_position_y == Placement::FillWorkArea)
+    // The program's own top-level form: what lies around it (a screen
+    // larger than its layout) shows its background.
+    if (!m_parent_form)
         platform::set_desktop_color(background_colour());
 }
 

@@ -69,7 +69,9 @@ void form_main(SkinBuilder& b, const Variant& v)
 {
     SkinSourceWriter& w = b.w;
     begin_section(w, v, "FormMain", v.width, v.height);
-    w.integer("StartPosition", 3);
+    // Centred in the work area: exactly it on the screens the variants are
+    // made for, and in its middle on a larger one.
+    w.integer("StartPosition", 1);
     w.picture("Background", b.art.solid(p::background));
     w.auto_control("frmCaption", "Auto.Button");
 
@@ -385,19 +387,19 @@ void panel_save(SkinBuilder& b, const Variant& v, const Styles& s)
         fade = { 8, exit.y, right - 8 - 8, bh };
         hint = { 12, 8, right - 12 - 10, fade.y - gap - 8 };
     } else if (v.id == "square") {
-        // Two small lines for the note (blank until a save names its file),
-        // then the two boxes side by side and the three buttons, a little
-        // lower than elsewhere, fill the height.
-        const int low = 35, tight = 4, half = (v.width - 16 - tight) / 2;
-        hint = { 12, 2, v.width - 24, 32 };
+        // One small line for the note (blank until a save names its file),
+        // then the two boxes side by side and the three buttons, closer
+        // together than elsewhere, fill the height.
+        const int tight = 3, half = (v.width - 16 - tight) / 2;
+        hint = { 12, 1, v.width - 24, v.height - 4 * bh - 3 * tight - 2 };
         hint_key.clear();
-        const int top = hint.bottom() + 2;
+        const int top = hint.bottom() + 1;
         cell = 28;
-        play = { 8, top, half, low };
-        fade = { v.width - 8 - half, top, half, low };
-        save = { 8, play.bottom() + tight, v.width - 16, low };
-        assign = { 8, save.bottom() + tight, v.width - 16, low };
-        exit = { 8, assign.bottom() + tight, v.width - 16, low };
+        play = { 8, top, half, bh };
+        fade = { v.width - 8 - half, top, half, bh };
+        save = { 8, play.bottom() + tight, v.width - 16, bh };
+        assign = { 8, save.bottom() + tight, v.width - 16, bh };
+        exit = { 8, assign.bottom() + tight, v.width - 16, bh };
     } else {
         // Portrait and the phones: the note, then the two boxes, and on a
         // Pocket PC the three buttons along the bottom. The Pocket PC's
@@ -411,7 +413,8 @@ void panel_save(SkinBuilder& b, const Variant& v, const Styles& s)
             play = { margin, row, v.width - 2 * margin, bh };
             fade = { margin, play.bottom() + gap, v.width - 2 * margin, bh };
         } else {
-            const int half = (v.width - 2 * margin - gap) / 2;
+            // The two boxes' texts keep their margin in every language.
+            const int pair_gap = 4, half = (v.width - 2 * margin - pair_gap) / 2;
             cell = 28;
             play = { margin, row, half, bh };
             fade = { v.width - margin - half, row, half, bh };
@@ -422,8 +425,10 @@ void panel_save(SkinBuilder& b, const Variant& v, const Styles& s)
     }
     if (hint.w > 0) {
         w.auto_control("frmSaveHint", "Auto.Frame");
-        if (hint_key.empty())
+        if (hint_key.empty()) {
             hint_style.font = v.small_font;
+            hint_style.wrap = false;
+        }
         b.label("frmSaveHint", hint, hint_style, {}, hint_key, Anchor::Stretch, Anchor::Near);
     }
     // The fade-out box is optional: listed with a kind pelmo does not make,
@@ -446,9 +451,12 @@ void panel_save(SkinBuilder& b, const Variant& v, const Styles& s)
 
 // ---- Dialogs ----
 
+// Five lines of message: "cannot be played" names every format it reads.
+constexpr int report_lines_small = 76, report_lines = 84;
+
 void form_report(SkinBuilder& b, const Variant& v)
 {
-    const int message_h = v.width < 200 ? 64 : 68, bh = 40, pad = v.card_padding;
+    const int message_h = v.width < 200 ? report_lines_small : report_lines, bh = 40, pad = v.card_padding;
     const int height = pad + message_h + (v.phone() ? 0 : 12 + bh) + pad;
     Card card = begin_card_form(b, "FormReport", v, height, false, "skin_ProgramName");
     menu_main(b);
@@ -514,7 +522,9 @@ void form_save(SkinBuilder& b, const Variant& v)
     w.end();
 
     Rect row = card.take(bh, 0);
-    const int half = (row.w - 8) / 2;
+    // Close together, so that "Save" and "Cancel" keep their margin in
+    // every language.
+    const int half = (row.w - 4) / 2;
     card_button(b, v, "btnOk", { row.x, row.y, half, bh }, true, "skin_Save", "BUTTON_YES");
     card_button(b, v, "btnCancel", { row.right() - half, row.y, half, bh }, false, "skin_Cancel",
         "BUTTON_CANCEL");
