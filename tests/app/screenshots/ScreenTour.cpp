@@ -148,19 +148,11 @@ void tour_steps(Session& s, Camera& camera, Tour tour)
     s.key(VK_ESCAPE);
     ASSERT_TRUE(wait_form(s, u"FormMain"));
 
-    // A file that is no audio: the message box.
+    // A file that is no audio: the report says so.
     choose_file(s, u"Broken.mp3");
-    s.wait(
-        [] {
-            const auto windows = top_level_windows();
-            return std::any_of(windows.begin(), windows.end(), [](WindowHandle w) {
-                return get_window_text(w) == u"Tonaro" && pelmo::Form::current()
-                    && w != pelmo::Form::current()->window() && is_window_visible(w);
-            });
-        },
-        5);
+    ASSERT_TRUE(wait_form(s, u"FormReport", 5));
     camera.shoot("13-not-audio");
-    s.key(VK_RETURN);
+    back_to_main(s, phone ? VK_F1 : VK_RETURN); // its OK: the left soft key on a smartphone
     ASSERT_TRUE(s.wait_stage(Stage::File));
 
     // Listening, and the start by ear.
@@ -327,7 +319,7 @@ std::vector<std::filesystem::path> run_screen_tour(const ScreenVariant& variant,
         // A ring tone the question asks about, where each edition saves.
         for (const char* rings : { "music/Rings/kept.mp3", "docs/kept.mp3" })
             folder.write(rings, "an older ring tone");
-        // Not audio at all: the program says so in a message box.
+        // Not audio at all: the program says so.
         folder.write("music/Broken.mp3", std::string(4096, 'x'));
         std::filesystem::create_directories(folder.path() / "music" / "Podcasts");
         std::filesystem::create_directories(folder.path() / "music" / "Recordings");
