@@ -82,6 +82,36 @@ TEST(LostWork, SavingSaysWhereTheRingToneWentUntilTheNextAction)
     }
 }
 
+// On a smartphone the same: Save from the menu key, the note, and the
+// question when Back leaves the selection unsaved.
+TEST(LostWork, OnASmartphoneTheNoteAndTheQuestionAreThereToo)
+{
+    if (!run_in_e2e_folder({ { Format::Pcm, 3.0, "song.wav" } }, {},
+            { "TONARO_EDITION=smartphone", "TONARO_SCREEN=240x320" }))
+        return;
+    run_program({}, [&](Session& s) {
+        mark_range(s, u"song.wav", 0.3, 1.2);
+        if (::testing::Test::HasFatalFailure())
+            return;
+        EXPECT_EQ(focused_in_save_stage(s), s.ui([&] { return &s.form().save_panel().play; }));
+        s.key(VK_TBACK);
+        ASSERT_TRUE(wait_form(s, u"FormYesNo"));
+        EXPECT_EQ(label_text(s, u"frmReport"), text_of(s, u"Discard_selection"));
+        s.key(VK_TBACK); // Back answers no
+        ASSERT_TRUE(wait_form(s, u"FormMain"));
+        EXPECT_EQ(s.ui([&] { return s.form().stage(); }), Stage::Save);
+        choose_from_menu(s, u"btnSave");
+        ASSERT_TRUE(wait_form(s, u"FormSave"));
+        s.soft_left(); // the dialog's OK
+        ASSERT_TRUE(
+            s.wait([&] { return pelmo::Form::current() == &s.form() && s.form().save_panel().shows_saved(); },
+                30));
+        EXPECT_EQ(save_hint(s), fill_in(text_of(s, u"Saved_as"), u"song_001.mp3", u"~/docs"));
+        s.key(VK_TBACK); // saved: no question
+        EXPECT_TRUE(s.wait_stage(Stage::File));
+    });
+}
+
 // Esc, the "Cancel" soft key and "Exit" leave an unsaved selection only
 // after "Discard this selection?" is answered yes; no keeps it; once
 // saved they ask nothing. The save stage begins on Listen each time.
