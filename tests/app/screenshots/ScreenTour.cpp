@@ -190,6 +190,12 @@ void tour_steps(Session& s, Camera& camera, Tour tour)
     s.wait([&] { return s.form().position_bar().to() > 0.5; }, 5);
     wait_waveform(s);
     camera.shoot("4-finish");
+    // Its menu: the step back to the start.
+    s.soft_right();
+    camera.shoot("15-finish-menu");
+    s.key(VK_ESCAPE);
+    ASSERT_TRUE(wait_form(s, u"FormMain"));
+    ASSERT_EQ(s.ui([&] { return s.form().stage(); }), Stage::Finish);
     s.soft_left(); // "Finish"
     ASSERT_TRUE(s.wait_stage(Stage::ExactFinish));
     s.key(VK_LEFT);
