@@ -416,8 +416,10 @@ void FormMain::open_pending_file()
     m_pending_file.clear();
     // A file handed over while another is marked replaces it only when the
     // user says so (a selection already saved is not lost by it).
+    // (A file that is not there is said so, and the marking goes on.)
     const bool marking = m_stage != Stage::File && !(m_stage == Stage::Save && m_selection_kept);
-    if (marking && !ask_text(fill_in(translate(u"Replace_marked_file"), pelmo::file_name(file))))
+    if (marking && pelmo::FileInfo(file).exists()
+        && !ask_text(fill_in(translate(u"Replace_marked_file"), pelmo::file_name(file))))
         return;
     open_file(file);
 }

@@ -216,6 +216,14 @@ TEST(LostWork, AFileHandedOverWhileMarkingAsksBeforeReplacingIt)
         EXPECT_EQ(s.ui([&] { return s.form().marking().start_mark(); }), start);
         EXPECT_EQ(s.ui([&] { return s.form().file_list().selected_path(); }),
             device(music_folder() / "first.wav"));
+        // A file that is not there: said so, and the marking goes on.
+        hand_over(music_folder() / "gone.wav");
+        ASSERT_TRUE(wait_form(s, u"FormReport"));
+        EXPECT_EQ(label_text(s, u"frmReport"), fill_in(text_of(s, u"No_such_file"), u"~/music/gone.wav"));
+        tap_button(s, u"btnOk");
+        ASSERT_TRUE(wait_form(s, u"FormMain"));
+        EXPECT_EQ(s.ui([&] { return s.form().stage(); }), Stage::ExactStart);
+        EXPECT_EQ(s.ui([&] { return s.form().marking().start_mark(); }), start);
         hand_over(music_folder() / "second.wav");
         ASSERT_TRUE(wait_form(s, u"FormYesNo"));
         tap_button(s, u"btnYes");
