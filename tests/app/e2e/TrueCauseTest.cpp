@@ -150,10 +150,10 @@ TEST(TrueCause, HelpWithoutAViewerNamesTheHelpFile)
             { "PATH=" + bin.string() + ":" + (path ? path : "/usr/bin:/bin") }))
         return;
     run_program({}, [](Session& s) {
-        // The menu: the languages, then Help.
+        // The menu: the languages, the formats, then Help.
         s.soft_right();
-        s.key(VK_DOWN);
-        s.key(VK_DOWN);
+        for (int i = 0; i < 3; ++i)
+            s.key(VK_DOWN);
         s.key(VK_RETURN);
         ASSERT_TRUE(wait_form(s, u"FormReport"));
         EXPECT_EQ(label_text(s, u"frmReport"),
