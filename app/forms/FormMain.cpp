@@ -148,7 +148,8 @@ void FormMain::show_stage(Stage stage)
 {
     const bool file_was_hidden = !m_file.visible_flag();
     pelmo::ControlPanel& shown = panel_of(stage);
-    if (stage == Stage::Save && m_stage != Stage::Save) {
+    const bool entering = stage != m_stage;
+    if (stage == Stage::Save && entering) {
         // A new selection: not in any file yet.
         m_selection_kept = false;
         m_save.clear_saved();
@@ -165,8 +166,9 @@ void FormMain::show_stage(Stage stage)
     m_position.set_visible(marking);
     m_position.set_enabled(stage == Stage::Start || stage == Stage::Finish);
     // The save stage always begins at its first control (Listen), not
-    // where the focus was left the last time.
-    if (stage == Stage::Save)
+    // where the focus was left the last time; back from one of its dialogs
+    // the focus stays where it was.
+    if (stage == Stage::Save && entering)
         m_save.container().set_focus(&m_save.play);
     set_focus(&shown);
     if (stage == Stage::File && file_was_hidden)

@@ -82,7 +82,7 @@ TEST(LostWork, SavingSaysWhereTheRingToneWentUntilTheNextAction)
     }
 }
 
-// On a smartphone the same: Save from the menu key, the note, and the
+// On a smartphone the same: Save on the screen, the note, and the
 // question when Back leaves the selection unsaved.
 TEST(LostWork, OnASmartphoneTheNoteAndTheQuestionAreThereToo)
 {
@@ -100,7 +100,7 @@ TEST(LostWork, OnASmartphoneTheNoteAndTheQuestionAreThereToo)
         s.key(VK_TBACK); // Back answers no
         ASSERT_TRUE(wait_form(s, u"FormMain"));
         EXPECT_EQ(s.ui([&] { return s.form().stage(); }), Stage::Save);
-        choose_from_menu(s, u"btnSave");
+        s.tap(*s.ui([&] { return &s.form().save_panel().save; }));
         ASSERT_TRUE(wait_form(s, u"FormSave"));
         s.soft_left(); // the dialog's OK
         ASSERT_TRUE(
