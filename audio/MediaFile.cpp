@@ -6,6 +6,7 @@
 #include "audio/readers/FileReaderADPCM.h"
 #include "audio/readers/FileReaderFLAC.h"
 #include "audio/readers/FileReaderGSM.h"
+#include "audio/readers/FileReaderLibav.h"
 #include "audio/readers/FileReaderMP3.h"
 #include "audio/readers/FileReaderMPC.h"
 #include "audio/readers/FileReaderOpus.h"
@@ -109,6 +110,7 @@ std::unique_ptr<MediaFile> open_media(std::u16string_view path)
         { MediaType::FLAC, &try_format<FileReaderFLAC> },
         { MediaType::Opus, &try_format<FileReaderOpus> },
         { MediaType::MP3, &try_format<FileReaderMP3, DecoderMP3> },
+        { MediaType::Libav, &try_format<FileReaderLibav> },
     };
     for (const Format& format : formats) {
         if (std::unique_ptr<MediaFile> media = format.attempt(format.type, path)) {

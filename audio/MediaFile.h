@@ -78,9 +78,11 @@ private:
 };
 
 // The first format, in the order PCM, ADPCM, GSM, Vorbis, MPC, FLAC, Opus,
-// mp3, whose reader accepts the file; none when no reader does. Each attempt
-// opens the file anew. The MP3 reader comes last: two consistent frame headers
-// anywhere are enough for it, and it accepts an empty file.
+// mp3, libav, whose reader accepts the file; none when no reader does. Each
+// attempt opens the file anew. The MP3 reader comes late: two consistent
+// frame headers anywhere are enough for it, and it accepts an empty file.
+// libav's reader comes after it, so every file the others take opens as
+// they open it.
 std::unique_ptr<MediaFile> open_media(std::u16string_view path);
 
 }
