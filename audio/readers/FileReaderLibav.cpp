@@ -42,6 +42,7 @@ constexpr int entries_per_second = 2;
 struct Entry {
     int64_t timestamp; // the packet's, in the stream's time base
     int64_t position; // the frame of the PCM the packet starts at
+    int64_t frames; // the PCM frames the packet gives in a straight decode
 };
 
 int64_t packet_time(const AVPacket& packet) { return packet.dts != AV_NOPTS_VALUE ? packet.dts : packet.pts; }
@@ -74,6 +75,7 @@ struct LibavSession {
     int stream { -1 };
     bool held { false }; // packet holds the next packet to decode
     bool draining { false }; // the decoder was told the stream ended
+    int sent { 0 }; // packets the decoder took since it was opened or flushed
 
     ~LibavSession()
     {
@@ -106,6 +108,9 @@ struct LibavState {
     Chunk pending;
     int64_t pending_start { 0 };
     std::vector<Entry> entries;
+    // The entry place decoding went on from, until its first frame comes.
+    bool jumped { false };
+    Entry jump {};
 
     ~LibavState()
     {
@@ -146,6 +151,53 @@ int64_t seek_callback(void* opaque, int64_t offset, int whence)
     return at < 0 ? AVERROR(errno) : int64_t(at);
 }
 
+// Whether an MP4 or MOV file's sound is encrypted: its movie box holds a
+// protection scheme box ('sinf', which also turns an iTunes 'drms' entry
+// back into 'mp4a' for libav) or a protected sample entry ('drms', 'drmi').
+bool protected_mp4(int fd)
+{
+    struct stat info { };
+    if (::fstat(fd, &info) != 0)
+        return false;
+    const int64_t size = info.st_size;
+    constexpr int64_t most_scanned = 16 << 20;
+    int64_t at = 0;
+    for (int boxes = 0; boxes < 256 && at + 8 <= size; ++boxes) {
+        uint8_t head[16] {};
+        if (::pread(fd, head, sizeof head, off_t(at)) < 8)
+            return false;
+        int64_t length = AV_RB32(head);
+        int64_t header = 8;
+        if (length == 1) {
+            length = int64_t(AV_RB64(head + 8));
+            header = 16;
+        } else if (length == 0) {
+            length = size - at;
+        }
+        if (length < header || length > size - at)
+            return false;
+        if (std::equal(head + 4, head + 8, "moov")) {
+            std::vector<uint8_t> box(size_t(std::min(length - header, most_scanned)));
+            const ssize_t got = ::pread(fd, box.data(), box.size(), off_t(at + header));
+            if (got <= 0)
+                return false;
+            box.resize(size_t(got));
+            // A box of that type whose size fits what follows.
+            for (size_t i = 4; i + 4 <= box.size(); ++i) {
+                const uint8_t* type = box.data() + i;
+                const bool named = std::equal(type, type + 4, "sinf") || std::equal(type, type + 4, "drms")
+                    || std::equal(type, type + 4, "drmi");
+                const uint32_t box_size = AV_RB32(type - 4);
+                if (named && box_size >= 8 && box_size <= box.size() - (i - 4))
+                    return true;
+            }
+            return false;
+        }
+        at += length;
+    }
+    return false;
+}
+
 // Opens the file from its start: the container (by content alone), its
 // best audio stream and that stream's decoder.
 FileReaderLibav::Refusal open_session(LibavState& state, LibavSession& session)
@@ -178,13 +230,16 @@ FileReaderLibav::Refusal open_session(LibavState& state, LibavSession& session)
     }
     if (avformat_find_stream_info(session.format, nullptr) < 0)
         return Refusal::Damaged;
-    const AVCodec* codec = nullptr;
-    const int best = av_find_best_stream(session.format, AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
+    const int best = av_find_best_stream(session.format, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
     if (best == AVERROR_STREAM_NOT_FOUND)
         return Refusal::NoAudioStream;
-    if (best >= 0 && is_protected(*session.format->streams[best]))
+    if (best < 0)
+        return Refusal::Damaged;
+    if (is_protected(*session.format->streams[best])
+        || (av_match_list(session.format->iformat->name, "mov", ',') > 0 && protected_mp4(state.fd)))
         return Refusal::Protected;
-    if (best < 0 || !codec)
+    const AVCodec* codec = avcodec_find_decoder(session.format->streams[best]->codecpar->codec_id);
+    if (!codec)
         return Refusal::Damaged;
     session.stream = best;
     for (unsigned i = 0; i < session.format->nb_streams; ++i)
@@ -248,6 +303,8 @@ bool decode_frame(LibavSession& session)
         }
         const int sent = avcodec_send_packet(session.decoder, session.packet);
         av_packet_unref(session.packet);
+        if (sent >= 0)
+            ++session.sent;
         if (sent < 0) {
             pelmo::log() << u"FileReaderLibav: a packet does not decode: "
                          << pelmo::from_utf8(libav_error_text(sent)) << u"\n";
@@ -365,6 +422,7 @@ FileReaderLibav::Refusal restart(LibavState& state)
         state.session = std::move(session);
     state.decoded = 0;
     state.pending = Chunk();
+    state.jumped = false;
     // The converter keeps no samples (the rate never changes within it),
     // but a fresh one is as a straight decode starts.
     swr_free(&state.converter);
@@ -410,11 +468,11 @@ bool count_by_durations(LibavState& state)
         int64_t frames = 0;
         exact = exact_duration(packet, state.time_base, state.rate, &frames);
         const int64_t time = packet_time(packet);
-        if (exact && time != AV_NOPTS_VALUE && (packet.flags & AV_PKT_FLAG_KEY)
-            && (state.entries.empty() || total - state.entries.back().position >= spacing))
-            state.entries.push_back({ time, total });
         const bool discarded = packet.flags & AV_PKT_FLAG_DISCARD;
         last_counted = discarded ? 0 : std::max<int64_t>(frames - skipped_frames(packet), 0);
+        if (exact && time != AV_NOPTS_VALUE && (packet.flags & AV_PKT_FLAG_KEY)
+            && (state.entries.empty() || total - state.entries.back().position >= spacing))
+            state.entries.push_back({ time, total, last_counted });
         total += last_counted;
         av_packet_unref(last);
         av_packet_move_ref(last, session.packet);
@@ -436,10 +494,14 @@ bool count_by_decoding(LibavState& state)
     const int64_t spacing = std::max(state.rate / entries_per_second, 1);
     int64_t total = 0;
     state.entries.clear();
+    // The entry just noted, until the next packet goes in: what its packet gives.
+    bool counting_entry = false;
     for (int fruitless = 0; fruitless < max_fruitless_packets;) {
         const int received = avcodec_receive_frame(session.decoder, session.frame);
         if (received == 0) {
             total += session.frame->nb_samples;
+            if (counting_entry)
+                state.entries.back().frames += session.frame->nb_samples;
             av_frame_unref(session.frame);
             continue;
         }
@@ -453,8 +515,12 @@ bool count_by_decoding(LibavState& state)
         const int64_t time = packet_time(*session.packet);
         if (time != AV_NOPTS_VALUE && (session.packet->flags & AV_PKT_FLAG_KEY)
             && (state.entries.empty() || total - state.entries.back().position >= spacing)
-            && (state.entries.empty() || time > state.entries.back().timestamp))
-            state.entries.push_back({ time, total });
+            && (state.entries.empty() || time > state.entries.back().timestamp)) {
+            state.entries.push_back({ time, total, 0 });
+            counting_entry = true;
+        } else {
+            counting_entry = false;
+        }
         const int sent = avcodec_send_packet(session.decoder, session.packet);
         av_packet_unref(session.packet);
         if (sent < 0)
@@ -513,6 +579,10 @@ FileReaderLibav::Refusal FileReaderLibav::open_stream(std::u16string_view path)
         return Refusal::Protected;
     if (state.total <= 0 || state.entries.empty())
         return Refusal::Damaged;
+    // ASF's timestamps do not find the packet a position was counted at
+    // (a jump lands a packet off): there every seek decodes from the start.
+    if (av_match_list(state.session->format->iformat->name, "asf", ',') > 0)
+        state.entries.resize(1);
 
     StreamFacts facts;
     facts.channels = state.channels;
@@ -571,6 +641,15 @@ Chunk FileReaderLibav::read(int32_t n)
             }
             state.pending = convert(state);
             av_frame_unref(state.session->frame);
+            if (state.jumped) {
+                // A decoder fresh from a jump may give less of the entry's
+                // packet (it lacks what came before, Vorbis gives none of
+                // it): what it gives ends where that packet's PCM ends.
+                const int64_t entry_end = state.jump.position + state.jump.frames;
+                const int64_t got = int64_t(state.pending.length() / frame_bytes);
+                state.decoded = state.session->sent <= 1 ? entry_end - got : entry_end;
+                state.jumped = false;
+            }
             state.pending_start = state.decoded;
             state.decoded += int64_t(state.pending.length() / frame_bytes);
             continue;
@@ -638,8 +717,11 @@ bool go_to_entry(LibavState& state, const Entry& entry)
         const int64_t time = packet_time(*session.packet);
         if (time == entry.timestamp) {
             session.held = true;
+            session.sent = 0;
             state.decoded = entry.position;
             state.pending = Chunk();
+            state.jumped = true;
+            state.jump = entry;
             return true;
         }
         av_packet_unref(session.packet);
@@ -663,8 +745,8 @@ void FileReaderLibav::seek64(int64_t units)
         return;
     // Still ahead in the decoded frame, or close enough to decode on to.
     const int64_t preroll = std::max(state.rate / 5, 1);
-    const bool ahead = state.position >= state.pending_start && state.session;
-    if (ahead && state.position - state.decoded < preroll)
+    const bool ahead = state.session && !state.session->draining && state.position >= state.pending_start;
+    if (ahead && (state.position - state.decoded < preroll || state.entries.size() == 1))
         return;
     // The last entry place a preroll before the target: the decoder has
     // settled by the target.
