@@ -56,11 +56,13 @@ TEST(Workflow, MarkingAStartAndAFinishByEarReachesTheSaveStage)
     EXPECT_EQ(code, 0);
 }
 
-// WAV, MP3 and Ogg sources all the way to a ring tone on the disk.
+// WAV, MP3, Ogg and M4A songs and an MP4 video all the way to a ring tone
+// on the disk.
 TEST(Workflow, SavingMakesALevelledMonoRingToneOfTheMarkedRange)
 {
     if (!run_in_e2e_folder({ { Format::Pcm, 5.0, "Tune.wav" }, { Format::Mp3, 5.0, "Beat.mp3" },
-            { Format::Vorbis, 5.0, "Hum.ogg" } }))
+            { Format::Vorbis, 5.0, "Hum.ogg" }, { Format::M4a, 5.0, "Song.m4a" },
+            { Format::Mp4Video, 5.0, "Clip.mp4" } }))
         return;
     struct Made {
         std::u16string file;
@@ -69,7 +71,7 @@ TEST(Workflow, SavingMakesALevelledMonoRingToneOfTheMarkedRange)
     };
     std::vector<Made> made;
     run_program({}, [&](Session& s) {
-        for (const char16_t* file : { u"Tune.wav", u"Beat.mp3", u"Hum.ogg" }) {
+        for (const char16_t* file : { u"Tune.wav", u"Beat.mp3", u"Hum.ogg", u"Song.m4a", u"Clip.mp4" }) {
             const MarkedRange range = mark_range(s, file, 0.4, 1.6);
             if (::testing::Test::HasFatalFailure())
                 return;
@@ -82,7 +84,7 @@ TEST(Workflow, SavingMakesALevelledMonoRingToneOfTheMarkedRange)
             ASSERT_TRUE(s.wait_stage(Stage::File));
         }
     });
-    ASSERT_EQ(made.size(), 3u);
+    ASSERT_EQ(made.size(), 5u);
     for (const Made& m : made) {
         SCOPED_TRACE(std::string(m.file.begin(), m.file.end()));
         // The proposed name is the source's followed by "_001".
