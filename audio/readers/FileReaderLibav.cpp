@@ -670,7 +670,10 @@ Chunk FileReaderLibav::read(int32_t n)
     return Chunk();
 }
 
-int32_t FileReaderLibav::pump_request(int32_t units_left) { return units_left; }
+int32_t FileReaderLibav::pump_request(int64_t units_left)
+{
+    return int32_t(std::min<int64_t>(units_left, max_frames_per_read));
+}
 
 bool FileReaderLibav::is_end()
 {
@@ -678,25 +681,11 @@ bool FileReaderLibav::is_end()
     return !is_open() || m_state->ended || m_state->position >= m_state->total;
 }
 
-int64_t FileReaderLibav::size64() const { return m_state->total; }
-
-int32_t FileReaderLibav::size()
-{
-    return int32_t(std::min<int64_t>(m_state->total, std::numeric_limits<int32_t>::max()));
-}
-
-int64_t FileReaderLibav::position64()
+int64_t FileReaderLibav::position()
 {
     pelmo::ScopedLock guard(lock());
     return m_state->position;
 }
-
-int32_t FileReaderLibav::position()
-{
-    return int32_t(std::min<int64_t>(position64(), std::numeric_limits<int32_t>::max()));
-}
-
-void FileReaderLibav::seek(int32_t units) { seek64(units); }
 
 namespace {
 
@@ -733,7 +722,7 @@ bool go_to_entry(LibavState& state, const Entry& entry)
 
 }
 
-void FileReaderLibav::seek64(int64_t units)
+void FileReaderLibav::seek(int64_t units)
 {
     pelmo::ScopedLock guard(lock());
     LibavState& state = *m_state;

@@ -50,16 +50,10 @@ public:
     Chunk read(int32_t n) override;
 
     bool is_end() override;
-    int32_t size() override;
-    int32_t position() override;
+    int64_t position() override;
     // The next read starts exactly at the frame asked for. A seek the file
     // cannot serve leaves the reader at its end until the next seek.
-    void seek(int32_t units) override;
-
-    // The same in 64 bits: a long video's sound counts past 2^31 frames.
-    int64_t size64() const;
-    int64_t position64();
-    void seek64(int64_t units);
+    void seek(int64_t units) override;
 
     Refusal refusal() const { return m_refusal; }
     // "no audio stream", "protected", ... for messages and logs.
@@ -69,7 +63,7 @@ public:
     std::string codec_name() const;
 
 protected:
-    int32_t pump_request(int32_t units_left) override;
+    int32_t pump_request(int64_t units_left) override;
 
 private:
     Refusal open_stream(std::u16string_view path);

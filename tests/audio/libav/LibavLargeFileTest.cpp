@@ -152,8 +152,8 @@ TEST(LibavLargeFile, AVideoPastFiveGibibytesOpensDecodesAndSeeksAsWithoutTheHole
 
     FileReaderLibav reader(u16(large));
     ASSERT_TRUE(reader.is_open());
-    const int64_t middle = reader.size64() / 2;
-    reader.seek64(middle);
+    const int64_t middle = reader.size() / 2;
+    reader.seek(middle);
     Chunk chunk = reader.read(4096);
     ASSERT_GT(chunk.frames(), 0);
     const std::vector<int16_t> got

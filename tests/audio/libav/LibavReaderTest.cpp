@@ -81,9 +81,9 @@ TEST_P(LibavFormats, OddReadSizesGiveTheSameSamples)
     const std::vector<int16_t> reference = ffmpeg_s16(path, fixture.channels);
     FileReaderLibav reader(u16(path));
     ASSERT_TRUE(reader.is_open());
-    const std::vector<int16_t> ours = read_frames(reader, reader.size64() + 10, 777);
+    const std::vector<int16_t> ours = read_frames(reader, reader.size() + 10, 777);
     EXPECT_EQ(first_difference(ours, reference, reader.channels()), -1);
-    EXPECT_EQ(reader.position64(), reader.size64());
+    EXPECT_EQ(reader.position(), reader.size());
     EXPECT_TRUE(reader.is_end());
 }
 
@@ -95,7 +95,7 @@ TEST_P(LibavFormats, SeeksGiveWhatAStraightDecodeGivesThere)
     FileReaderLibav reader(u16(path));
     ASSERT_TRUE(reader.is_open());
     const int channels = reader.channels();
-    const int64_t total = reader.size64();
+    const int64_t total = reader.size();
     const int64_t rate = reader.rate();
     ASSERT_EQ(total, int64_t(straight.size()) / channels);
     // Start, middle, the last second, then back again, to odd places, and
@@ -108,8 +108,8 @@ TEST_P(LibavFormats, SeeksGiveWhatAStraightDecodeGivesThere)
         targets.push_back(total - rate / 10);
     for (const int64_t target : targets) {
         SCOPED_TRACE("target " + std::to_string(target));
-        reader.seek64(target);
-        EXPECT_EQ(reader.position64(), target);
+        reader.seek(target);
+        EXPECT_EQ(reader.position(), target);
         const int64_t frames = std::min<int64_t>(rate / 2, total - target);
         const std::vector<int16_t> ours = read_frames(reader, frames, 1000);
         ASSERT_EQ(int64_t(ours.size()), frames * channels);
@@ -132,9 +132,9 @@ TEST_P(LibavFormats, SeeksGiveWhatAStraightDecodeGivesThere)
             EXPECT_LE(largest, 4);
             EXPECT_GE(10 * std::log10(signal / std::max(difference, 1.0)), 80.0);
         }
-        EXPECT_EQ(reader.position64(), target + frames);
+        EXPECT_EQ(reader.position(), target + frames);
     }
-    reader.seek64(total - 1);
+    reader.seek(total - 1);
     EXPECT_EQ(reader.read(100).frames(), 1);
     EXPECT_TRUE(reader.read(100).empty());
     EXPECT_TRUE(reader.is_end());

@@ -131,12 +131,12 @@ TEST(LibavRefusals, TruncatedAndCorruptedFilesReadToWhereTheyBreak)
                 expect_refused(reader);
                 continue;
             }
-            const int64_t total = reader.size64();
+            const int64_t total = reader.size();
             EXPECT_LE(read_all(reader), total);
             EXPECT_TRUE(reader.is_end());
-            reader.seek64(total / 2);
+            reader.seek(total / 2);
             EXPECT_LE(read_all(reader), total - total / 2);
-            reader.seek64(0);
+            reader.seek(0);
             EXPECT_LE(read_all(reader), total);
         }
     }

@@ -23,7 +23,7 @@ TEST(LibavFuzzSeeds, EachOpensAndKeepsTheReadersPromises)
         ASSERT_FALSE(bytes.empty());
         FileReaderLibav reader(u16(entry.path().string()));
         EXPECT_TRUE(reader.is_open()) << FileReaderLibav::refusal_text(reader.refusal());
-        EXPECT_GT(reader.size64(), 0);
+        EXPECT_GT(reader.size(), 0);
         fuzz::check_reader<FileReaderLibav>("libav-seed", bytes.data(), bytes.size());
         // Cut in half, and with its middle overwritten: still within the promises.
         fuzz::check_reader<FileReaderLibav>("libav-seed", bytes.data(), bytes.size() / 2);
