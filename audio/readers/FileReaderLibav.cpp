@@ -294,7 +294,14 @@ bool decode_frame(LibavSession& session)
             av_frame_unref(session.frame);
             continue;
         }
-        if (received != AVERROR(EAGAIN) || session.draining)
+        if (received == AVERROR_EOF)
+            return false;
+        if (received != AVERROR(EAGAIN)) {
+            // A frame that does not decode: ffmpeg goes on with the next.
+            ++fruitless;
+            continue;
+        }
+        if (session.draining)
             return false;
         if (!next_packet(session)) {
             session.draining = true;
@@ -505,7 +512,13 @@ bool count_by_decoding(LibavState& state)
             av_frame_unref(session.frame);
             continue;
         }
-        if (received != AVERROR(EAGAIN) || session.draining)
+        if (received == AVERROR_EOF)
+            break;
+        if (received != AVERROR(EAGAIN)) {
+            ++fruitless;
+            continue;
+        }
+        if (session.draining)
             break;
         if (!next_packet(session)) {
             session.draining = true;

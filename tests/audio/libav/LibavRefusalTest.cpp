@@ -132,7 +132,21 @@ TEST(LibavRefusals, TruncatedAndCorruptedFilesReadToWhereTheyBreak)
                 continue;
             }
             const int64_t total = reader.size();
-            EXPECT_LE(read_all(reader), total);
+            // What is read is what ffmpeg decodes from the same bytes.
+            std::vector<int16_t> ours;
+            for (Chunk chunk = reader.read(1000); !chunk.empty(); chunk = reader.read(1000)) {
+                const std::vector<int16_t> got
+                    = as_s16(std::vector<uint8_t>(chunk.data(), chunk.data() + chunk.length()));
+                ours.insert(ours.end(), got.begin(), got.end());
+            }
+            EXPECT_LE(int64_t(ours.size()) / reader.channels(), total);
+            std::vector<std::string> argv { "ffmpeg", "-v", "quiet", "-nostdin", "-i", path };
+            if (fixture.channels > 2)
+                argv.insert(argv.end(), { "-ac", "2" });
+            argv.insert(argv.end(), { "-f", "s16le", "-" });
+            std::string out;
+            run_tool(argv, &out);
+            EXPECT_TRUE(ours == as_s16(std::vector<uint8_t>(out.begin(), out.end()))) << path;
             EXPECT_TRUE(reader.is_end());
             reader.seek(total / 2);
             EXPECT_LE(read_all(reader), total - total / 2);
