@@ -605,6 +605,10 @@ FileReaderLibav::Refusal FileReaderLibav::open_stream(std::u16string_view path)
     facts.size = state.total;
     facts.units_per_second = state.rate;
     set_facts(facts);
+    const LibavSession& session = *state.session;
+    pelmo::log() << u"FileReaderLibav: " << pelmo::from_utf8(session.format->iformat->name) << u" "
+                 << pelmo::from_utf8(avcodec_get_name(session.decoder->codec_id)) << u" " << state.rate
+                 << u" Hz " << state.channels << u" ch " << state.total << u" frames\n";
     return Refusal::None;
 }
 
@@ -623,18 +627,6 @@ const char* FileReaderLibav::refusal_text(Refusal refusal)
         return "damaged";
     }
     return "unknown";
-}
-
-std::string FileReaderLibav::container_name() const
-{
-    const LibavSession* session = m_state->session.get();
-    return session && session->format ? session->format->iformat->name : "";
-}
-
-std::string FileReaderLibav::codec_name() const
-{
-    const LibavSession* session = m_state->session.get();
-    return session && session->decoder ? avcodec_get_name(session->decoder->codec_id) : "";
 }
 
 Chunk FileReaderLibav::read(int32_t n)

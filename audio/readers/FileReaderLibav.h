@@ -58,9 +58,6 @@ public:
     Refusal refusal() const { return m_refusal; }
     // "no audio stream", "protected", ... for messages and logs.
     static const char* refusal_text(Refusal refusal);
-    // libav's name of the container and of the codec ("mov,mp4,...", "aac").
-    std::string container_name() const;
-    std::string codec_name() const;
 
 protected:
     int32_t pump_request(int64_t units_left) override;
