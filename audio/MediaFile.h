@@ -82,7 +82,9 @@ private:
 // attempt opens the file anew. The MP3 reader comes late: two consistent
 // frame headers anywhere are enough for it, and it accepts an empty file.
 // libav's reader comes after it, so every file the others take opens as
-// they open it.
+// they open it; only a file that begins as a container or stream that libav
+// alone reads (an MP4 box, Matroska, ASF, AIFF, ADTS, AC-3) is asked there
+// before the MP3 reader, whose search would find frame headers in its bytes.
 std::unique_ptr<MediaFile> open_media(std::u16string_view path);
 
 }

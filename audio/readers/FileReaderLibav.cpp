@@ -612,6 +612,30 @@ FileReaderLibav::Refusal FileReaderLibav::open_stream(std::u16string_view path)
     return Refusal::None;
 }
 
+bool FileReaderLibav::begins_as_own_format(std::span<const uint8_t> head)
+{
+    if (head.size() < 16)
+        return false;
+    const auto named
+        = [&](size_t at, const char* name) { return std::equal(name, name + 4, head.begin() + long(at)); };
+    for (const char* box : { "ftyp", "moov", "mdat", "free", "wide", "skip", "pnot" }) {
+        if (named(4, box))
+            return true;
+    }
+    static constexpr uint8_t ebml[] = { 0x1A, 0x45, 0xDF, 0xA3 };
+    static constexpr uint8_t asf[]
+        = { 0x30, 0x26, 0xB2, 0x75, 0x8E, 0x66, 0xCF, 0x11, 0xA6, 0xD9, 0x00, 0xAA, 0x00, 0x62, 0xCE, 0x6C };
+    if (std::equal(std::begin(ebml), std::end(ebml), head.begin())
+        || std::equal(std::begin(asf), std::end(asf), head.begin()))
+        return true;
+    if (named(0, "FORM") && (named(8, "AIFF") || named(8, "AIFC")))
+        return true;
+    // ADTS: a 12-bit sync and layer 0, which no MPEG audio frame has.
+    if (head[0] == 0xFF && (head[1] & 0xF6) == 0xF0)
+        return true;
+    return head[0] == 0x0B && head[1] == 0x77;
+}
+
 const char* FileReaderLibav::refusal_text(Refusal refusal)
 {
     switch (refusal) {

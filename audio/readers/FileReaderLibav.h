@@ -26,6 +26,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string_view>
 
 namespace tonaro {
@@ -56,6 +57,13 @@ public:
     void seek(int64_t units) override;
 
     Refusal refusal() const { return m_refusal; }
+
+    // Whether a file's first bytes (`head`, 16 or more) begin a container or
+    // stream that only this reader reads: an MP4/MOV box, Matroska's EBML
+    // header, ASF's header object, AIFF's FORM, an ADTS or an AC-3 frame.
+    // open_media asks this reader before the MP3 reader for such a file: in
+    // a long AAC stream's bytes two consistent MP3 frame headers turn up.
+    static bool begins_as_own_format(std::span<const uint8_t> head);
     // "no audio stream", "protected", ... for messages and logs.
     static const char* refusal_text(Refusal refusal);
 

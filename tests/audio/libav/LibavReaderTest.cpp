@@ -6,6 +6,7 @@
 #include "audio/libav/LibavFixtures.h"
 #include "audio/media/DecoderCheck.h"
 #include "audio/readers/FileReaderLibav.h"
+#include "audio/readers/FileReaderMP3.h"
 #include "audio/support/AudioTestSupport.h"
 #include "audio/support/ReaderChecks.h"
 
@@ -178,6 +179,80 @@ TEST(LibavReader, IsTriedAfterEveryOtherReaderAndByContentAlone)
         ASSERT_TRUE(media) << other.path;
         EXPECT_EQ(media->type(), other.type) << other.path;
     }
+}
+
+// Bytes that the MP3 reader's search takes for two consistent frames turn
+// up in long AAC streams; here they are put at the end of each file. A file
+// that begins as a container or stream only libav reads goes to libav still.
+TEST(LibavReader, AFileBeginningAsLibavsOwnIsNotTakenForMp3ByStrayFrameHeaders)
+{
+    std::vector<uint8_t> stray { 0, 0, 0x0D, 0x20, 'f', 'r', 'e', 'e' }; // an MP4 'free' box
+    for (int frame = 0; frame < 8; ++frame) {
+        // MPEG-1 Layer III, 128 kbit/s, 44.1 kHz: 417 bytes a frame.
+        const uint8_t header[] = { 0xFF, 0xFB, 0x90, 0x00 };
+        stray.insert(stray.end(), std::begin(header), std::end(header));
+        stray.resize(stray.size() + 413);
+    }
+    stray.resize(0x0D20);
+    for (const char* name : { "aac_lc.m4a", "aac_adts.aac", "alac.m4a", "pcm.aiff", "wmav2.wma", "ac3.ac3",
+             "video_h264_aac.mkv", "video_h264_aac.mov" }) {
+        SCOPED_TRACE(name);
+        const auto fixture = std::find_if(libav_fixtures().begin(), libav_fixtures().end(),
+            [&](const LibavFixture& f) { return std::string(f.name) == name; });
+        ASSERT_NE(fixture, libav_fixtures().end());
+        std::vector<uint8_t> bytes = read_bytes(make_libav_fixture(*fixture));
+        bytes.insert(bytes.end(), stray.begin(), stray.end());
+        const std::string path = work_path(std::string("stray_mp3_") + name);
+        ASSERT_TRUE(write_bytes(path, bytes));
+        FileReaderMP3 mp3(u16(path));
+        EXPECT_TRUE(mp3.is_open()) << "the MP3 reader alone takes it";
+        std::unique_ptr<MediaFile> media = open_media(u16(path));
+        ASSERT_TRUE(media);
+        EXPECT_EQ(media->type(), MediaType::Libav);
+    }
+    // A real MP3 whose first bytes look like nothing of libav's stays MP3.
+    const std::string source = work_path("stray_source.wav");
+    ASSERT_TRUE(sox_make_wav(source, 44100, 2, 16, 0.5));
+    const std::string mp3 = work_path("stray_real.mp3");
+    ASSERT_TRUE(run_tool({ "lame", "--quiet", "-b", "128", source, mp3 }));
+    std::unique_ptr<MediaFile> media = open_media(u16(mp3));
+    ASSERT_TRUE(media);
+    EXPECT_EQ(media->type(), MediaType::MP3);
+}
+
+TEST(LibavReader, BeginsAsItsOwnFormatByTheFirstBytesAlone)
+{
+    const auto head = [](std::initializer_list<uint8_t> first) {
+        std::vector<uint8_t> bytes(first);
+        bytes.resize(16);
+        return bytes;
+    };
+    const struct {
+        std::vector<uint8_t> bytes;
+        bool own;
+    } cases[] = {
+        { head({ 0, 0, 0, 0x20, 'f', 't', 'y', 'p', 'M', '4', 'A', ' ' }), true },
+        { head({ 0, 0, 0, 0x08, 'w', 'i', 'd', 'e' }), true },
+        { head({ 0x1A, 0x45, 0xDF, 0xA3, 0x9F }), true },
+        { head({ 0x30, 0x26, 0xB2, 0x75, 0x8E, 0x66, 0xCF, 0x11, 0xA6, 0xD9, 0x00, 0xAA, 0x00, 0x62, 0xCE,
+              0x6C }),
+            true },
+        { head({ 'F', 'O', 'R', 'M', 0, 0, 1, 0, 'A', 'I', 'F', 'F' }), true },
+        { head({ 'F', 'O', 'R', 'M', 0, 0, 1, 0, 'A', 'I', 'F', 'C' }), true },
+        { head({ 0xFF, 0xF1, 0x50, 0x80 }), true }, // ADTS, MPEG-4
+        { head({ 0xFF, 0xF9, 0x50, 0x80 }), true }, // ADTS, MPEG-2
+        { head({ 0x0B, 0x77, 0x12, 0x34 }), true }, // AC-3
+        { head({ 0xFF, 0xFB, 0x90, 0x00 }), false }, // MPEG-1 Layer III
+        { head({ 0xFF, 0xF3, 0x90, 0x00 }), false }, // MPEG-2 Layer III
+        { head({ 'I', 'D', '3', 4, 0 }), false },
+        { head({ 'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E' }), false },
+        { head({ 'F', 'O', 'R', 'M', 0, 0, 1, 0, '8', 'S', 'V', 'X' }), false },
+        { head({ 'O', 'g', 'g', 'S' }), false }, { head({ 'f', 'L', 'a', 'C' }), false },
+        { std::vector<uint8_t> { 0, 0, 0, 8, 'f', 't', 'y', 'p' }, false }, // fewer than 16 bytes
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FileReaderLibav::begins_as_own_format(c.bytes), c.own)
+            << int(c.bytes[0]) << " " << int(c.bytes[1]);
 }
 
 TEST(LibavReader, OpensAgainForWorkAlongsideAndCannotHandOver)
