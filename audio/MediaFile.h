@@ -7,6 +7,7 @@
 #include "audio/DataNode.h"
 #include "audio/MediaControl.h"
 #include "audio/MediaType.h"
+#include "pelmo/system/Failure.h"
 
 #include <memory>
 #include <string>
@@ -86,5 +87,10 @@ private:
 // alone reads (an MP4 box, Matroska, ASF, AIFF, ADTS, AC-3) is asked there
 // before the MP3 reader, whose search would find frame headers in its bytes.
 std::unique_ptr<MediaFile> open_media(std::u16string_view path);
+
+// open_media with the reason there is none: the OS's error when the file
+// cannot be opened for reading (gone, not permitted, a folder), else "no
+// reader accepts it" without an errno.
+pelmo::Result<std::unique_ptr<MediaFile>> open_media_with_reason(std::u16string_view path);
 
 }
