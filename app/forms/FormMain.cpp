@@ -355,9 +355,11 @@ void FormMain::open_file_later(std::u16string_view path) { m_pending_file = path
 
 void FormMain::open_pending_file()
 {
-    // Not while a dialog of the save workflow runs: that uses the file
-    // selected now.
-    if (m_pending_file.empty() || pelmo::Form::current() != this)
+    // Only from the main form's own loop: not while a dialog of the save
+    // workflow runs (it uses the file selected now), nor while a message
+    // box or menu is open, whose loop would get another inside it. The
+    // latest file waits and opens at the next tick after the loop ends.
+    if (m_pending_file.empty() || !runs_innermost_loop())
         return;
     const std::u16string file = std::move(m_pending_file);
     m_pending_file.clear();

@@ -119,7 +119,8 @@ private:
     std::unique_ptr<ExitHook> m_exit_hook;
     std::unique_ptr<MarkingWaveform> m_waveform;
     bool m_exit_requested { false };
-    // A file handed over while a dialog ran: opened once it has closed.
+    // The latest file handed over while a dialog, a message box or a menu
+    // ran: opened once it has closed.
     std::u16string m_pending_file;
 };
 
