@@ -49,7 +49,8 @@ NameProblem check_ring_name(std::u16string_view folder, std::u16string_view name
         return NameProblem::Empty;
     if (ring_tone_target(folder, name).size() >= ring_path_limit)
         return NameProblem::TooLong;
-    if (name.find_first_of(u":/\\><+*?") != std::u16string_view::npos)
+    // A leading '.' hides the file on Linux, and "." and ".." name folders.
+    if (name.find_first_of(u":/\\><+*?") != std::u16string_view::npos || name.front() == u'.')
         return NameProblem::BadCharacter;
     return NameProblem::None;
 }

@@ -86,8 +86,13 @@ TEST(SafeFile, TemporaryFilesAreHiddenUnpredictableAndNew)
     ASSERT_TRUE(a && b);
     EXPECT_NE(*a, *b);
     std::string name = host_path(*a).substr(folder.path().string().size() + 1);
-    EXPECT_TRUE(name.starts_with(".ring.mp3.partial-")) << name;
-    EXPECT_EQ(name.size(), std::string(".ring.mp3.partial-").size() + 16);
+    // The writer's process id and start time, then 16 random hex digits.
+    const std::string prefix = ".ring.mp3.partial-" + std::to_string(getpid()) + "-";
+    EXPECT_TRUE(name.starts_with(prefix)) << name;
+    const size_t random = name.rfind('-') + 1;
+    EXPECT_GT(random, prefix.size() + 1) << name;
+    EXPECT_EQ(name.size() - random, 16u) << name;
+    EXPECT_EQ(name.find_first_not_of("0123456789abcdef", random), std::string::npos) << name;
     struct stat info;
     ASSERT_EQ(stat(host_path(*a).c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
