@@ -5,6 +5,7 @@
 #include "tests/app/support/AudioFixtures.h"
 #include "tests/app/support/ChildSpawn.h"
 #include "tests/app/support/DebugLog.h"
+#include "tests/app/support/DisplayServers.h"
 #include "tests/app/support/ProgramFolder.h"
 #include "tests/support/Utf16Bytes.h"
 
@@ -77,9 +78,10 @@ public:
     }
 
     const fs::path& folder() const { return m_folder; }
+    // The private runtime folder it is started with (XDG_RUNTIME_DIR).
     const fs::path& runtime() const { return m_runtime; }
-    void set_environment(const std::string& name, const std::string& value) { m_environment[name] = value; }
-    void unset_environment(const std::string& name) { m_environment.erase(name); }
+    void set_variable(const std::string& name, const std::string& value) { m_environment[name] = value; }
+    void unset_variable(const std::string& name) { m_environment.erase(name); }
     // The running copy's channel, where later starts hand over.
     fs::path channel() const { return m_runtime / "tonaro" / "PelmoClass_Tonaro.sock"; }
     fs::path log_file() const { return m_runtime / "tonaro" / "tonaro.txt"; }
@@ -306,7 +308,7 @@ TEST(Process, AStartNotHandedOverEndsWithAFailureWithinTheDeadline)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         InstalledProgram program;
-        program.set_environment("TONARO_INSTANCE_DEADLINE_MS", std::to_string(deadline_ms));
+        program.set_variable("TONARO_INSTANCE_DEADLINE_MS", std::to_string(deadline_ms));
         fs::copy_file(make_audio(Format::Pcm, 3.0, "process.wav"), program.folder() / "music" / "song.wav");
         const pid_t first = program.start({}, "first");
         const Started first_guard { first };
@@ -371,8 +373,8 @@ TEST(Process, ARefusedChannelFolderStillGivesOneCopyThatTakesTheFile)
                 if (getuid() == 0) {
                     EXPECT_EQ(chown(planted.c_str(), 65534, 65534), 0);
                 }
-                program.unset_environment("XDG_RUNTIME_DIR");
-                program.set_environment("TMPDIR", shared.string());
+                program.unset_variable("XDG_RUNTIME_DIR");
+                program.set_variable("TMPDIR", shared.string());
             } },
     };
     for (const auto& c : cases) {
@@ -412,9 +414,9 @@ TEST(Process, WithoutAnyChannelFolderOneCopyRunsPerDisplay)
     fs::create_directory_symlink(program.folder() / "elsewhere", program.runtime() / "tonaro");
     fs::create_directories(program.folder() / ".cache" / "tonaro");
     fs::permissions(program.folder() / ".cache" / "tonaro", fs::perms::all);
-    program.set_environment("TONARO_INSTANCE_DEADLINE_MS", "1500");
-    program.set_environment("XDG_CONFIG_HOME", (program.folder() / ".config").string());
-    program.set_environment("DISPLAY", ":71");
+    program.set_variable("TONARO_INSTANCE_DEADLINE_MS", "1500");
+    program.set_variable("XDG_CONFIG_HOME", (program.folder() / ".config").string());
+    program.set_variable("DISPLAY", ":71");
     const pid_t first = program.start({}, "first");
     const Started first_guard { first };
     const fs::path config = program.folder() / ".config" / "tonaro";
@@ -426,7 +428,7 @@ TEST(Process, WithoutAnyChannelFolderOneCopyRunsPerDisplay)
     const Started same_guard { same };
     EXPECT_EQ(InstalledProgram::wait_exit(same, 30), 1);
     EXPECT_EQ(kill(first, 0), 0) << "the first copy is still the one running";
-    program.set_environment("DISPLAY", ":72");
+    program.set_variable("DISPLAY", ":72");
     const pid_t other = program.start({}, "other");
     const Started other_guard { other };
     const fs::path other_life = config / ("PelmoClass_Tonaro-" + host_name() + "-_72.run");
@@ -440,4 +442,33 @@ TEST(Process, WithoutAnyChannelFolderOneCopyRunsPerDisplay)
     }
     const std::string said = program.errors("first");
     EXPECT_NE(said.find("no private folder for the single-instance channel"), std::string::npos) << said;
+}
+
+// On a Wayland desktop the program is a Wayland client of its own (SDL's
+// wayland driver, no X server in between for it): it shows its first frame
+// and takes the keys the compositor's seat delivers. The compositor shows
+// its output on an X server here, so that xdotool's keys reach its seat.
+TEST(Process, ItRunsAsAWaylandClientShowingItsScreenAndTakingKeys)
+{
+    InstalledProgram program(false);
+    for (const char* name : { "a.wav", "b.wav" })
+        fs::copy_file(make_audio(Format::Pcm, 3.0, "wayland.wav"), program.folder() / "music" / name);
+    std::string why_not;
+    const auto x = XServer::start(1024, 900, why_not);
+    ASSERT_TRUE(x) << why_not;
+    const auto weston = WaylandCompositor::start(*x, 600, 800, program.runtime(), why_not);
+    ASSERT_TRUE(weston) << why_not;
+    program.set_variable("SDL_VIDEODRIVER", "wayland");
+    program.set_variable("WAYLAND_DISPLAY", weston->socket());
+    const pid_t pid = program.start({}, "wayland");
+    ASSERT_TRUE(program.wait_log("driver wayland"));
+    ASSERT_TRUE(program.wait_log("Screen: first frame shown"));
+    ASSERT_TRUE(program.wait_log("Form::do_modal: 2"));
+    // Past the way up and a.wav to b.wav, and Enter starts marking it.
+    EXPECT_TRUE(x->xdotool({ "key", "--delay", "50", "Down", "Down", "Return" }));
+    const std::string song
+        = pelmo::to_utf8(pelmo::device_path((program.folder() / "music" / "b.wav").string()));
+    EXPECT_TRUE(program.wait_log("Marking::begin_marking " + song));
+    kill(pid, SIGTERM);
+    EXPECT_EQ(InstalledProgram::wait_exit(pid), 0);
 }
