@@ -5,6 +5,7 @@
 #include "pelmo/system/Text.h"
 
 #include <cerrno>
+#include <charconv>
 #include <cstdint>
 #include <dirent.h>
 #include <fcntl.h>
@@ -37,10 +38,13 @@ std::optional<uint64_t> start_time_of(const std::string& pid)
             ++at;
         const size_t end = text.find(' ', at);
         if (field == 22) {
-            const std::string value = text.substr(at, end == std::string::npos ? end : end - at);
-            if (value.empty() || value.find_first_not_of("0123456789") != std::string::npos)
+            const std::string_view value
+                = std::string_view(text).substr(at, end == std::string::npos ? end : end - at);
+            uint64_t start = 0;
+            const auto [last, error] = std::from_chars(value.data(), value.data() + value.size(), start);
+            if (value.empty() || error != std::errc() || last != value.data() + value.size())
                 return std::nullopt;
-            return std::stoull(value);
+            return start;
         }
         if (end == std::string::npos)
             return std::nullopt;

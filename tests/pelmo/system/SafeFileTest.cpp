@@ -16,7 +16,9 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <map>
+#include <sstream>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -279,4 +281,76 @@ TEST(Shell, TheOpenerGetsAnAbsolutePathAndACleanSignalState)
     // Signal n is bit n - 1 of the masks the kernel shows.
     EXPECT_EQ(mask("SigBlk"), 0u) << text;
     EXPECT_EQ(mask("SigIgn") & ((1ull << (SIGUSR2 - 1)) | (1ull << (SIGPIPE - 1))), 0u) << text;
+}
+
+namespace {
+
+// A process's start time as /proc tells it (field 22 of its stat line).
+std::string start_time_of(pid_t pid)
+{
+    const std::string stat = contents("/proc/" + std::to_string(pid) + "/stat");
+    std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+    std::string field;
+    for (int i = 3; i <= 22; ++i)
+        fields >> field;
+    return field;
+}
+
+std::string tag_of(pid_t pid, const std::string& start) { return std::to_string(pid) + "-" + start + "-"; }
+
+}
+
+// Only partials of the program's own pattern whose writer has ended go;
+// every other entry stays, whatever its name.
+TEST(SafeFile, OnlyPartialsOfEndedWritersAreRemoved)
+{
+    TestFolder folder;
+    const pid_t ended = fork();
+    if (ended == 0) {
+        pause();
+        _exit(0);
+    }
+    const std::string ended_tag = tag_of(ended, start_time_of(ended));
+    kill(ended, SIGKILL);
+    waitpid(ended, nullptr, 0);
+    const std::string me = std::to_string(getpid());
+    const std::string own_start = start_time_of(getpid());
+    const std::string own_tag = tag_of(getpid(), own_start);
+    const std::string digits = "0123456789abcdef";
+    const struct {
+        const char* what;
+        std::string name;
+        bool removed;
+    } files[] = {
+        { "an ended writer's", ".a.mp3.partial-" + ended_tag + digits, true },
+        { "a reused process id (another start time)",
+            ".b.mp3.partial-" + me + "-" + std::to_string(std::stoull(own_start) + 1) + "-" + digits, true },
+        { "a live writer's (this process)", ".c.mp3.partial-" + own_tag + digits, false },
+        { "the older pattern, without a writer", ".d.mp3.partial-" + digits, false },
+        { "not hidden", "e.mp3.partial-" + ended_tag + digits, false },
+        { "random digits cut short", ".f.mp3.partial-" + ended_tag + "0123", false },
+        { "upper-case digits", ".g.mp3.partial-" + ended_tag + "0123456789ABCDEF", false },
+        { "a ring tone", "h.mp3", false },
+    };
+    for (const auto& f : files)
+        std::ofstream(folder / f.name) << f.what;
+    // Entries of the pattern that are no regular files of this user.
+    fs::create_directory(folder / (".dir.partial-" + ended_tag + digits));
+    fs::create_symlink(folder / "h.mp3", folder / (".link.partial-" + ended_tag + digits));
+    if (getuid() == 0) {
+        std::ofstream(folder / (".other.partial-" + ended_tag + digits)) << "another user's";
+        ASSERT_EQ(chown((folder / (".other.partial-" + ended_tag + digits)).c_str(), 65534, 65534), 0);
+    }
+    // A temporary made in the folder does the removing.
+    File file;
+    auto temporary = create_temporary_beside(device_path(folder / "new.mp3"), file);
+    ASSERT_TRUE(temporary);
+    for (const auto& f : files)
+        EXPECT_EQ(fs::exists(fs::symlink_status(folder / f.name)), !f.removed) << f.what;
+    EXPECT_TRUE(fs::is_directory(folder / (".dir.partial-" + ended_tag + digits)));
+    EXPECT_TRUE(fs::is_symlink(folder / (".link.partial-" + ended_tag + digits)));
+    if (getuid() == 0) {
+        EXPECT_TRUE(fs::exists(folder / (".other.partial-" + ended_tag + digits)));
+    }
+    EXPECT_TRUE(fs::exists(host_path(*temporary)));
 }
