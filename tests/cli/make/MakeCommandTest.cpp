@@ -646,7 +646,8 @@ TEST(MakeCommand, APartialLeftByAKilledRunGoesWithTheNextRingTone)
     ASSERT_GT(writer, 0) << busy_partial;
     ASSERT_EQ(kill(writer, SIGSTOP), 0);
     // Another run, killed: its partial stays behind, beside the busy one.
-    kill_when(folder, input, "out.mp3", "pass 1 of 2");
+    // In the second pass its partial exists for certain.
+    kill_when(folder, input, "out.mp3", "pass 2 of 2");
     std::vector<std::string> left = partials_in(folder);
     ASSERT_EQ(left.size(), 2u);
     EXPECT_EQ(left[0], busy_partial);
