@@ -635,7 +635,7 @@ TEST(MakeCommand, APartialLeftByAKilledRunGoesWithTheNextRingTone)
     std::string folder = work_folder("killed");
     // A writer at work in the folder. Its partial's name carries its process
     // id: stopped, it stays at work for as long as the test needs.
-    Started busy = start_make(folder, quote(input) + " --start 0 -o busy.mp3");
+    Started busy = start_make(folder, quote(input) + " --start 0 --end 20 -o busy.mp3");
     ASSERT_NE(busy.pipe, nullptr);
     for (int i = 0; i < 2000 && partials_in(folder).empty(); ++i)
         usleep(5000);
