@@ -4,6 +4,7 @@
 #include "pelmo/system/FileInfo.h"
 #include "pelmo/system/Paths.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace tonaro {
@@ -44,16 +45,55 @@ std::u16string unique_ring_path(std::u16string_view folder, std::u16string_view 
     return candidate;
 }
 
+namespace {
+
+constexpr std::u16string_view forbidden_characters = u":/\\><+*?";
+
+// The first character a name may not hold: one of the forbidden ones, or a
+// '.' at its start (it hides the file on Linux, and "." and ".." name
+// folders); npos when there is none.
+size_t first_bad_character(std::u16string_view name)
+{
+    if (!name.empty() && name.front() == u'.')
+        return 0;
+    return name.find_first_of(forbidden_characters);
+}
+
+}
+
 NameProblem check_ring_name(std::u16string_view folder, std::u16string_view name)
 {
     if (name.empty())
         return NameProblem::Empty;
     if (ring_tone_target(folder, name).size() >= ring_path_limit)
         return NameProblem::TooLong;
-    // A leading '.' hides the file on Linux, and "." and ".." name folders.
-    if (name.find_first_of(u":/\\><+*?") != std::u16string_view::npos || name.front() == u'.')
+    if (first_bad_character(name) != std::u16string_view::npos)
         return NameProblem::BadCharacter;
     return NameProblem::None;
+}
+
+size_t longest_ring_name(std::u16string_view folder)
+{
+    const size_t around = ring_tone_target(folder, u"").size();
+    return around + 1 < ring_path_limit ? ring_path_limit - 1 - around : 0;
+}
+
+NameSpan name_problem_span(std::u16string_view folder, std::u16string_view name, NameProblem problem)
+{
+    switch (problem) {
+    case NameProblem::TooLong:
+        return { std::min(longest_ring_name(folder), name.size()), name.size() };
+    case NameProblem::BadCharacter: {
+        const size_t at = first_bad_character(name);
+        if (at != std::u16string_view::npos)
+            return { at, at + 1 };
+        break;
+    }
+    case NameProblem::Empty:
+    case NameProblem::None:
+        break;
+    }
+    return { name.size(), name.size() };
 }
 
 std::u16string_view name_problem_key(NameProblem problem)
