@@ -444,9 +444,11 @@ void FormMain::open_file_later(std::u16string_view path) { m_pending_file = path
 
 void FormMain::open_pending_file()
 {
-    // Not while a dialog of the save workflow runs: that uses the file
-    // selected now.
-    if (m_pending_file.empty() || pelmo::Form::current() != this)
+    // Only from the main form's own loop: not while a dialog of the save
+    // workflow runs (it uses the file selected now), nor while a message
+    // box or menu is open, whose loop would get another inside it. The
+    // latest file waits and opens at the next tick after the loop ends.
+    if (m_pending_file.empty() || !runs_innermost_loop())
         return;
     const std::u16string file = std::move(m_pending_file);
     m_pending_file.clear();
@@ -614,6 +616,7 @@ void FormMain::report_text(std::u16string_view text)
 {
     if (m_exit_requested)
         return;
+    pelmo::log() << u"FormMain::report " << text << u"\n";
     FormReport dialog(*this, properties(), std::u16string(text), [this] { request_exit(); });
     dialog.do_modal();
 }

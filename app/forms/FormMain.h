@@ -135,7 +135,8 @@ private:
     bool m_exit_requested { false };
     // The save stage's selection went into a file (saved or assigned).
     bool m_selection_kept { false };
-    // A file handed over while a dialog ran: opened once it has closed.
+    // The latest file handed over while a dialog, a message box or a menu
+    // ran: opened once it has closed.
     std::u16string m_pending_file;
 };
 

@@ -42,8 +42,9 @@ std::vector<Case> cases()
         { "only the byte-order mark", "\xFF\xFE", u"English" },
         // Half a code unit at the end: not UTF-16 after all.
         { "odd number of bytes", utf16le(u"Language Deutsch\n") + "\x41", u"English" },
-        { "unpaired surrogates", utf16le(u"Language \xD800x\xDC00\nCurrentFolder \xDBFF\n"),
-            u"\xD800x\xDC00" },
+        // Half surrogate pairs name nothing, and are not written back.
+        { "unpaired surrogates", utf16le(u"Language \xD800x\xDC00\nCurrentFolder \xDBFF\n"), u"English" },
+        { "an unpaired surrogate after a language's name", utf16le(u"Language Deutsch\xD800\n"), u"English" },
         { "big-endian mark", "\xFE\xFF" + utf16le(u"Language Deutsch\n", false), u"English" },
         { "NUL characters", utf16le(std::u16string(u"Language Deu\0tsch\nCurrentFolder \0\n", 35)),
             std::u16string(u"Deu\0tsch", 8) },
