@@ -39,33 +39,71 @@ std::vector<uint8_t> ffmpeg_pixels(const TestFolder& folder, const std::string& 
 
 }
 
-TEST(ImageCodec, DecodesLikeFfmpegForBmpGifAndJpeg)
+TEST(ImageCodec, DecodesBitmapsOfEveryKindLikeFfmpeg)
 {
     TestFolder folder;
     struct Case {
-        const char* name;
-        int tolerance; // JPEG decoders may round their colour conversion differently
+        const char* pix_fmt; // as ffmpeg's BMP encoder writes it
+        int tolerance; // ffmpeg widens 16-bit channels by shifting, without filling the low bits
     };
-    for (const Case& c :
-        { Case { "pattern.bmp", 0 }, Case { "pattern.gif", 0 }, Case { "pattern.jpg", 6 } }) {
-        std::string path = ffmpeg_image(folder, c.name);
+    for (const Case& c : { Case { "bgr24", 0 }, Case { "bgra", 0 }, Case { "rgb565le", 4 },
+             Case { "rgb555le", 4 }, Case { "rgb444le", 17 }, Case { "pal8", 0 }, Case { "rgb8", 0 },
+             Case { "rgb4_byte", 0 }, Case { "gray", 0 }, Case { "monob", 0 } }) {
+        SCOPED_TRACE(c.pix_fmt);
+        std::string path = folder / (std::string(c.pix_fmt) + ".bmp");
+        std::string command = "ffmpeg -v error -y -f lavfi -i testsrc=size=23x11:rate=1 -frames:v 1 -pix_fmt "
+            + std::string(c.pix_fmt) + " '" + path + "'";
+        ASSERT_TRUE(run(command)) << command;
         auto bytes = tonaro::testing::read_bytes(path);
         auto reference = ffmpeg_pixels(folder, path);
-        ASSERT_EQ(reference.size(), size_t(24 * 12 * 3)) << c.name;
+        ASSERT_EQ(reference.size(), size_t(23 * 11 * 3));
         Bitmap b;
-        ASSERT_TRUE(decode_image(bytes.data(), bytes.size(), b)) << c.name;
-        ASSERT_EQ(b.width(), 24) << c.name;
-        ASSERT_EQ(b.height(), 12) << c.name;
+        ASSERT_TRUE(decode_image(bytes.data(), bytes.size(), b));
+        ASSERT_EQ(b.width(), 23);
+        ASSERT_EQ(b.height(), 11);
         int worst = 0;
-        for (int y = 0; y < 12; ++y)
-            for (int x = 0; x < 24; ++x) {
-                const uint8_t* r = &reference[size_t(y * 24 + x) * 3];
+        for (int y = 0; y < 11; ++y)
+            for (int x = 0; x < 23; ++x) {
+                const uint8_t* r = &reference[size_t(y * 23 + x) * 3];
                 const Color p = b.at(x, y);
                 worst = std::max({ worst, std::abs(red_of(p) - r[0]), std::abs(green_of(p) - r[1]),
                     std::abs(blue_of(p) - r[2]) });
+                if (std::string(c.pix_fmt) != "bgra") {
+                    EXPECT_EQ(alpha_of(p), 0xFF) << x << "," << y;
+                }
             }
-        EXPECT_LE(worst, c.tolerance) << c.name;
+        EXPECT_LE(worst, c.tolerance);
+        // Every shorter prefix of the file is refused, never read past.
+        for (size_t cut : { size_t(0), size_t(13), size_t(53), bytes.size() / 2, bytes.size() - 1 }) {
+            std::vector<uint8_t> prefix(bytes.begin(), bytes.begin() + std::ptrdiff_t(cut));
+            EXPECT_FALSE(decode_image(prefix.data(), prefix.size(), b)) << cut;
+        }
     }
+}
+
+TEST(ImageCodec, GifAndJpegAreRefusedWithoutDecoding)
+{
+    TestFolder folder;
+    for (const char* name : { "pattern.gif", "pattern.jpg" }) {
+        auto bytes = tonaro::testing::read_bytes(ffmpeg_image(folder, name));
+        Bitmap b(2, 2, 5);
+        EXPECT_FALSE(decode_image(bytes.data(), bytes.size(), b)) << name;
+        EXPECT_EQ(b.at(0, 0), 5u) << "untouched";
+        ASSERT_TRUE(refused_image_format(bytes.data(), bytes.size()).has_value()) << name;
+        EXPECT_EQ(*refused_image_format(bytes.data(), bytes.size()),
+            std::string(name).ends_with("gif") ? ImageFormat::Gif : ImageFormat::Jpeg);
+    }
+    // The GIF that passes the header check and made the library's GIF loader
+    // free a bad pointer: refused, and named as a GIF for the message.
+    auto crash = tonaro::testing::read_bytes(
+        std::string(std::getenv("TONARO_SOURCE_DIR")) + "/tests/fixtures/images/gif-loader-bad-free.gif");
+    ASSERT_EQ(crash.size(), 93u);
+    ASSERT_TRUE(read_image_header(crash.data(), crash.size()).has_value()) << "it passes the header check";
+    Bitmap b;
+    EXPECT_FALSE(decode_image(crash.data(), crash.size(), b));
+    EXPECT_EQ(refused_image_format(crash.data(), crash.size()), ImageFormat::Gif);
+    auto bmp = tonaro::testing::read_bytes(ffmpeg_image(folder, "pattern.bmp"));
+    EXPECT_FALSE(refused_image_format(bmp.data(), bmp.size()).has_value());
 }
 
 TEST(ImageCodec, HandWrittenBitmapsOfEveryDepth)
