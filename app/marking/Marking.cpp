@@ -40,7 +40,7 @@ void Marking::configure_fade(Fade fade)
     }
 }
 
-int32_t Marking::played_position()
+int64_t Marking::played_position()
 {
     if (!m_media)
         return 0;
@@ -56,7 +56,7 @@ bool Marking::is_selection_valid()
 
 // ---- Playback ----
 
-bool Marking::play_from(std::u16string_view path, int32_t from)
+bool Marking::play_from(std::u16string_view path, int64_t from)
 {
     m_host.kill_autoplay_timer();
     std::unique_ptr<MediaFile> media = open_media(path);
@@ -72,7 +72,7 @@ bool Marking::play_from(std::u16string_view path, int32_t from)
     m_media = std::move(media);
     connect(m_media->source(), &m_fade);
     connect(m_fade, &m_player);
-    m_media->control().seek(std::max(from, 0));
+    m_media->control().seek(std::max<int64_t>(from, 0));
     if (!m_player.play()) {
         stop_playback();
         return false;
@@ -81,14 +81,14 @@ bool Marking::play_from(std::u16string_view path, int32_t from)
     return true;
 }
 
-void Marking::seek_to(int32_t target)
+void Marking::seek_to(int64_t target)
 {
     if (!m_media)
         return;
     // The player's worker pulls through the fade filter under its lock: the
     // jump and the fresh decoder come as one step between two of its reads.
     pelmo::ScopedLock guard(m_fade.lock());
-    m_media->control().seek(std::max(target, 0));
+    m_media->control().seek(std::max<int64_t>(target, 0));
     m_media->reset();
 }
 
@@ -123,7 +123,7 @@ void Marking::begin_marking(std::u16string_view path)
 
 void Marking::set_start()
 {
-    const int32_t played = played_position();
+    const int64_t played = played_position();
     m_start_mark = played < 1 ? 0 : played;
     pelmo::log() << u"Marking::set_start start_mark=" << m_start_mark << u"\n";
     configure_fade(Fade::StartLoop);
@@ -132,10 +132,10 @@ void Marking::set_start()
 
 void Marking::set_finish()
 {
-    const int32_t played = played_position();
+    const int64_t played = played_position();
     m_finish_mark = played < 1 ? 0 : played;
     pelmo::log() << u"Marking::set_finish finish_mark=" << m_finish_mark << u"\n";
-    const int32_t loop_start = finish_loop_start(m_start_mark, m_finish_mark, spans().loop_window);
+    const int64_t loop_start = finish_loop_start(m_start_mark, m_finish_mark, spans().loop_window);
     if (m_player.is_finished())
         play_from(m_host.selected_path(), loop_start);
     else
@@ -201,7 +201,7 @@ void Marking::seek_fraction(double fraction)
 {
     if (!m_media)
         return;
-    int32_t target = static_cast<int32_t>(m_media->control().size() * fraction);
+    int64_t target = static_cast<int64_t>(static_cast<double>(m_media->control().size()) * fraction);
     if (target < m_start_mark)
         target = m_start_mark;
     seek_to(target);
@@ -212,14 +212,14 @@ bool Marking::on_arrow_key(Direction direction)
     const Stage stage = m_host.stage();
     const bool listening = stage == Stage::Start || stage == Stage::Finish;
     if (listening && m_media) {
-        const int32_t position = m_media->control().position();
-        const int32_t size = m_media->control().size();
-        const int32_t step = size / 20;
-        int32_t target;
+        const int64_t position = m_media->control().position();
+        const int64_t size = m_media->control().size();
+        const int64_t step = size / 20;
+        int64_t target;
         if (direction == Direction::Right)
-            target = std::min<int64_t>(int64_t(position) + step, size);
+            target = std::min(position + step, size);
         else
-            target = std::max<int64_t>(int64_t(position) - step, m_start_mark);
+            target = std::max(position - step, m_start_mark);
         if (target < 0) {
             stop_playback();
             m_host.start_autoplay_timer();
@@ -248,8 +248,8 @@ void Marking::on_tick()
     // Keeps the device awake while a file plays; the desktop has no idle
     // timer of its own to reset.
     pelmo::log() << u"SystemIdleTimerReset\n";
-    int32_t shown = played_position();
-    const int32_t size = m_media->control().size();
+    int64_t shown = played_position();
+    const int64_t size = m_media->control().size();
     tick_stage(shown);
     if (m_start_mark < 0)
         m_host.show_positions(size, shown, shown);
@@ -257,9 +257,9 @@ void Marking::on_tick()
         m_host.show_positions(size, m_start_mark, shown);
 }
 
-void Marking::tick_stage(int32_t& shown)
+void Marking::tick_stage(int64_t& shown)
 {
-    const int32_t window = spans().loop_window;
+    const int64_t window = spans().loop_window;
     switch (m_host.stage()) {
     case Stage::Start:
         if (m_player.is_finished()) {
@@ -284,7 +284,7 @@ void Marking::tick_stage(int32_t& shown)
             set_finish();
         break;
     case Stage::ExactFinish: {
-        const int32_t loop_start = finish_loop_start(m_start_mark, m_finish_mark, window);
+        const int64_t loop_start = finish_loop_start(m_start_mark, m_finish_mark, window);
         if (m_player.is_finished()) {
             m_fade.restart();
             play_from(m_host.selected_path(), loop_start);

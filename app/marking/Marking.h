@@ -80,14 +80,14 @@ public:
     void on_autoplay(); // 1 s after begin_marking
 
     // ---- Playback ----
-    bool play_from(std::u16string_view path, int32_t from);
-    void seek_to(int32_t target);
+    bool play_from(std::u16string_view path, int64_t from);
+    void seek_to(int64_t target);
     void stop_playback();
-    int32_t played_position();
+    int64_t played_position();
 
     // ---- State ----
-    int32_t start_mark() const { return m_start_mark; }
-    int32_t finish_mark() const { return m_finish_mark; }
+    int64_t start_mark() const { return m_start_mark; }
+    int64_t finish_mark() const { return m_finish_mark; }
     bool has_media() const { return m_media != nullptr; }
     bool is_selection_valid();
     // The preview media's control (has_media() first).
@@ -103,11 +103,11 @@ private:
     enum class Fade { None, StartLoop, FinishLoop };
     void configure_fade(Fade fade);
     MarkSpans spans();
-    void tick_stage(int32_t& shown);
+    void tick_stage(int64_t& shown);
 
     MarkingHost& m_host;
-    int32_t m_start_mark { -1 };
-    int32_t m_finish_mark { 0 };
+    int64_t m_start_mark { -1 };
+    int64_t m_finish_mark { 0 };
     // Declared before the player: the player (whose worker pulls through
     // the fade filter from the media) goes first.
     std::unique_ptr<MediaFile> m_media;
