@@ -100,7 +100,8 @@ bool read_layout(const ByteReader& in, Layout& layout)
             return false;
         width = *w, height = *h, planes = *p, layout.bits = *b;
         entry_size = 3;
-    } else if (*header_size >= 40 && *header_size <= 124) {
+    } else if (*header_size == 40 || *header_size == 52 || *header_size == 56 || *header_size == 108
+        || *header_size == 124) {
         auto w = in.i32_le_at(18), h = in.i32_le_at(22);
         auto p = in.u16_le_at(26), b = in.u16_le_at(28);
         auto c = in.u32_le_at(30), used = in.u32_le_at(46);

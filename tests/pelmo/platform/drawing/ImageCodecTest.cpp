@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace pelmo::platform;
@@ -127,6 +128,59 @@ TEST(ImageCodec, HandWrittenBitmapsOfEveryDepth)
             for (int x = 0; x < 5; ++x)
                 EXPECT_TRUE(same_rgb(b.at(x, y), (x + y) % 2 ? rgb(0xA0, 0xB0, 0xC0) : rgb(0x10, 0x20, 0x30)))
                     << bits << " bits at " << x << "," << y;
+    }
+}
+
+TEST(ImageCodec, RowOrderAlphaAndPalettesAsTheHeadersSay)
+{
+    auto spec_of = [](int bits, bool top_down, std::function<uint32_t(int, int)> value) {
+        tonaro::testing::BmpSpec spec;
+        spec.width = 3;
+        spec.height = 2;
+        spec.bits = bits;
+        spec.top_down = top_down;
+        spec.palette = { 0x102030 };
+        spec.value = std::move(value);
+        return tonaro::testing::bmp_bytes(spec);
+    };
+    auto coded = [](int x, int y) { return uint32_t(0x102030 * (x + 1) + 0x40 * y); };
+    for (bool top_down : { false, true }) {
+        auto bytes = spec_of(24, top_down, coded);
+        Bitmap b;
+        ASSERT_TRUE(decode_image(bytes.data(), bytes.size(), b));
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 3; ++x)
+                EXPECT_EQ(b.at(x, y), 0xFF000000u | coded(x, y)) << top_down << " " << x << "," << y;
+    }
+    // 32 bits: the fourth byte is alpha, unless it is 0 everywhere.
+    auto with_alpha = spec_of(32, false, [](int x, int) { return uint32_t(x * 0x40) << 24 | 0x123456; });
+    auto without = spec_of(32, false, [](int, int) { return 0x123456u; });
+    Bitmap a, o;
+    ASSERT_TRUE(decode_image(with_alpha.data(), with_alpha.size(), a));
+    ASSERT_TRUE(decode_image(without.data(), without.size(), o));
+    EXPECT_EQ(a.at(0, 0), 0x00123456u);
+    EXPECT_EQ(a.at(2, 1), 0x80123456u);
+    EXPECT_EQ(o.at(1, 1), 0xFF123456u);
+    // A palette index past the stored colours is black.
+    auto indexed = spec_of(8, false, [](int x, int) { return uint32_t(x * 100); });
+    indexed[46] = 1; // colours used: 1
+    Bitmap p;
+    ASSERT_TRUE(decode_image(indexed.data(), indexed.size(), p));
+    EXPECT_EQ(p.at(0, 0), 0xFF102030u);
+    EXPECT_EQ(p.at(1, 0), 0xFF000000u);
+    // Headers that claim more than the bytes hold are refused.
+    struct Lie {
+        size_t at;
+        uint8_t value;
+        const char* what;
+    };
+    for (const Lie& lie : { Lie { 10, 0xF0, "pixels past the end" }, Lie { 14, 41, "an unknown header size" },
+             Lie { 26, 2, "two planes" }, Lie { 28, 7, "7 bits a pixel" }, Lie { 30, 1, "run-length coded" },
+             Lie { 19, 0x80, "a side above 10,000" } }) {
+        auto bytes = spec_of(24, false, coded);
+        bytes.at(lie.at) = lie.value;
+        Bitmap b;
+        EXPECT_FALSE(decode_image(bytes.data(), bytes.size(), b)) << lie.what;
     }
 }
 
