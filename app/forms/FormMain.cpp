@@ -26,6 +26,23 @@ constexpr uint32_t WM_TONARO_EXIT = pelmo::platform::WM_APP + 0x51;
 
 constexpr std::u16string_view skin_failed = u"Skin failed to load, because memory is low";
 
+// The Format submenu's commands: the prefix and the format's extension.
+constexpr std::u16string_view format_command_prefix = u"Format_";
+
+// The Format submenu's text of each format.
+std::u16string_view format_menu_key(RingToneFormat format)
+{
+    switch (format) {
+    case RingToneFormat::OggVorbis:
+        return u"Format_ogg";
+    case RingToneFormat::M4R:
+        return u"Format_m4r";
+    case RingToneFormat::MP3:
+        break;
+    }
+    return u"Format_mp3";
+}
+
 pelmo::MenuItem menu_entry(std::u16string_view name, std::u16string_view text, bool checked = false)
 {
     pelmo::MenuItem item;
@@ -286,6 +303,11 @@ bool FormMain::command(std::u16string_view name)
         show_about();
     } else if (name == u"Exit") {
         close();
+    } else if (name.starts_with(format_command_prefix)) {
+        if (const auto format = ring_tone_format_named(name.substr(format_command_prefix.size()))) {
+            m_format = *format;
+            save_settings();
+        }
     } else if (name.starts_with(language_command_prefix)) {
         choose(name.substr(language_command_prefix.size()));
     } else if (name == u"#ScreenResolution#") {
@@ -314,6 +336,17 @@ bool FormMain::menu_opening(pelmo::MenuItem& menu)
         pelmo::MenuItem submenu = menu_entry(u"Language", properties().translate(u"Menu_Language"));
         for (const LanguageMenuItem& language : languages)
             submenu.items.push_back(menu_entry(language.command, language.text, language.checked));
+        menu.items.push_back(std::move(submenu));
+    }
+    {
+        // The kind of ring tone Save and "Set as ring tone" make.
+        pelmo::MenuItem submenu = menu_entry(u"Format", properties().translate(u"Menu_Format"));
+        for (const RingToneFormat format : ring_tone_formats) {
+            const std::u16string_view extension = ring_tone_extension(format);
+            submenu.items.push_back(
+                menu_entry(std::u16string(format_command_prefix) + std::u16string(extension),
+                    properties().translate(format_menu_key(format)), format == m_format));
+        }
         menu.items.push_back(std::move(submenu));
     }
     pelmo::MenuItem separator;
@@ -420,6 +453,7 @@ void FormMain::load_settings()
         selected = settings.get(u"SelectedPath", u"");
         // Off unless a file says otherwise (older files do not).
         m_save.set_fade_out(settings.get(u"FadeOut", u"0") == u"1");
+        m_format = ring_tone_format_named(settings.get(u"Format", u"mp3")).value_or(RingToneFormat::MP3);
     }
     // Without a folder of its own the browser starts in the music folder
     // rather than at the device's root (which stays a step up away).
@@ -437,6 +471,7 @@ void FormMain::save_settings()
     settings.set(u"CurrentFolder", m_file.list.folder());
     settings.set(u"SelectedPath", m_file.list.selected_path());
     settings.set(u"FadeOut", m_save.fade_out() ? u"1" : u"0");
+    settings.set(u"Format", ring_tone_extension(m_format));
     if (!settings.write())
         pelmo::log() << u"FormMain::save_settings could not write the settings\n";
 }
@@ -482,6 +517,7 @@ std::u16string FormMain::make_ringtone(bool assign)
     request.assign = assign;
     // The last second falls to silence.
     request.fade_out = m_save.fades_out() ? 1.0 : 0.0;
+    request.format = m_format;
     return tonaro::make_ringtone(request, *this);
 }
 
@@ -500,6 +536,14 @@ void FormMain::report(std::u16string_view key)
     if (m_exit_requested)
         return;
     FormReport dialog(*this, properties(), properties().translate(key), [this] { request_exit(); });
+    dialog.do_modal();
+}
+
+void FormMain::report_text(std::u16string_view text)
+{
+    if (m_exit_requested)
+        return;
+    FormReport dialog(*this, properties(), text, [this] { request_exit(); });
     dialog.do_modal();
 }
 
