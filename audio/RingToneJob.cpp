@@ -188,6 +188,8 @@ void RingToneJob::run_job()
         m_second_pass.store(true);
     };
     m_result = job.run(hooks);
+    if (m_result == ConversionResult::SourceEnded)
+        m_source_ended_clock = job.source_ended_clock();
     if (m_result != ConversionResult::Made)
         m_problem = RingToneProblem::Conversion;
 }

@@ -111,6 +111,8 @@ public:
     bool publish(bool replace);
 
     ConversionResult result() const { return m_result; }
+    // After SourceEnded: where the source ended, as "M:SS".
+    const std::string& source_ended_clock() const { return m_source_ended_clock; }
     RingToneProblem problem() const { return m_problem; }
     const pelmo::Failure& failure() const { return m_failure; }
     const std::u16string& target() const { return m_target; }
@@ -143,6 +145,7 @@ private:
     std::function<void()> m_done_notice;
     std::function<void(const std::u16string&)> m_created_notice;
     ConversionResult m_result { ConversionResult::NothingToConvert };
+    std::string m_source_ended_clock;
     RingToneProblem m_problem { RingToneProblem::None };
     pelmo::Failure m_failure;
     bool m_cancelled { false };

@@ -159,6 +159,9 @@ std::pair<size_t, size_t> ControlEdit::selection() const
 void ControlEdit::set_selection(size_t anchor, size_t caret)
 {
     m_line.set_selection(anchor, caret);
+    // The platform's field holds its own selection.
+    if (is_native())
+        m_impl->set_selection(m_line.anchor(), m_line.caret());
     invalidate();
 }
 

@@ -69,7 +69,9 @@ void form_main(SkinBuilder& b, const Variant& v)
 {
     SkinSourceWriter& w = b.w;
     begin_section(w, v, "FormMain", v.width, v.height);
-    w.integer("StartPosition", 3);
+    // Centred in the work area: exactly it on the screens the variants are
+    // made for, and in its middle on a larger one.
+    w.integer("StartPosition", 1);
     w.picture("Background", b.art.solid(p::background));
     w.auto_control("frmCaption", "Auto.Button");
 
@@ -233,6 +235,7 @@ void panel_one_button(SkinBuilder& b, const Variant& v, const Styles& s)
     b.soft_key("Cancel", "skin_Cancel");
     b.soft_key("Start", "skin_Start");
     b.soft_key("Finish", "skin_Finish");
+    b.soft_key("RedoStart", "skin_RedoStart");
     Rect text, round;
     place_text_and_button(v, v.big, text, round);
     b.label("frmTextRingtone", text, s.instruction, {}, "", Anchor::Stretch, Anchor::Near);
@@ -264,6 +267,7 @@ void panel_exact(SkinBuilder& b, const Variant& v, const Styles& s)
     begin_section(w, v, "panelExact", v.width, v.marking_height);
     b.soft_key("Cancel", "skin_Cancel");
     b.soft_key("Confirm", "skin_Confirm");
+    b.soft_key("RedoStart", "skin_RedoStart");
 
     // The confirm button in the middle of a row, a nudge arrow either side.
     const int c = v.confirm, n = v.nudge, h = v.marking_height;
@@ -319,23 +323,20 @@ void icon_button(SkinBuilder& b, const Variant& v, const std::string& name, cons
     SkinSourceWriter& w = b.w;
     w.begin_control(name);
     w.integer("TabOrder", tab_order);
-    if (v.phone()) {
-        // The soft keys carry the command; nothing on the screen.
-        w.point("Size", 0, 0);
-    } else {
-        b.geometry(r, Anchor::Stretch, Anchor::Near);
-        b.looks(button_looks(b.art.icon_button(icon, r.h, accent), v.button_font,
-            accent ? p::on_accent : p::text, accent ? p::on_accent : p::text));
-        b.alignment(HAlign::Left, VAlign::Centre);
-        w.point("BorderMin", r.h - 2, 0);
-        w.point("BorderMax", 6, 0);
-    }
+    // On the phones too: on the screen, reached with the keypad.
+    b.geometry(r, Anchor::Stretch, Anchor::Near);
+    b.looks(button_looks(b.art.icon_button(icon, r.h, accent), v.button_font, accent ? p::on_accent : p::text,
+        accent ? p::on_accent : p::text));
+    b.alignment(HAlign::Left, VAlign::Centre);
+    w.point("BorderMin", r.h - 2, 0);
+    w.point("BorderMax", 6, 0);
     w.string("Text", text_key);
+    drawn_everywhere(w, v);
     w.end();
 }
 
 // A check box drawn as an icon button: `icon` unticked, `checked_icon`
-// with an accent rim when ticked. `cell`: as in Art::icon_button.
+// in the accent colour when ticked. `cell`: as in Art::icon_button.
 void icon_check_box(SkinBuilder& b, const Variant& v, const std::string& name, const Rect& r, Icon icon,
     Icon checked_icon, int cell, const std::string& text_key, const std::string& checked_text_key,
     int tab_order)
@@ -363,12 +364,15 @@ void panel_save(SkinBuilder& b, const Variant& v, const Styles& s)
     SkinSourceWriter& w = b.w;
     begin_section(w, v, "panelSave", v.width, v.height);
     b.soft_key("Cancel", "skin_Cancel");
+    b.soft_key("RedoFinish", "skin_RedoFinish");
 
     const int bh = 40, gap = 6;
     // Where the two check boxes share a row, their icons sit in narrow
     // cells so that the texts keep their room.
     int cell = 0;
     Rect hint, play, fade, save, assign, exit;
+    std::string hint_key = "skin_SaveHint";
+    TextStyle hint_style = s.hint;
     if (v.id == "landscape") {
         // The note and the fade-out box at the left, as in the other
         // stages; the four buttons stacked at the right.
@@ -380,40 +384,50 @@ void panel_save(SkinBuilder& b, const Variant& v, const Styles& s)
         fade = { 8, exit.y, right - 8 - 8, bh };
         hint = { 12, 8, right - 12 - 10, fade.y - gap - 8 };
     } else if (v.id == "square") {
-        // No room for the note: the two boxes side by side, then the three
-        // buttons, fill the height.
-        const int top = (v.height - 4 * bh - 3 * gap) / 2, half = (v.width - 16 - gap) / 2;
+        // One small line for the note (blank until a save names its file),
+        // then the two boxes side by side and the three buttons, closer
+        // together than elsewhere, fill the height.
+        const int tight = 3, half = (v.width - 16 - tight) / 2;
+        hint = { 12, 1, v.width - 24, v.height - 4 * bh - 3 * tight - 2 };
+        hint_key.clear();
+        const int top = hint.bottom() + 1;
         cell = 28;
         play = { 8, top, half, bh };
         fade = { v.width - 8 - half, top, half, bh };
-        save = { 8, play.bottom() + gap, v.width - 16, bh };
-        assign = { 8, save.bottom() + gap, v.width - 16, bh };
-        exit = { 8, assign.bottom() + gap, v.width - 16, bh };
-    } else {
-        // Portrait and the phones: the note, then the two boxes, and on a
-        // Pocket PC the three buttons along the bottom. The Pocket PC's
-        // boxes share a row above the buttons; the phones, which leave
-        // the buttons to the soft keys, stack them.
-        const bool narrow = v.width < 200;
-        const int margin = narrow ? 6 : 8;
-        hint = { margin + 4, v.phone() ? 14 : 10, v.width - 2 * margin - 8, narrow ? 62 : 48 };
-        const int row = hint.bottom() + (v.phone() && !narrow ? 16 : 10);
-        if (v.phone()) {
-            play = { margin, row, v.width - 2 * margin, bh };
-            fade = { margin, play.bottom() + gap, v.width - 2 * margin, bh };
-        } else {
-            const int half = (v.width - 2 * margin - gap) / 2;
-            cell = 28;
-            play = { margin, row, half, bh };
-            fade = { v.width - margin - half, row, half, bh };
-            exit = { 8, v.height - 8 - bh, v.width - 16, bh };
-            assign = { 8, exit.y - gap - bh, v.width - 16, bh };
-            save = { 8, assign.y - gap - bh, v.width - 16, bh };
+        save = { 8, play.bottom() + tight, v.width - 16, bh };
+        assign = { 8, save.bottom() + tight, v.width - 16, bh };
+        exit = { 8, assign.bottom() + tight, v.width - 16, bh };
+    } else if (v.width < 200) {
+        // The small phone: no room for the note; the five stacked, lower
+        // (no pen presses them, the keypad does).
+        const int low = 30, small_gap = 4, margin = 6;
+        int y = (v.height - 5 * low - 4 * small_gap) / 2;
+        for (Rect* r : { &play, &fade, &save, &assign, &exit }) {
+            *r = { margin, y, v.width - 2 * margin, low };
+            y += low + small_gap;
         }
+    } else {
+        // Portrait and the larger phone: the note, the two boxes sharing a
+        // row, and the three buttons along the bottom.
+        const int margin = 8;
+        hint = { margin + 4, 10, v.width - 2 * margin - 8, 48 };
+        const int row = hint.bottom() + 10;
+        // The two boxes' texts keep their margin in every language.
+        const int pair_gap = 4, half = (v.width - 2 * margin - pair_gap) / 2;
+        cell = 28;
+        play = { margin, row, half, bh };
+        fade = { v.width - margin - half, row, half, bh };
+        exit = { 8, v.height - 8 - bh, v.width - 16, bh };
+        assign = { 8, exit.y - gap - bh, v.width - 16, bh };
+        save = { 8, assign.y - gap - bh, v.width - 16, bh };
     }
     if (hint.w > 0) {
         w.auto_control("frmSaveHint", "Auto.Frame");
-        b.label("frmSaveHint", hint, s.hint, {}, "skin_SaveHint", Anchor::Stretch, Anchor::Near);
+        if (hint_key.empty()) {
+            hint_style.font = v.small_font;
+            hint_style.wrap = false;
+        }
+        b.label("frmSaveHint", hint, hint_style, {}, hint_key, Anchor::Stretch, Anchor::Near);
     }
     // The fade-out box is optional: listed with a kind pelmo does not make,
     // the program makes it itself, and a skin without it still loads.
@@ -422,10 +436,10 @@ void panel_save(SkinBuilder& b, const Variant& v, const Styles& s)
     // The keys go down the controls as they stand, from the play button
     // (without tab orders the focus began on Exit, where Enter ends the
     // program).
-    // The play check box: play icon, or stop icon with an accent rim while
+    // The play check box: play icon, or an accent stop icon while
     // the selection plays.
     icon_check_box(b, v, "chkPlay", play, Icon::Play, Icon::Stop, cell, "skin_Play", "skin_Stop", 1);
-    // The fade-out box: an empty square, or a ticked one with an accent rim.
+    // The fade-out box: an empty square, or an accent ticked one.
     icon_check_box(b, v, "chkFadeOut", fade, Icon::Box, Icon::TickedBox, cell, "skin_FadeOut", "", 2);
     icon_button(b, v, "btnSave", save, Icon::Save, true, "skin_Save", 3);
     icon_button(b, v, "btnAssign", assign, Icon::Assign, false, "skin_Assign", 4);
@@ -435,9 +449,12 @@ void panel_save(SkinBuilder& b, const Variant& v, const Styles& s)
 
 // ---- Dialogs ----
 
+// Five lines of message: "cannot be played" names every format it reads.
+constexpr int report_lines_small = 76, report_lines = 84;
+
 void form_report(SkinBuilder& b, const Variant& v)
 {
-    const int message_h = v.width < 200 ? 64 : 68, bh = 40, pad = v.card_padding;
+    const int message_h = v.width < 200 ? report_lines_small : report_lines, bh = 40, pad = v.card_padding;
     const int height = pad + message_h + (v.phone() ? 0 : 12 + bh) + pad;
     Card card = begin_card_form(b, "FormReport", v, height, false, "skin_ProgramName");
     menu_main(b);
@@ -503,7 +520,9 @@ void form_save(SkinBuilder& b, const Variant& v)
     w.end();
 
     Rect row = card.take(bh, 0);
-    const int half = (row.w - 8) / 2;
+    // Close together, so that "Save" and "Cancel" keep their margin in
+    // every language.
+    const int half = (row.w - 4) / 2;
     card_button(b, v, "btnOk", { row.x, row.y, half, bh }, true, "skin_Save", "BUTTON_YES");
     card_button(b, v, "btnCancel", { row.right() - half, row.y, half, bh }, false, "skin_Cancel",
         "BUTTON_CANCEL");

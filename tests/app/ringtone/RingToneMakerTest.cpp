@@ -50,6 +50,7 @@ public:
     bool cancel_save_dialog { false };
     bool answer_yes { false };
     std::function<void(RingToneJob&)> while_converting;
+    std::function<void()> before_converting;
 
     std::vector<std::u16string> reports;
     std::vector<std::u16string> texts; // composed messages
@@ -62,8 +63,15 @@ public:
         prompt = p;
         proposed = d;
         folder = f;
-        if (cancel_save_dialog || !accept_ring_name(f, typed, *this))
+        if (cancel_save_dialog)
             return {};
+        // As the dialog does: a refused name is reported; this user then
+        // gives up.
+        const NameProblem problem = check_ring_name(f, typed);
+        if (problem != NameProblem::None) {
+            report(name_problem_key(problem));
+            return {};
+        }
         return typed;
     }
     void report(std::u16string_view key) override { reports.emplace_back(key); }
@@ -76,6 +84,8 @@ public:
     void run_conversion(RingToneJob& job) override
     {
         ++conversions;
+        if (before_converting)
+            before_converting();
         job.start();
         if (while_converting)
             while_converting(job);
@@ -283,6 +293,27 @@ TEST_F(MakerTest, AFailedConversionIsReportedAndLeavesNoFileAndTheOldOneWhole)
     EXPECT_EQ(replacing.reports, std::vector<std::u16string> { u"Can't_make_ringtone" });
     EXPECT_EQ(read_file(rings / "kept.mp3"), "the old ring tone");
     EXPECT_EQ(ring_files(), std::vector<std::string> { "kept.mp3" });
+}
+
+TEST_F(MakerTest, ASourceThatShrinksBeforeTheRangeEndsIsReportedAndLeavesNoFile)
+{
+    // Cut to a third once the job has opened it, before it starts: the
+    // passes meet the shorter file (an MP3's reader finds it by a short
+    // read, a WAV's by its length).
+    for (Format format : { Format::Mp3, Format::Pcm }) {
+        const std::string shared = tonaro::testing::make_audio(format, 6.0,
+            format == Format::Mp3 ? "Shrinking.mp3" : "Shrinking.wav");
+        ASSERT_FALSE(shared.empty());
+        // A copy of its own: the shared fixture stays whole.
+        const std::string source = (m_folder.path() / fs::path(shared).filename()).string();
+        fs::copy_file(shared, source, fs::copy_options::overwrite_existing);
+        ScriptedUser user;
+        user.typed = u"short";
+        user.before_converting = [&] { fs::resize_file(source, fs::file_size(source) / 3); };
+        EXPECT_EQ(make_ringtone(request(source, 0.5, 5.5), user), u"");
+        EXPECT_EQ(user.texts, std::vector<std::u16string> { u"<Source_ended>" });
+        EXPECT_EQ(ring_files(), std::vector<std::string> {});
+    }
 }
 
 TEST_F(MakerTest, CancellingInEitherPassLeavesNoFileAndKeepsAnOldOne)

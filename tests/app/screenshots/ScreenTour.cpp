@@ -3,6 +3,7 @@
 #include "pelmo/platform/window/Input.h"
 #include "pelmo/platform/window/Window.h"
 #include "pelmo/system/Text.h"
+#include "pelmo/ui/ControlEdit.h"
 #include "pelmo/ui/ControlProgress.h"
 #include "tests/audio/support/WaveformFixtures.h"
 #include "tests/support/Utf16Bytes.h"
@@ -104,21 +105,23 @@ void wait_waveform(Session& s)
 // key on a smartphone.
 void open_save_dialog(Session& s)
 {
-    if (smartphone())
-        choose_from_menu(s, u"btnSave");
-    else
-        s.tap(*s.ui([&] { return &s.form().save_panel().save; }));
+    s.tap(*s.ui([&] { return &s.form().save_panel().save; }));
     ASSERT_TRUE(wait_form(s, u"FormSave"));
 }
 
-// Over the proposed name, which a Pocket PC selects and a smartphone does
-// not.
+// Over the proposed name (or what is left of a refused one), whatever part
+// of it is selected.
 void type_name(Session& s, std::u16string_view name)
 {
+    const size_t length = s.ui([] {
+        auto* edit = dynamic_cast<pelmo::ControlEdit*>(pelmo::Form::current()->find_child(u"edtName"));
+        return edit ? edit->text().size() : size_t(40);
+    });
     s.key(VK_END);
-    for (int i = 0; i < 40; ++i)
+    for (size_t i = 0; i < length; ++i)
         s.key(VK_BACK);
-    s.type(name);
+    if (!name.empty())
+        s.type(name);
 }
 
 void back_to_main(Session& s, uint32_t key)
@@ -157,19 +160,11 @@ void tour_steps(Session& s, Camera& camera, Tour tour)
     s.key(VK_ESCAPE);
     ASSERT_TRUE(wait_form(s, u"FormMain"));
 
-    // A file that is no audio: the message box.
+    // A file that is no audio: the report says so.
     choose_file(s, u"Broken.mp3");
-    s.wait(
-        [] {
-            const auto windows = top_level_windows();
-            return std::any_of(windows.begin(), windows.end(), [](WindowHandle w) {
-                return get_window_text(w) == u"Tonaro" && pelmo::Form::current()
-                    && w != pelmo::Form::current()->window() && is_window_visible(w);
-            });
-        },
-        5);
+    ASSERT_TRUE(wait_form(s, u"FormReport", 5));
     camera.shoot("13-not-audio");
-    s.key(VK_RETURN);
+    back_to_main(s, phone ? VK_F1 : VK_RETURN); // its OK: the left soft key on a smartphone
     ASSERT_TRUE(s.wait_stage(Stage::File));
 
     // Listening, and the start by ear.
@@ -207,6 +202,12 @@ void tour_steps(Session& s, Camera& camera, Tour tour)
     s.wait([&] { return s.form().position_bar().to() > 0.5; }, 5);
     wait_waveform(s);
     camera.shoot("4-finish");
+    // Its menu: the step back to the start.
+    s.soft_right();
+    camera.shoot("15-finish-menu");
+    s.key(VK_ESCAPE);
+    ASSERT_TRUE(wait_form(s, u"FormMain"));
+    ASSERT_EQ(s.ui([&] { return s.form().stage(); }), Stage::Finish);
     s.soft_left(); // "Finish"
     ASSERT_TRUE(s.wait_stage(Stage::ExactFinish));
     s.key(VK_LEFT);
@@ -215,6 +216,15 @@ void tour_steps(Session& s, Camera& camera, Tour tour)
     s.key(VK_RETURN);
     ASSERT_TRUE(s.wait_stage(Stage::Save));
     camera.shoot("6-save");
+    // Fade out ticked with Space, the focus on Save: the tick and the focus
+    // ring side by side. Then the tick comes off again.
+    s.key(VK_TAB);
+    s.key(VK_SPACE);
+    s.key(VK_TAB);
+    camera.shoot("6-save-ticked");
+    for (int i = 0; i < 4; ++i)
+        s.key(VK_TAB);
+    s.key(VK_SPACE);
 
     // The name, then the conversion, cancelled half way.
     open_save_dialog(s);
@@ -255,9 +265,37 @@ void tour_steps(Session& s, Camera& camera, Tour tour)
     s.key(VK_RETURN);
     ASSERT_TRUE(wait_form(s, u"FormReport"));
     camera.shoot("9-report");
-    back_to_main(s, phone ? VK_F1 : VK_RETURN); // its OK: the left soft key on a smartphone
+    // Its OK (the left soft key on a smartphone) leaves the name to mend,
+    // the "?" selected.
+    s.key(phone ? VK_F1 : VK_RETURN);
+    ASSERT_TRUE(wait_form(s, u"FormSave"));
+    camera.shoot("9-report-mend");
+    // A name too long for the folder: the report names the limit.
+    type_name(s, std::u16string(250, u'n'));
+    s.key(VK_RETURN);
+    ASSERT_TRUE(wait_form(s, u"FormReport"));
+    camera.shoot("9-report-long");
+    s.key(VK_RETURN);
+    ASSERT_TRUE(wait_form(s, u"FormSave"));
+    type_name(s, u"");
+    back_to_main(s, VK_ESCAPE);
     // The save stage again, after the pen has been on its button.
     camera.shoot("6-save-after");
+
+    // Leaving a selection never saved: the question, answered no.
+    s.key(VK_ESCAPE);
+    ASSERT_TRUE(wait_form(s, u"FormYesNo"));
+    camera.shoot("14-discard");
+    back_to_main(s, VK_ESCAPE);
+    // Saved: the stage says where it went.
+    open_save_dialog(s);
+    if (::testing::Test::HasFatalFailure())
+        return;
+    type_name(s, u"Evening");
+    s.key(VK_RETURN);
+    ASSERT_TRUE(s.wait(
+        [&] { return pelmo::Form::current() == &s.form() && s.form().save_panel().shows_saved(); }, 120));
+    camera.shoot("6-save-saved");
 
     // About, last, from the file stage's menu (languages, formats, Help,
     // About, Exit).
@@ -321,7 +359,7 @@ std::vector<std::filesystem::path> run_screen_tour(const ScreenVariant& variant,
         // A ring tone the question asks about, where each edition saves.
         for (const char* rings : { "music/Rings/kept.mp3", "docs/kept.mp3" })
             folder.write(rings, "an older ring tone");
-        // Not audio at all: the program says so in a message box.
+        // Not audio at all: the program says so.
         folder.write("music/Broken.mp3", std::string(4096, 'x'));
         std::filesystem::create_directories(folder.path() / "music" / "Podcasts");
         std::filesystem::create_directories(folder.path() / "music" / "Recordings");
