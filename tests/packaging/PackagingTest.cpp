@@ -31,8 +31,8 @@ const std::string build_dir = TONARO_BUILD_DIR_AT_BUILD;
 const std::string app_id = TONARO_APP_ID;
 
 #define SKIP_WITHOUT(tool)                                                                                   \
-    if (find_program(tool).empty())                                                                          \
-    GTEST_SKIP() << tool << " is not installed (scripts/install-deps installs it)"
+    if (find_program((tool)).empty())                                                                        \
+    GTEST_SKIP() << (tool) << " is not installed (scripts/install-deps installs it)"
 
 std::string read_text(const fs::path& path)
 {
