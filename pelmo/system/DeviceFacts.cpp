@@ -3,6 +3,7 @@
 #include "pelmo/system/Log.h"
 #include "pelmo/system/Text.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
@@ -21,6 +22,7 @@ std::string environment(const char* name, const char* fallback)
 
 // A size set at run time, packed as width << 16 | height; 0 for none.
 std::atomic<uint32_t> g_screen_override { 0 };
+std::atomic<int> g_pixel_zoom { 1 };
 
 }
 
@@ -40,6 +42,8 @@ ScreenSize screen_size()
     if (uint32_t packed = g_screen_override.load())
         return { int(packed >> 16), int(packed & 0xFFFF) };
     std::string text = environment("TONARO_SCREEN", "480x640");
+    if (text == "auto")
+        return { 480, 640 }; // until the screen has seen the display
     int width = 0, height = 0;
     char trailing = 0;
     if (std::sscanf(text.c_str(), "%dx%d%c", &width, &height, &trailing) != 2 || width < 64 || height < 64
@@ -58,6 +62,28 @@ int screen_zoom()
     int zoom = std::atoi(environment("TONARO_ZOOM", "1").c_str());
     return zoom >= 1 && zoom <= 8 ? zoom : 1;
 }
+
+ScreenRequest screen_request()
+{
+    const std::string text = environment("TONARO_SCREEN", "");
+    return text.empty() ? ScreenRequest::Unset : text == "auto" ? ScreenRequest::Auto : ScreenRequest::Given;
+}
+
+bool is_phone_sized(ScreenSize usable_area)
+{
+    return usable_area.width > 0 && usable_area.height > usable_area.width && usable_area.width <= 1080;
+}
+
+int screen_pixel_scale(int width, int height)
+{
+    if (width < 480)
+        return 1;
+    return std::clamp(std::min(width, height) / 360, 2, 4);
+}
+
+int pixel_zoom() { return g_pixel_zoom.load(); }
+
+void set_pixel_zoom(int zoom) { g_pixel_zoom.store(std::clamp(zoom, 1, 8)); }
 
 WorkArea default_work_area_for_edition(bool smartphone, int width, int height)
 {
@@ -84,13 +110,19 @@ WorkArea default_work_area_for_edition(bool smartphone, int width, int height)
             top = 0;
         }
     } else {
-        top = width < 480 ? 26 : 52;
+        top = 26 * screen_pixel_scale(width, height);
     }
     return { 0, top, width, height - 2 * top };
 }
 
 WorkArea default_work_area(int width, int height)
 {
+    // A zoomed screen is the unzoomed one drawn at more pixels.
+    const int zoom = pixel_zoom();
+    if (zoom > 1 && width % zoom == 0 && height % zoom == 0) {
+        WorkArea area = default_work_area_for_edition(is_smartphone(), width / zoom, height / zoom);
+        return { area.x * zoom, area.y * zoom, area.width * zoom, area.height * zoom };
+    }
     return default_work_area_for_edition(is_smartphone(), width, height);
 }
 

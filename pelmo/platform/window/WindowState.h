@@ -79,6 +79,9 @@ Rect screen_rect(WindowHandle window);
 // The SDL event type that only wakes the user-interface thread.
 uint32_t wake_event_type();
 int screen_zoom_factor();
+// The desktop window took a new size (the user, or the display's rotation):
+// the screen takes it too and picks the nearest layout.
+void window_resized(Size window_size);
 // Turns one SDL event into posted messages (the input layer).
 void handle_sdl_event(const SDL_Event& event);
 

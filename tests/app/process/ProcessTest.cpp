@@ -23,6 +23,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "pelmo/skin/PngDecoder.h"
 #include "pelmo/system/Paths.h"
 #include "pelmo/system/Text.h"
 
@@ -210,6 +211,39 @@ TEST(Process, ItRunsAsAWaylandClientShowingItsScreenAndTakingKeys)
     const std::string song
         = pelmo::to_utf8(pelmo::device_path((program.folder() / "music" / "b.wav").string()));
     EXPECT_TRUE(program.wait_log("Marking::begin_marking " + song));
+    kill(pid, SIGTERM);
+    EXPECT_EQ(InstalledProgram::wait_exit(pid), 0);
+}
+
+// On a phone-sized display (upright, at most 1080 pixels across) the screen
+// is the display's own: full screen at 720 x 1440, its tall layout at scale
+// 2, not a 480 x 640 screen enlarged. F12 saves what the window shows.
+TEST(Process, OnAPhoneSizedDisplayTheScreenFillsItWithTheTallLayoutAtScaleTwo)
+{
+    InstalledProgram program(false);
+    fs::copy_file(make_audio(Format::Pcm, 1.0, "phone.wav"), program.folder() / "music" / "a.wav");
+    std::string why_not;
+    const auto x = XServer::start(720, 1440, why_not);
+    ASSERT_TRUE(x) << why_not;
+    program.set_variable("DISPLAY", x->display());
+    const pid_t pid = program.start({}, "phone", program.folder());
+    ASSERT_TRUE(program.wait_log("Screen: 720x1440 zoom 1 sharp zoom 1 full screen driver x11"));
+    ASSERT_TRUE(program.wait_log("Skin: scale 2 for 720x1440"));
+    ASSERT_TRUE(program.wait_log("Screen: first frame shown"));
+    ASSERT_TRUE(program.wait_log("Form::do_modal: 2"));
+    EXPECT_TRUE(x->xdotool({ "key", "F12" }));
+    ASSERT_TRUE(program.wait_log("Screen: saved "));
+    fs::path shot;
+    for (const auto& entry : fs::directory_iterator(program.folder()))
+        if (entry.path().extension() == ".png")
+            shot = entry.path();
+    ASSERT_FALSE(shot.empty());
+    const std::string png = read_file(shot);
+    const auto image = pelmo::decode_png(reinterpret_cast<const uint8_t*>(png.data()), png.size());
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->width, 720);
+    EXPECT_EQ(image->height, 1440);
+    EXPECT_TRUE(program.wait_log("Screen: desktop window 720x1440"));
     kill(pid, SIGTERM);
     EXPECT_EQ(InstalledProgram::wait_exit(pid), 0);
 }
