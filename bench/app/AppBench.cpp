@@ -11,8 +11,12 @@
 //   idle      CPU in the file stage (target < 0.5 % of a core) and while a
 //             file plays (target < 3 %)
 //   browse    a folder of 5,000 files to the painted list (target <= 100 ms)
+//   phone     cold start at 720 x 1440 (the tall layout at scale 2) against
+//             the same at 480 x 640, runs taken in turns (target: within
+//             1.15 times)
 //
-// Usage: bench_app [start|select|convert|idle|browse ...] (all by default).
+// Usage: bench_app [start|select|convert|idle|browse|phone ...] (all by
+// default).
 
 #include "app/forms/FormMain.h"
 #include "app/program/ProgramEntry.h"
@@ -228,6 +232,34 @@ void bench_start()
         median(times), times.empty() ? 0 : times.front(), median(cpu));
 }
 
+// The first painted frame after the spawn, in ms, of each of `runs` cold
+// starts on each screen, taken in turns so that a busy machine weighs on
+// both alike.
+std::vector<std::vector<double>> cold_starts(const std::vector<std::string>& screens, int runs)
+{
+    std::vector<std::vector<double>> times(screens.size());
+    for (int run = 0; run < runs; ++run) {
+        for (size_t i = 0; i < screens.size(); ++i) {
+            ::setenv("TONARO_SCREEN", screens[i].c_str(), 1);
+            const int64_t spawned = now_ns();
+            const long long painted = std::atoll(run_script({ "child-start" }).c_str());
+            if (painted > 0)
+                times[i].push_back((painted - spawned) / 1e6);
+        }
+    }
+    ::unsetenv("TONARO_SCREEN");
+    return times;
+}
+
+void bench_phone()
+{
+    std::vector<std::vector<double>> times = cold_starts({ "480x640", "720x1440" }, 11);
+    const double handheld = median(times[0]), phone = median(times[1]);
+    std::printf("phone: cold start to the first painted frame at 720x1440 median %.1f ms, at 480x640 "
+                "median %.1f ms: ratio %.3f (target <= 1.15)\n",
+        phone, handheld, handheld > 0 ? phone / handheld : 0.0);
+}
+
 void bench_select()
 {
     fs::copy_file(make_audio(Format::Pcm, 10.0, "bench.ten.wav"), bench_folder() / "music" / "ten.wav",
@@ -308,5 +340,5 @@ int main(int argc, char** argv)
             { "child-browse", child_browse } },
         [] { prepare_program_folder(bench_folder()); },
         { { "start", bench_start }, { "select", bench_select }, { "convert", bench_convert },
-            { "idle", bench_idle }, { "browse", bench_browse } });
+            { "idle", bench_idle }, { "browse", bench_browse }, { "phone", bench_phone } });
 }

@@ -71,6 +71,9 @@ WindowState* find(WindowHandle window);
 WindowHandle top_level_of(WindowHandle window);
 // Whether the window and all its parents are visible.
 bool really_visible(WindowHandle window);
+// The window's surface at its size, made (white) when first drawn on: a
+// window never painted, such as a stage's hidden panel, holds no pixels.
+Bitmap& surface_of(WindowState& window);
 // Whether the window and every parent it is a child of are enabled.
 bool really_enabled(WindowHandle window);
 // The window's position on the screen.
