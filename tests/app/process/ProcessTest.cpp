@@ -247,3 +247,26 @@ TEST(Process, OnAPhoneSizedDisplayTheScreenFillsItWithTheTallLayoutAtScaleTwo)
     kill(pid, SIGTERM);
     EXPECT_EQ(InstalledProgram::wait_exit(pid), 0);
 }
+
+// On a desktop the window keeps its size until the user gives it another:
+// the screen then takes the window's size and the skin the nearest layout,
+// as a rotation by F9 does (640 x 480 is the landscape layout at scale 2).
+TEST(Process, AResizedWindowTakesTheNearestLayout)
+{
+    InstalledProgram program(false);
+    fs::copy_file(make_audio(Format::Pcm, 1.0, "resize.wav"), program.folder() / "music" / "a.wav");
+    std::string why_not;
+    const auto x = XServer::start(1024, 900, why_not);
+    ASSERT_TRUE(x) << why_not;
+    program.set_variable("DISPLAY", x->display());
+    const pid_t pid = program.start({}, "resize");
+    ASSERT_TRUE(program.wait_log("Screen: 480x640 zoom 1 sharp zoom 1 driver x11"));
+    ASSERT_TRUE(program.wait_log("Screen: desktop window 480x640"));
+    ASSERT_TRUE(program.wait_log("Form::do_modal: 2"));
+    EXPECT_TRUE(x->xdotool({ "search", "--sync", "--name", "^Tonaro$", "windowsize", "640", "480" }));
+    EXPECT_TRUE(program.wait_log("Screen: the window is now 640x480"));
+    EXPECT_TRUE(program.wait_log("Screen: now 640x480"));
+    EXPECT_TRUE(program.wait_log("Skin: scale 2 for 640x480"));
+    kill(pid, SIGTERM);
+    EXPECT_EQ(InstalledProgram::wait_exit(pid), 0);
+}
