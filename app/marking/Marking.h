@@ -16,7 +16,7 @@
 #include "app/marking/Stage.h"
 #include "audio/FadeFilter.h"
 #include "audio/MediaFile.h"
-#include "audio/PlayerPCM.h"
+#include "playback/WaveOutPlayer.h"
 
 #include <cstdint>
 #include <memory>
@@ -112,7 +112,7 @@ private:
     // the fade filter from the media) goes first.
     std::unique_ptr<MediaFile> m_media;
     FadeFilter m_fade;
-    PlayerPCM m_player;
+    WaveOutPlayer m_player;
 };
 
 }

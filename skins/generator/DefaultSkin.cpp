@@ -319,23 +319,20 @@ void icon_button(SkinBuilder& b, const Variant& v, const std::string& name, cons
     SkinSourceWriter& w = b.w;
     w.begin_control(name);
     w.integer("TabOrder", tab_order);
-    if (v.phone()) {
-        // The soft keys carry the command; nothing on the screen.
-        w.point("Size", 0, 0);
-    } else {
-        b.geometry(r, Anchor::Stretch, Anchor::Near);
-        b.looks(button_looks(b.art.icon_button(icon, r.h, accent), v.button_font,
-            accent ? p::on_accent : p::text, accent ? p::on_accent : p::text));
-        b.alignment(HAlign::Left, VAlign::Centre);
-        w.point("BorderMin", r.h - 2, 0);
-        w.point("BorderMax", 6, 0);
-    }
+    // On the phones too: on the screen, reached with the keypad.
+    b.geometry(r, Anchor::Stretch, Anchor::Near);
+    b.looks(button_looks(b.art.icon_button(icon, r.h, accent), v.button_font, accent ? p::on_accent : p::text,
+        accent ? p::on_accent : p::text));
+    b.alignment(HAlign::Left, VAlign::Centre);
+    w.point("BorderMin", r.h - 2, 0);
+    w.point("BorderMax", 6, 0);
     w.string("Text", text_key);
+    drawn_everywhere(w, v);
     w.end();
 }
 
 // A check box drawn as an icon button: `icon` unticked, `checked_icon`
-// with an accent rim when ticked. `cell`: as in Art::icon_button.
+// in the accent colour when ticked. `cell`: as in Art::icon_button.
 void icon_check_box(SkinBuilder& b, const Variant& v, const std::string& name, const Rect& r, Icon icon,
     Icon checked_icon, int cell, const std::string& text_key, const std::string& checked_text_key,
     int tab_order)
@@ -389,27 +386,28 @@ void panel_save(SkinBuilder& b, const Variant& v, const Styles& s)
         save = { 8, play.bottom() + gap, v.width - 16, bh };
         assign = { 8, save.bottom() + gap, v.width - 16, bh };
         exit = { 8, assign.bottom() + gap, v.width - 16, bh };
-    } else {
-        // Portrait and the phones: the note, then the two boxes, and on a
-        // Pocket PC the three buttons along the bottom. The Pocket PC's
-        // boxes share a row above the buttons; the phones, which leave
-        // the buttons to the soft keys, stack them.
-        const bool narrow = v.width < 200;
-        const int margin = narrow ? 6 : 8;
-        hint = { margin + 4, v.phone() ? 14 : 10, v.width - 2 * margin - 8, narrow ? 62 : 48 };
-        const int row = hint.bottom() + (v.phone() && !narrow ? 16 : 10);
-        if (v.phone()) {
-            play = { margin, row, v.width - 2 * margin, bh };
-            fade = { margin, play.bottom() + gap, v.width - 2 * margin, bh };
-        } else {
-            const int half = (v.width - 2 * margin - gap) / 2;
-            cell = 28;
-            play = { margin, row, half, bh };
-            fade = { v.width - margin - half, row, half, bh };
-            exit = { 8, v.height - 8 - bh, v.width - 16, bh };
-            assign = { 8, exit.y - gap - bh, v.width - 16, bh };
-            save = { 8, assign.y - gap - bh, v.width - 16, bh };
+    } else if (v.width < 200) {
+        // The small phone: no room for the note; the five stacked, lower
+        // (no pen presses them, the keypad does).
+        const int low = 30, small_gap = 4, margin = 6;
+        int y = (v.height - 5 * low - 4 * small_gap) / 2;
+        for (Rect* r : { &play, &fade, &save, &assign, &exit }) {
+            *r = { margin, y, v.width - 2 * margin, low };
+            y += low + small_gap;
         }
+    } else {
+        // Portrait and the larger phone: the note, the two boxes sharing a
+        // row, and the three buttons along the bottom.
+        const int margin = 8;
+        hint = { margin + 4, 10, v.width - 2 * margin - 8, 48 };
+        const int row = hint.bottom() + 10;
+        const int half = (v.width - 2 * margin - gap) / 2;
+        cell = 28;
+        play = { margin, row, half, bh };
+        fade = { v.width - margin - half, row, half, bh };
+        exit = { 8, v.height - 8 - bh, v.width - 16, bh };
+        assign = { 8, exit.y - gap - bh, v.width - 16, bh };
+        save = { 8, assign.y - gap - bh, v.width - 16, bh };
     }
     if (hint.w > 0) {
         w.auto_control("frmSaveHint", "Auto.Frame");
@@ -422,10 +420,10 @@ void panel_save(SkinBuilder& b, const Variant& v, const Styles& s)
     // The keys go down the controls as they stand, from the play button
     // (without tab orders the focus began on Exit, where Enter ends the
     // program).
-    // The play check box: play icon, or stop icon with an accent rim while
+    // The play check box: play icon, or an accent stop icon while
     // the selection plays.
     icon_check_box(b, v, "chkPlay", play, Icon::Play, Icon::Stop, cell, "skin_Play", "skin_Stop", 1);
-    // The fade-out box: an empty square, or a ticked one with an accent rim.
+    // The fade-out box: an empty square, or an accent ticked one.
     icon_check_box(b, v, "chkFadeOut", fade, Icon::Box, Icon::TickedBox, cell, "skin_FadeOut", "", 2);
     icon_button(b, v, "btnSave", save, Icon::Save, true, "skin_Save", 3);
     icon_button(b, v, "btnAssign", assign, Icon::Assign, false, "skin_Assign", 4);

@@ -158,8 +158,8 @@ TEST(FadeOut, TheTickedBoxFadesTheRingTonesLastSecondAndIsRemembered)
     EXPECT_GT(rms(plain.samples, end - window, window), 0.8 * level);
 
     // A restart shows the box ticked; untick it by keys (the focus goes
-    // from the play box to it, then Enter), and the next start finds it
-    // unticked.
+    // from the play box to it, beside it on the right, then Enter), and the
+    // next start finds it unticked.
     run_program({}, [](Session& s) {
         EXPECT_TRUE(box_ticked(s));
         mark_range(s, u"Tune.wav", 0.2, 1.0);
@@ -167,7 +167,7 @@ TEST(FadeOut, TheTickedBoxFadesTheRingTonesLastSecondAndIsRemembered)
             return;
         EXPECT_TRUE(box_ticked(s));
         ASSERT_TRUE(s.ui([&] { return s.form().save_panel().play.is_focused(); }));
-        s.key(VK_DOWN);
+        s.key(VK_RIGHT);
         ASSERT_TRUE(s.ui([&] { return s.form().save_panel().fade_out_box()->is_focused(); }));
         s.key(VK_RETURN);
         EXPECT_TRUE(s.wait([&] { return !ticked_now(s.form()); }));
