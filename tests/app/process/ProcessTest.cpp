@@ -270,3 +270,24 @@ TEST(Process, AResizedWindowTakesTheNearestLayout)
     kill(pid, SIGTERM);
     EXPECT_EQ(InstalledProgram::wait_exit(pid), 0);
 }
+
+// The same on a phone's Wayland compositor: an output of 720 x 1440 is the
+// screen, full screen, at the tall layout's scale.
+TEST(Process, UnderWaylandAPhoneSizedOutputIsTheScreen)
+{
+    InstalledProgram program(false);
+    fs::copy_file(make_audio(Format::Pcm, 1.0, "phone.wav"), program.folder() / "music" / "a.wav");
+    std::string why_not;
+    const auto x = XServer::start(1024, 1600, why_not);
+    ASSERT_TRUE(x) << why_not;
+    const auto weston = WaylandCompositor::start(*x, 720, 1440, program.runtime(), why_not);
+    ASSERT_TRUE(weston) << why_not;
+    program.set_variable("SDL_VIDEODRIVER", "wayland");
+    program.set_variable("WAYLAND_DISPLAY", weston->socket());
+    const pid_t pid = program.start({}, "wayland-phone");
+    ASSERT_TRUE(program.wait_log("Screen: 720x1440 zoom 1 sharp zoom 1 full screen driver wayland"));
+    ASSERT_TRUE(program.wait_log("Skin: scale 2 for 720x1440"));
+    ASSERT_TRUE(program.wait_log("Screen: first frame shown"));
+    kill(pid, SIGTERM);
+    EXPECT_EQ(InstalledProgram::wait_exit(pid), 0);
+}
