@@ -217,8 +217,9 @@ TEST(Process, ItRunsAsAWaylandClientShowingItsScreenAndTakingKeys)
 
 // On a phone-sized display (upright, at most 1080 pixels across) the screen
 // is the display's own: full screen at 720 x 1440, its tall layout at scale
-// 2, not a 480 x 640 screen enlarged. F12 saves what the window shows.
-TEST(Process, OnAPhoneSizedDisplayTheScreenFillsItWithTheTallLayoutAtScaleTwo)
+// 2, not a 480 x 640 screen enlarged; turned, it follows. F12 saves what
+// the window shows.
+TEST(Process, OnAPhoneSizedDisplayTheScreenFillsItWithTheTallLayoutAtScaleTwoAndTurns)
 {
     InstalledProgram program(false);
     fs::copy_file(make_audio(Format::Pcm, 1.0, "phone.wav"), program.folder() / "music" / "a.wav");
@@ -244,6 +245,12 @@ TEST(Process, OnAPhoneSizedDisplayTheScreenFillsItWithTheTallLayoutAtScaleTwo)
     EXPECT_EQ(image->width, 720);
     EXPECT_EQ(image->height, 1440);
     EXPECT_TRUE(program.wait_log("Screen: desktop window 720x1440"));
+    // Turned, the compositor gives the full-screen window the display's new
+    // size (Xvfb cannot turn; the window is given it by hand): the screen
+    // follows with the landscape twin of the layout.
+    EXPECT_TRUE(x->xdotool({ "search", "--sync", "--name", "^Tonaro$", "windowsize", "1440", "720" }));
+    EXPECT_TRUE(program.wait_log("Screen: now 1440x720"));
+    EXPECT_TRUE(program.wait_log("Skin: scale 2 for 1440x720"));
     kill(pid, SIGTERM);
     EXPECT_EQ(InstalledProgram::wait_exit(pid), 0);
 }
