@@ -307,7 +307,9 @@ void present()
 std::optional<pelmo::ScreenSize> display_screen()
 {
     const pelmo::ScreenRequest request = pelmo::screen_request();
-    if (request == pelmo::ScreenRequest::Given)
+    // The phones' layouts are the Pocket PC edition's; the Smartphone
+    // edition keeps the screens its layouts are made for.
+    if (request == pelmo::ScreenRequest::Given || pelmo::is_smartphone())
         return std::nullopt;
     SDL_Rect usable {};
     if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w < 64 || usable.h < 64)

@@ -298,3 +298,21 @@ TEST(Process, UnderWaylandAPhoneSizedOutputIsTheScreen)
     kill(pid, SIGTERM);
     EXPECT_EQ(InstalledProgram::wait_exit(pid), 0);
 }
+
+// The phones' layouts are the Pocket PC edition's: the Smartphone edition
+// keeps its own screen on a phone-sized display and runs there.
+TEST(Process, TheSmartphoneEditionKeepsItsScreenOnAPhoneSizedDisplay)
+{
+    InstalledProgram program(false);
+    fs::copy_file(make_audio(Format::Pcm, 1.0, "phone.wav"), program.folder() / "music" / "a.wav");
+    std::string why_not;
+    const auto x = XServer::start(720, 1440, why_not);
+    ASSERT_TRUE(x) << why_not;
+    program.set_variable("DISPLAY", x->display());
+    program.set_variable("TONARO_EDITION", "smartphone");
+    const pid_t pid = program.start({}, "smartphone-on-phone");
+    ASSERT_TRUE(program.wait_log("Screen: 480x640 zoom 1 sharp zoom 1 driver x11"));
+    ASSERT_TRUE(program.wait_log("Form::do_modal: 2"));
+    kill(pid, SIGTERM);
+    EXPECT_EQ(InstalledProgram::wait_exit(pid), 0);
+}
