@@ -74,12 +74,12 @@ std::string usage_text()
            "Makes ring tones out of audio files: browse, listen, mark the start and the\n"
            "end by ear, and save a levelled mono MP3 ring tone.\n"
            "\n"
-           "  FILE       open this audio file at once (WAV, MP3, Ogg Vorbis, Musepack);\n"
-           "             when Tonaro already runs, it opens the file there\n"
+           "  FILE       open this audio file at once (MP3, WAV, Ogg Vorbis, Musepack,\n"
+           "             FLAC or Opus); when Tonaro already runs, it opens the file there\n"
            "  -h, --help show this text and end\n"
            "  --version  show the version and end\n"
            "\n"
-           "Environment: TONARO_SCREEN (480x640 or auto), TONARO_EDITION\n"
+           "Environment: TONARO_SCREEN (480x640 or auto; at least 176x220), TONARO_EDITION\n"
            "(pocketpc|smartphone), TONARO_ZOOM (1..8). The engine from the shell: tonaro-cli.\n";
 }
 

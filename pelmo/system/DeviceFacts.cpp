@@ -37,19 +37,70 @@ bool is_smartphone()
     return smartphone;
 }
 
-ScreenSize screen_size()
+namespace {
+
+// "WIDTHxHEIGHT" within 64 to 4096 each; none otherwise.
+bool parse_screen(const std::string& text, ScreenSize& size)
 {
-    if (uint32_t packed = g_screen_override.load())
-        return { int(packed >> 16), int(packed & 0xFFFF) };
-    std::string text = environment("TONARO_SCREEN", "480x640");
-    if (text == "auto")
-        return { 480, 640 }; // until the screen has seen the display
     int width = 0, height = 0;
     char trailing = 0;
     if (std::sscanf(text.c_str(), "%dx%d%c", &width, &height, &trailing) != 2 || width < 64 || height < 64
         || width > 4096 || height > 4096)
-        return { 480, 640 };
-    return { width, height };
+        return false;
+    size = { width, height };
+    return true;
+}
+
+bool parse_zoom(const std::string& text, int& zoom)
+{
+    int value = 0;
+    char trailing = 0;
+    if (std::sscanf(text.c_str(), "%d%c", &value, &trailing) != 1 || value < 1 || value > 8)
+        return false;
+    zoom = value;
+    return true;
+}
+
+}
+
+ScreenSize screen_size()
+{
+    if (uint32_t packed = g_screen_override.load())
+        return { int(packed >> 16), int(packed & 0xFFFF) };
+    ScreenSize size { 480, 640 };
+    parse_screen(environment("TONARO_SCREEN", "480x640"), size);
+    return size;
+}
+
+DeviceSettingsCheck check_device_settings()
+{
+    DeviceSettingsCheck check;
+    const std::string screen = environment("TONARO_SCREEN", "480x640");
+    ScreenSize size;
+    if (screen == "auto") {
+        // The display's own size, seen when the screen opens.
+    } else if (!parse_screen(screen, size)) {
+        check.warnings.push_back(
+            "TONARO_SCREEN=" + screen + " is not a screen size such as 480x640; 480x640 is used");
+    } else {
+        const ScreenSize s = smallest_screen;
+        const bool fits = (size.width >= s.width && size.height >= s.height)
+            || (size.width >= s.height && size.height >= s.width);
+        if (!fits)
+            check.refusal = "TONARO_SCREEN=" + screen
+                + " is smaller than the smallest screen Tonaro has a layout for (" + std::to_string(s.width)
+                + "x" + std::to_string(s.height) + ")";
+    }
+    const std::string zoom = environment("TONARO_ZOOM", "1");
+    int zoom_value = 1;
+    if (!parse_zoom(zoom, zoom_value))
+        check.warnings.push_back("TONARO_ZOOM=" + zoom + " is not a whole number from 1 to 8; 1 is used");
+    const std::string edition = environment("TONARO_EDITION", "pocketpc");
+    const std::u16string wide = from_utf8(edition.substr(0, 200));
+    if (!equals_ignoring_case(wide, u"pocketpc") && !equals_ignoring_case(wide, u"smartphone"))
+        check.warnings.push_back(
+            "TONARO_EDITION=" + edition + " is neither pocketpc nor smartphone; pocketpc is used");
+    return check;
 }
 
 void set_screen_size(ScreenSize size)
@@ -59,8 +110,9 @@ void set_screen_size(ScreenSize size)
 
 int screen_zoom()
 {
-    int zoom = std::atoi(environment("TONARO_ZOOM", "1").c_str());
-    return zoom >= 1 && zoom <= 8 ? zoom : 1;
+    int zoom = 1;
+    parse_zoom(environment("TONARO_ZOOM", "1"), zoom);
+    return zoom;
 }
 
 ScreenRequest screen_request()

@@ -2,6 +2,9 @@
 // Facts about the emulated device: its edition (TONARO_EDITION: "pocketpc",
 // the default, or "smartphone") and its screen (TONARO_SCREEN, "480x640").
 
+#include <string>
+#include <vector>
+
 namespace pelmo {
 
 struct WorkArea {
@@ -21,6 +24,17 @@ ScreenSize screen_size();
 void set_screen_size(ScreenSize size);
 // Window zoom of the emulated screen (TONARO_ZOOM, default 1).
 int screen_zoom();
+// What is wrong with the device settings of the environment, each said in
+// one line (without its line feed) for the user: a value that is no value
+// of its variable (its default is used), and a screen smaller than any
+// layout (`refusal`: the program cannot run on it).
+struct DeviceSettingsCheck {
+    std::vector<std::string> warnings;
+    std::string refusal;
+};
+DeviceSettingsCheck check_device_settings();
+// The smallest screen a layout is made for.
+inline constexpr ScreenSize smallest_screen { 176, 220 };
 
 // TONARO_SCREEN=auto asks for the display's own size; unset, the display
 // decides (auto on a phone-sized display, else 480 x 640).
@@ -37,6 +51,7 @@ int screen_pixel_scale(int screen_width, int screen_height);
 // sharp): the bars and the work area grow by it. 1 until set.
 int pixel_zoom();
 void set_pixel_zoom(int zoom);
+
 // The area a normal form may occupy, leaving room for the top and bottom bars.
 WorkArea default_work_area(int screen_width, int screen_height);
 WorkArea default_work_area_for_edition(bool smartphone, int screen_width, int screen_height);

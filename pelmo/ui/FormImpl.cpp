@@ -145,6 +145,9 @@ intptr_t FormImpl::window_proc(uint32_t message, uintptr_t wparam, intptr_t lpar
     case WM_LBUTTONDBLCLK:
         press(Button::Primary, point_from_lparam(lparam), true);
         break;
+    case WM_MOUSEWHEEL:
+        m_form.on_wheel(point_from_lparam(lparam), int(intptr_t(wparam)));
+        break;
     case WM_CAPTURECHANGED:
         on_capture_changed();
         break;

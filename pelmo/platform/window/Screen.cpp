@@ -1,7 +1,10 @@
 #include "pelmo/platform/window/Screen.h"
 
 #include <SDL.h>
+
 #include <SDL_image.h>
+#include <algorithm>
+#include <cmath>
 
 #include <atomic>
 #include <cstring>
@@ -22,13 +25,15 @@ namespace pelmo::platform {
 
 namespace {
 
-constexpr Color desktop_color = rgb(0, 0, 0);
+std::atomic<Color> g_desktop_color { rgb(0, 0, 0) };
 // The largest scale the skins have pictures for.
 constexpr int max_skin_scale = 4;
 // The default skin's palette: a shade darker than its background, so
 // the title bar frames the forms without competing with them.
 constexpr Color top_bar_color = rgb(0x0A, 0x0D, 0x10);
 constexpr Color top_bar_text = rgb(255, 255, 255);
+// The skin's raised surface (its buttons).
+constexpr Color ok_button_color = rgb(0x26, 0x30, 0x3A);
 
 // The user-interface thread's queue hook: input from SDL, paint messages
 // on demand, and (with a display) the wait inside SDL so that input and
@@ -225,6 +230,21 @@ void make_bar_fonts(ScreenState& s)
     s.key_font = create_font(key);
 }
 
+// A rectangle with its corners rounded by `radius`, row by row.
+void fill_rounded(DeviceContext& dc, const Rect& r, int radius, Color color)
+{
+    radius = std::min({ radius, r.width() / 2, r.height() / 2 });
+    for (int y = r.top; y < r.bottom; ++y) {
+        const int from_edge = std::min(y - r.top, r.bottom - 1 - y);
+        int inset = 0;
+        if (from_edge < radius) {
+            const double dy = radius - from_edge - 0.5;
+            inset = int(std::lround(radius - std::sqrt(std::max(0.0, double(radius) * radius - dy * dy))));
+        }
+        fill_rect(dc, { r.left + inset, y, r.right - inset, y + 1 }, color);
+    }
+}
+
 void draw_bars(DeviceContext& dc)
 {
     ScreenState& s = state();
@@ -248,10 +268,8 @@ void draw_bars(DeviceContext& dc)
     if (active && has_ok_button(active)) {
         Rect ok = ok_button_rect();
         title.right = ok.left - 4;
-        draw_line(dc, { ok.left, ok.top }, { ok.right, ok.top }, top_bar_text);
-        draw_line(dc, { ok.left, ok.bottom - 1 }, { ok.right, ok.bottom - 1 }, top_bar_text);
-        draw_line(dc, { ok.left, ok.top }, { ok.left, ok.bottom }, top_bar_text);
-        draw_line(dc, { ok.right - 1, ok.top }, { ok.right - 1, ok.bottom }, top_bar_text);
+        // A raised button with round corners, as the skin draws its own.
+        fill_rounded(dc, ok, ok.height() / 4, ok_button_color);
         draw_text_in(dc, s.title_font, top_bar_text, u"ok", ok, DT_CENTER);
     }
     if (active)
@@ -266,7 +284,7 @@ void compose()
     if (!s.dirty)
         return;
     s.dirty = false;
-    s.surface.fill(desktop_color);
+    s.surface.fill(g_desktop_color.load());
     DeviceContext dc(&s.surface);
     Rect whole = Rect::from_size({ 0, 0 }, s.size);
     auto& z = detail::windows().z_order;
@@ -375,7 +393,7 @@ bool open_screen()
         pelmo::set_screen_size(size);
     s.size = { size.width, size.height };
     s.work = pelmo::default_work_area(size.width, size.height);
-    s.surface.create(size.width, size.height, desktop_color);
+    s.surface.create(size.width, size.height, g_desktop_color.load());
     s.wake_event = SDL_RegisterEvents(1);
 
     SDL_StartTextInput();
@@ -459,6 +477,12 @@ void minimize_screen()
         SDL_MinimizeWindow(state().window);
 }
 
+void set_desktop_color(Color color)
+{
+    if (g_desktop_color.exchange(color) != color)
+        state().dirty = true;
+}
+
 bool save_screen_png(const std::string& host_path)
 {
     const Bitmap& bitmap = screen_surface();
@@ -506,7 +530,7 @@ void detail::resize_screen(Size size)
     ScreenState& s = state();
     s.size = size;
     s.work = pelmo::default_work_area(size.width, size.height);
-    s.surface.create(size.width, size.height, desktop_color);
+    s.surface.create(size.width, size.height, g_desktop_color.load());
     // The bars' fonts follow the bar height.
     if (s.title_font) {
         delete_font(s.title_font);

@@ -142,8 +142,12 @@ TEST(Settings, TheAboutFormComesFromTheDialogsSkin)
     run_program({}, [](Session& s) {
         choose_menu_entry(s, 3); // "About"
         ASSERT_TRUE(wait_form(s, u"FormAbout"));
+        // One version, the build's, in the title and in the body.
+        std::string version = version_text(); // "tonaro X.Y\n"
+        version = version.substr(7, version.size() - 8);
         EXPECT_EQ(s.ui([] { return get_window_text(pelmo::Form::current()->window()); }),
-            u"ZEMA Tonaro v1.2");
+            u"ZEMA Tonaro v" + pelmo::from_utf8(version));
+        EXPECT_EQ(label_text(s, u"frmVersion"), u"Version " + pelmo::from_utf8(version));
         tap_button(s, u"btnClose");
         ASSERT_TRUE(wait_form(s, u"FormMain"));
     });

@@ -186,6 +186,57 @@ TEST(Process, SigintEndsLikeExitAndAFileArgumentOpensAtOnce)
         std::string::npos);
 }
 
+// `--help` names every format the browser lists.
+TEST(Process, HelpNamesEveryFormat)
+{
+    InstalledProgram program(false);
+    const pid_t help = program.start({ "--help" }, "help");
+    EXPECT_EQ(InstalledProgram::wait_exit(help), 0);
+    const std::string text = program.output("help");
+    for (const char* format : { "MP3", "WAV", "Ogg Vorbis", "Musepack", "FLAC", "Opus" })
+        EXPECT_NE(text.find(format), std::string::npos) << format;
+}
+
+// A device setting that is no value of its variable is named in one line
+// and the program runs with the default.
+TEST(Process, AnInvalidDeviceSettingIsNamedAndTheDefaultUsed)
+{
+    const struct {
+        const char* name;
+        const char* value;
+    } cases[] = { { "TONARO_SCREEN", "abc" }, { "TONARO_ZOOM", "9" }, { "TONARO_EDITION", "tablet" } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        InstalledProgram program;
+        program.set_variable(c.name, c.value);
+        const pid_t pid = program.start({}, "run");
+        ASSERT_TRUE(program.wait_log("Form::do_modal: 2"));
+        kill(pid, SIGTERM);
+        EXPECT_EQ(InstalledProgram::wait_exit(pid), 0);
+        const std::string errors = program.errors("run");
+        EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+        EXPECT_EQ(errors.rfind(std::string("tonaro: ") + c.name + "=" + c.value + " ", 0), 0u) << errors;
+        EXPECT_NE(errors.find(" is used\n"), std::string::npos) << errors;
+    }
+}
+
+// A screen smaller than every layout: one line, and no program.
+TEST(Process, AScreenSmallerThanEveryLayoutIsRefusedInOneLine)
+{
+    for (const char* screen : { "100x100", "175x400", "300x170" }) {
+        SCOPED_TRACE(screen);
+        InstalledProgram program;
+        program.set_variable("TONARO_SCREEN", screen);
+        const pid_t pid = program.start({}, "small");
+        EXPECT_EQ(InstalledProgram::wait_exit(pid), 1);
+        const std::string errors = program.errors("small");
+        EXPECT_EQ(errors,
+            std::string("tonaro: TONARO_SCREEN=") + screen
+                + " is smaller than the smallest screen Tonaro has a layout for (176x220)\n");
+        EXPECT_FALSE(fs::exists(program.folder() / "Settings.ini"));
+    }
+}
+
 // On a Wayland desktop the program is a Wayland client of its own (SDL's
 // wayland driver, no X server in between for it): it shows its first frame
 // and takes the keys the compositor's seat delivers. The compositor shows

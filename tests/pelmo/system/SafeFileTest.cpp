@@ -278,3 +278,36 @@ TEST(Shell, TheOpenerGetsAnAbsolutePathAndACleanSignalState)
     EXPECT_EQ(mask("SigBlk"), 0u) << text;
     EXPECT_EQ(mask("SigIgn") & ((1ull << (SIGUSR2 - 1)) | (1ull << (SIGPIPE - 1))), 0u) << text;
 }
+
+// The opener's verdict is the result: a viewer found (the opener ends
+// well, or is still at work), none found (it ends with a failure), or no
+// opener at all.
+TEST(Shell, OpeningAFileSaysWhetherAViewerTookIt)
+{
+    TestFolder folder;
+    fs::create_directories(folder / "bin");
+    const struct {
+        const char* name;
+        const char* script; // none: no opener on the path
+        bool opened;
+    } cases[] = {
+        { "a viewer", "#!/bin/sh\nexit 0\n", true },
+        { "no viewer", "#!/bin/sh\nexit 3\n", false },
+        { "still at work", "#!/bin/sh\nexec /bin/sleep 2\n", true },
+        { "no opener", nullptr, false },
+    };
+    const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(folder / "bin/xdg-open");
+        if (c.script) {
+            std::ofstream(folder / "bin/xdg-open") << c.script;
+            fs::permissions(folder / "bin/xdg-open", fs::perms::owner_all);
+        }
+        // Only this folder on the path: no other opener can answer.
+        setenv("PATH", (folder / "bin").c_str(), 1);
+        const bool opened = execute_file(u"/help/en.html", u"");
+        setenv("PATH", path.c_str(), 1);
+        EXPECT_EQ(opened, c.opened);
+    }
+}
