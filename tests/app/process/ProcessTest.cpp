@@ -321,6 +321,8 @@ TEST(Process, AResizedWindowTakesTheNearestLayout)
     ASSERT_TRUE(program.wait_log("Screen: 480x640 zoom 1 sharp zoom 1 driver x11"));
     ASSERT_TRUE(program.wait_log("Screen: desktop window 480x640"));
     ASSERT_TRUE(program.wait_log("Form::do_modal: 2"));
+    // Shown and drawn: the window manager-less server has mapped it.
+    ASSERT_TRUE(program.wait_log("Screen: first frame shown"));
     EXPECT_TRUE(x->xdotool({ "search", "--sync", "--name", "^Tonaro$", "windowsize", "640", "480" }));
     EXPECT_TRUE(program.wait_log("Screen: the window is now 640x480"));
     EXPECT_TRUE(program.wait_log("Screen: now 640x480"));

@@ -156,6 +156,11 @@ TEST(DeviceFacts, TheScreenRequestAndAutoBeforeTheDisplayIsSeen)
     }
     ScopedEnvironment screen("TONARO_SCREEN", "auto");
     EXPECT_EQ(screen_size(), (ScreenSize { 480, 640 })) << "until the screen has seen the display";
+    const DeviceSettingsCheck check = check_device_settings();
+    EXPECT_TRUE(check.refusal.empty()) << check.refusal;
+    for (const std::string& warning : check.warnings)
+        EXPECT_EQ(warning.find("TONARO_SCREEN"), std::string::npos)
+            << "auto is a value of its own: " << warning;
 }
 
 TEST(DeviceFacts, AZoomedScreenHasItsBarsZoomedToo)
