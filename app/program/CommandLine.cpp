@@ -81,7 +81,7 @@ std::string usage_text()
            "  -h, --help show this text and end\n"
            "  --version  show the version and end\n"
            "\n"
-           "Environment: TONARO_SCREEN (480x640; at least 176x220), TONARO_EDITION\n"
+           "Environment: TONARO_SCREEN (480x640 or auto; at least 176x220), TONARO_EDITION\n"
            "(pocketpc|smartphone), TONARO_ZOOM (1..8). The engine from the shell: tonaro-cli.\n";
 }
 

@@ -3,6 +3,7 @@
 #include "pelmo/system/Log.h"
 #include "pelmo/system/Text.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
@@ -21,6 +22,7 @@ std::string environment(const char* name, const char* fallback)
 
 // A size set at run time, packed as width << 16 | height; 0 for none.
 std::atomic<uint32_t> g_screen_override { 0 };
+std::atomic<int> g_pixel_zoom { 1 };
 
 }
 
@@ -75,7 +77,9 @@ DeviceSettingsCheck check_device_settings()
     DeviceSettingsCheck check;
     const std::string screen = environment("TONARO_SCREEN", "480x640");
     ScreenSize size;
-    if (!parse_screen(screen, size)) {
+    if (screen == "auto") {
+        // The display's own size, seen when the screen opens.
+    } else if (!parse_screen(screen, size)) {
         check.warnings.push_back(
             "TONARO_SCREEN=" + screen + " is not a screen size such as 480x640; 480x640 is used");
     } else {
@@ -111,6 +115,28 @@ int screen_zoom()
     return zoom;
 }
 
+ScreenRequest screen_request()
+{
+    const std::string text = environment("TONARO_SCREEN", "");
+    return text.empty() ? ScreenRequest::Unset : text == "auto" ? ScreenRequest::Auto : ScreenRequest::Given;
+}
+
+bool is_phone_sized(ScreenSize usable_area)
+{
+    return usable_area.width > 0 && usable_area.height > usable_area.width && usable_area.width <= 1080;
+}
+
+int screen_pixel_scale(int width, int height)
+{
+    if (width < 480)
+        return 1;
+    return std::clamp(std::min(width, height) / 360, 2, 4);
+}
+
+int pixel_zoom() { return g_pixel_zoom.load(); }
+
+void set_pixel_zoom(int zoom) { g_pixel_zoom.store(std::clamp(zoom, 1, 8)); }
+
 WorkArea default_work_area_for_edition(bool smartphone, int width, int height)
 {
     int top = 0;
@@ -136,13 +162,19 @@ WorkArea default_work_area_for_edition(bool smartphone, int width, int height)
             top = 0;
         }
     } else {
-        top = width < 480 ? 26 : 52;
+        top = 26 * screen_pixel_scale(width, height);
     }
     return { 0, top, width, height - 2 * top };
 }
 
 WorkArea default_work_area(int width, int height)
 {
+    // A zoomed screen is the unzoomed one drawn at more pixels.
+    const int zoom = pixel_zoom();
+    if (zoom > 1 && width % zoom == 0 && height % zoom == 0) {
+        WorkArea area = default_work_area_for_edition(is_smartphone(), width / zoom, height / zoom);
+        return { area.x * zoom, area.y * zoom, area.width * zoom, area.height * zoom };
+    }
     return default_work_area_for_edition(is_smartphone(), width, height);
 }
 

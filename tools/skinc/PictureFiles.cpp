@@ -47,7 +47,8 @@ std::string image_problem(const std::string& extension, const std::vector<uint8_
 
 std::vector<PictureFile> collect_picture_files(const SkinSource& skin, std::vector<std::string>& errors)
 {
-    static const char* const suffixes[] = { "", "_1", "_8", "_x2", "_x2_1", "_x2_8" };
+    static const char* const suffixes[]
+        = { "", "_1", "_8", "_x2", "_x2_1", "_x2_8", "_x3", "_x3_1", "_x3_8", "_x4", "_x4_1", "_x4_8" };
     static const char* const extensions[] = { ".gif", ".bmp", ".png", ".jpg" };
     std::string folder = folder_of(skin.path);
     std::vector<PictureFile> files;

@@ -366,6 +366,8 @@ void detail::handle_sdl_event(const SDL_Event& event)
         close_request();
         break;
     case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+            window_resized({ event.window.data1, event.window.data2 });
         screen_changed();
         break;
     default:

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "pelmo/platform/shell/InstanceSocket.h"
+#include "pelmo/skin/PngDecoder.h"
 #include "pelmo/system/Paths.h"
 #include "pelmo/system/Text.h"
 
@@ -520,6 +521,110 @@ TEST(Process, ItRunsAsAWaylandClientShowingItsScreenAndTakingKeys)
     const std::string song
         = pelmo::to_utf8(pelmo::device_path((program.folder() / "music" / "b.wav").string()));
     EXPECT_TRUE(program.wait_log("Marking::begin_marking " + song));
+    kill(pid, SIGTERM);
+    EXPECT_EQ(InstalledProgram::wait_exit(pid), 0);
+}
+
+// On a phone-sized display (upright, at most 1080 pixels across) the screen
+// is the display's own: full screen at 720 x 1440, its tall layout at scale
+// 2, not a 480 x 640 screen enlarged; turned, it follows. F12 saves what
+// the window shows.
+TEST(Process, OnAPhoneSizedDisplayTheScreenFillsItWithTheTallLayoutAtScaleTwoAndTurns)
+{
+    InstalledProgram program(false);
+    fs::copy_file(make_audio(Format::Pcm, 1.0, "phone.wav"), program.folder() / "music" / "a.wav");
+    std::string why_not;
+    const auto x = XServer::start(720, 1440, why_not);
+    ASSERT_TRUE(x) << why_not;
+    program.set_variable("DISPLAY", x->display());
+    const pid_t pid = program.start({}, "phone", program.folder());
+    ASSERT_TRUE(program.wait_log("Screen: 720x1440 zoom 1 sharp zoom 1 full screen driver x11"));
+    ASSERT_TRUE(program.wait_log("Skin: scale 2 for 720x1440"));
+    ASSERT_TRUE(program.wait_log("Screen: first frame shown"));
+    ASSERT_TRUE(program.wait_log("Form::do_modal: 2"));
+    EXPECT_TRUE(x->xdotool({ "key", "F12" }));
+    ASSERT_TRUE(program.wait_log("Screen: saved "));
+    fs::path shot;
+    for (const auto& entry : fs::directory_iterator(program.folder()))
+        if (entry.path().extension() == ".png")
+            shot = entry.path();
+    ASSERT_FALSE(shot.empty());
+    const std::string png = read_file(shot);
+    const auto image = pelmo::decode_png(reinterpret_cast<const uint8_t*>(png.data()), png.size());
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->width, 720);
+    EXPECT_EQ(image->height, 1440);
+    EXPECT_TRUE(program.wait_log("Screen: desktop window 720x1440"));
+    // Turned, the compositor gives the full-screen window the display's new
+    // size (Xvfb cannot turn; the window is given it by hand): the screen
+    // follows with the landscape twin of the layout.
+    EXPECT_TRUE(x->xdotool({ "search", "--sync", "--name", "^Tonaro$", "windowsize", "1440", "720" }));
+    EXPECT_TRUE(program.wait_log("Screen: now 1440x720"));
+    EXPECT_TRUE(program.wait_log("Skin: scale 2 for 1440x720"));
+    kill(pid, SIGTERM);
+    EXPECT_EQ(InstalledProgram::wait_exit(pid), 0);
+}
+
+// On a desktop the window keeps its size until the user gives it another:
+// the screen then takes the window's size and the skin the nearest layout,
+// as a rotation by F9 does (640 x 480 is the landscape layout at scale 2).
+TEST(Process, AResizedWindowTakesTheNearestLayout)
+{
+    InstalledProgram program(false);
+    fs::copy_file(make_audio(Format::Pcm, 1.0, "resize.wav"), program.folder() / "music" / "a.wav");
+    std::string why_not;
+    const auto x = XServer::start(1024, 900, why_not);
+    ASSERT_TRUE(x) << why_not;
+    program.set_variable("DISPLAY", x->display());
+    const pid_t pid = program.start({}, "resize");
+    ASSERT_TRUE(program.wait_log("Screen: 480x640 zoom 1 sharp zoom 1 driver x11"));
+    ASSERT_TRUE(program.wait_log("Screen: desktop window 480x640"));
+    ASSERT_TRUE(program.wait_log("Form::do_modal: 2"));
+    // Shown and drawn: the window manager-less server has mapped it.
+    ASSERT_TRUE(program.wait_log("Screen: first frame shown"));
+    EXPECT_TRUE(x->xdotool({ "search", "--sync", "--name", "^Tonaro$", "windowsize", "640", "480" }));
+    EXPECT_TRUE(program.wait_log("Screen: the window is now 640x480"));
+    EXPECT_TRUE(program.wait_log("Screen: now 640x480"));
+    EXPECT_TRUE(program.wait_log("Skin: scale 2 for 640x480"));
+    kill(pid, SIGTERM);
+    EXPECT_EQ(InstalledProgram::wait_exit(pid), 0);
+}
+
+// The same on a phone's Wayland compositor: an output of 720 x 1440 is the
+// screen, full screen, at the tall layout's scale.
+TEST(Process, UnderWaylandAPhoneSizedOutputIsTheScreen)
+{
+    InstalledProgram program(false);
+    fs::copy_file(make_audio(Format::Pcm, 1.0, "phone.wav"), program.folder() / "music" / "a.wav");
+    std::string why_not;
+    const auto x = XServer::start(1024, 1600, why_not);
+    ASSERT_TRUE(x) << why_not;
+    const auto weston = WaylandCompositor::start(*x, 720, 1440, program.runtime(), why_not);
+    ASSERT_TRUE(weston) << why_not;
+    program.set_variable("SDL_VIDEODRIVER", "wayland");
+    program.set_variable("WAYLAND_DISPLAY", weston->socket());
+    const pid_t pid = program.start({}, "wayland-phone");
+    ASSERT_TRUE(program.wait_log("Screen: 720x1440 zoom 1 sharp zoom 1 full screen driver wayland"));
+    ASSERT_TRUE(program.wait_log("Skin: scale 2 for 720x1440"));
+    ASSERT_TRUE(program.wait_log("Screen: first frame shown"));
+    kill(pid, SIGTERM);
+    EXPECT_EQ(InstalledProgram::wait_exit(pid), 0);
+}
+
+// The phones' layouts are the Pocket PC edition's: the Smartphone edition
+// keeps its own screen on a phone-sized display and runs there.
+TEST(Process, TheSmartphoneEditionKeepsItsScreenOnAPhoneSizedDisplay)
+{
+    InstalledProgram program(false);
+    fs::copy_file(make_audio(Format::Pcm, 1.0, "phone.wav"), program.folder() / "music" / "a.wav");
+    std::string why_not;
+    const auto x = XServer::start(720, 1440, why_not);
+    ASSERT_TRUE(x) << why_not;
+    program.set_variable("DISPLAY", x->display());
+    program.set_variable("TONARO_EDITION", "smartphone");
+    const pid_t pid = program.start({}, "smartphone-on-phone");
+    ASSERT_TRUE(program.wait_log("Screen: 480x640 zoom 1 sharp zoom 1 driver x11"));
+    ASSERT_TRUE(program.wait_log("Form::do_modal: 2"));
     kill(pid, SIGTERM);
     EXPECT_EQ(InstalledProgram::wait_exit(pid), 0);
 }

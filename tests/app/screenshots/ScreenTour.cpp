@@ -324,7 +324,9 @@ std::vector<ScreenVariant> all_screen_variants()
 {
     const std::vector<std::pair<std::string, std::string>> screens = { { "240x320", "pocketpc" },
         { "480x640", "pocketpc" }, { "320x240", "pocketpc" }, { "640x480", "pocketpc" },
-        { "240x240", "pocketpc" }, { "176x220", "smartphone" }, { "240x320", "smartphone" } };
+        { "240x240", "pocketpc" }, { "176x220", "smartphone" }, { "240x320", "smartphone" },
+        // Phones: the tall layouts, upright and turned, at scales 2 and 3.
+        { "720x1440", "pocketpc" }, { "1440x720", "pocketpc" }, { "1080x2340", "pocketpc" } };
     std::vector<std::string> languages;
     for (const auto& entry : std::filesystem::directory_iterator(dist_folder())) {
         if (entry.path().extension() == ".lng")

@@ -36,7 +36,8 @@ namespace {
 
 constexpr double minimum_contrast = 4.5;
 // Touch targets on a Pocket PC: 40 pixels at scale 1 are about 9 mm on a
-// 3.5-inch 240 x 320 screen (and the same at scale 2 on twice the density).
+// 3.5-inch 240 x 320 screen (and the same at scale 2 on twice the density);
+// on a phone, whose 360 design pixels across are about 65 mm, they are 7 mm.
 constexpr int minimum_target = 40;
 // A folder such as the program proposes for ring tones.
 constexpr std::u16string_view typical_folder = u"/home/user/Music/Rings";
