@@ -4,6 +4,7 @@
 
 #include "tests/app/e2e/E2eSupport.h"
 #include "tests/app/support/RingToneCheck.h"
+#include "tests/support/UnwritableFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -38,25 +39,6 @@ using namespace tonaro::testing;
 using namespace pelmo::platform;
 
 namespace {
-
-// A folder nobody may write to, root included (as root through the
-// immutable flag, which even root's writes respect), and back.
-void set_unwritable(const std::filesystem::path& folder, bool unwritable)
-{
-    if (geteuid() == 0) {
-        const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-        ASSERT_GE(fd, 0);
-        int flags = 0;
-        ASSERT_EQ(ioctl(fd, FS_IOC_GETFLAGS, &flags), 0);
-        flags = unwritable ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-        EXPECT_EQ(ioctl(fd, FS_IOC_SETFLAGS, &flags), 0);
-        ::close(fd);
-    } else {
-        std::filesystem::permissions(folder,
-            unwritable ? std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec
-                       : std::filesystem::perms::owner_all);
-    }
-}
 
 void old_ring_tone(const ProgramFolder& folder)
 {
@@ -111,39 +93,29 @@ void mark_long_range(Session& s, const std::u16string& file)
 
 }
 
+// "No" keeps an existing file, tapped or as the default that Enter gives
+// at once (the safe answer): nothing is converted.
 TEST(Saving, AnExistingFileIsKeptWhenTheUserSaysNo)
 {
     if (!run_in_e2e_folder({ { Format::Pcm, 4.0, "Tune.wav" } }, old_ring_tone))
         return;
     run_program({}, [](Session& s) {
         mark_range(s, u"Tune.wav", 0.2, 1.0);
-        save_as(s, u"kept");
-        ASSERT_TRUE(wait_form(s, u"FormYesNo"));
-        EXPECT_EQ(label_text(s, u"frmReport"), text_of(s, u"Replace_existing_file"));
-        tap_button(s, u"btnNo");
-        ASSERT_TRUE(wait_form(s, u"FormMain"));
-        EXPECT_EQ(s.ui([&] { return s.form().stage(); }), Stage::Save);
+        for (bool tapped : { true, false }) {
+            SCOPED_TRACE(tapped ? "No tapped" : "Enter at once");
+            save_as(s, u"kept");
+            ASSERT_TRUE(wait_form(s, u"FormYesNo"));
+            EXPECT_EQ(label_text(s, u"frmReport"), text_of(s, u"Replace_existing_file"));
+            if (tapped)
+                tap_button(s, u"btnNo");
+            else
+                s.key(VK_RETURN);
+            ASSERT_TRUE(wait_form(s, u"FormMain"));
+            EXPECT_EQ(s.ui([&] { return s.form().stage(); }), Stage::Save);
+            EXPECT_EQ(read_file(rings_folder() / "kept.mp3"), "the old ring tone");
+            EXPECT_EQ(files_in(rings_folder()), std::vector<std::string> { "kept.mp3" });
+        }
     });
-    EXPECT_EQ(read_file(rings_folder() / "kept.mp3"), "the old ring tone");
-    EXPECT_EQ(files_in(rings_folder()), std::vector<std::string> { "kept.mp3" });
-}
-
-// The safe answer is the default: Enter at once on the replace question
-// is "No", so the old file stays and nothing is converted.
-TEST(Saving, EnterAtOnceOnTheReplaceQuestionKeepsTheOldFile)
-{
-    if (!run_in_e2e_folder({ { Format::Pcm, 4.0, "Tune.wav" } }, old_ring_tone))
-        return;
-    run_program({}, [](Session& s) {
-        mark_range(s, u"Tune.wav", 0.2, 1.0);
-        save_as(s, u"kept");
-        ASSERT_TRUE(wait_form(s, u"FormYesNo"));
-        s.key(VK_RETURN);
-        ASSERT_TRUE(wait_form(s, u"FormMain"));
-        EXPECT_EQ(s.ui([&] { return s.form().stage(); }), Stage::Save);
-    });
-    EXPECT_EQ(read_file(rings_folder() / "kept.mp3"), "the old ring tone");
-    EXPECT_EQ(files_in(rings_folder()), std::vector<std::string> { "kept.mp3" });
 }
 
 TEST(Saving, YesReplacesTheFileWithTheNewRingTone)

@@ -5,6 +5,7 @@
 #include "support/TestFolder.h"
 #include "tests/app/support/AudioFixtures.h"
 #include "tests/app/support/RingToneCheck.h"
+#include "tests/support/UnwritableFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -31,6 +32,8 @@
 using namespace tonaro;
 using tonaro::testing::Format;
 namespace fs = std::filesystem;
+
+using tonaro::testing::set_unwritable;
 
 namespace {
 
@@ -137,24 +140,6 @@ protected:
     tonaro::testing::TestFolder m_folder;
     fs::path rings;
 };
-
-// A folder nobody may write to, root included (as root through the
-// immutable flag, which even root's writes respect), and back.
-void set_unwritable(const fs::path& folder, bool unwritable)
-{
-    if (geteuid() == 0) {
-        const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-        ASSERT_GE(fd, 0);
-        int flags = 0;
-        ASSERT_EQ(ioctl(fd, FS_IOC_GETFLAGS, &flags), 0);
-        flags = unwritable ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-        EXPECT_EQ(ioctl(fd, FS_IOC_SETFLAGS, &flags), 0);
-        ::close(fd);
-    } else {
-        fs::permissions(folder,
-            unwritable ? fs::perms::owner_read | fs::perms::owner_exec : fs::perms::owner_all);
-    }
-}
 
 void wait_for(const std::function<bool()>& condition)
 {
