@@ -153,7 +153,8 @@ TEST_F(Installed, DesktopEntryValidatesAndOpensTheAudioTypes)
     EXPECT_EQ(desktop_key(entry, "Icon"), app_id);
     const std::string types = desktop_key(entry, "MimeType");
     for (const char* type : { "audio/x-wav", "audio/mpeg", "audio/x-vorbis+ogg", "audio/x-musepack",
-             "audio/flac", "audio/x-opus+ogg" })
+             "audio/flac", "audio/x-opus+ogg", "audio/mp4", "audio/aac", "audio/x-aiff", "audio/x-ms-wma",
+             "audio/ac3", "video/mp4", "video/quicktime", "video/x-matroska", "video/webm" })
         EXPECT_NE(types.find(std::string(type) + ";"), std::string::npos)
             << type << " missing from " << types;
     SKIP_WITHOUT("desktop-file-validate");
