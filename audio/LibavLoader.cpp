@@ -25,12 +25,13 @@ struct Loaded {
     std::string failure;
 };
 
-// The folders the module may be in, in the order they are tried.
+// The folders the module may be in, in the order they are tried: the one
+// TONARO_MODULE_DIR names, when set, and no other.
 std::vector<std::string> module_folders()
 {
-    std::vector<std::string> folders;
     if (const char* named = std::getenv("TONARO_MODULE_DIR"); named && *named)
-        folders.emplace_back(named);
+        return { named };
+    std::vector<std::string> folders;
     const std::string program = pelmo::host_path(pelmo::app_full_name());
     const size_t slash = program.rfind('/');
     if (slash != std::string::npos) {

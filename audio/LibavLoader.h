@@ -5,11 +5,12 @@
 // and the reason stays (every later call answers the same, without trying
 // again): the other readers and writers never need it.
 //
-// The module is libtonaro_libav.so in the first of: the folder named by the
-// environment variable TONARO_MODULE_DIR (for test programs that do not
-// run from the program folder); lib/ beside the program (a portable folder,
-// the build's dist/); the installed module folder relative to PREFIX/bin
-// (PREFIX/lib/<multiarch>/tonaro). The program's own path comes from
+// The module is libtonaro_libav.so in the folder the environment variable
+// TONARO_MODULE_DIR names, when it is set (test programs, which do not run
+// from the program folder, set it to the build's dist/lib); else in the
+// first of lib/ beside the program (a portable folder, the build's dist/)
+// and the installed module folder relative to PREFIX/bin (LIBDIR/tonaro,
+// as `make install` puts it). The program's own path comes from
 // /proc/self/exe (pelmo::app_full_name).
 
 #include "audio/libav/LibavModuleApi.h"

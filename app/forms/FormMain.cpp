@@ -8,6 +8,7 @@
 #include "app/program/CommandLine.h"
 #include "app/settings/Languages.h"
 #include "app/settings/SettingsFile.h"
+#include "audio/readers/FileReaderLibav.h"
 #include "pelmo/platform/window/MessageBox.h"
 #include "pelmo/platform/window/Window.h"
 #include "pelmo/system/DeviceFacts.h"
@@ -208,8 +209,12 @@ void FormMain::kill_autoplay_timer()
 
 void FormMain::report_invalid_media()
 {
-    pelmo::platform::message_box(window(), properties().translate(u"Invalid_media_type"),
-        properties().translate(u"skin_ProgramName", u"Tonaro"), pelmo::platform::MB_ICONEXCLAMATION);
+    std::u16string text = properties().translate(u"Invalid_media_type");
+    // Without FFmpeg's libraries the file may be one of their formats.
+    if (!FileReaderLibav::formats_available())
+        text += u"\n\n" + properties().translate(u"Libav_unavailable");
+    pelmo::platform::message_box(window(), text, properties().translate(u"skin_ProgramName", u"Tonaro"),
+        pelmo::platform::MB_ICONEXCLAMATION);
 }
 
 // ---- Timers ----
