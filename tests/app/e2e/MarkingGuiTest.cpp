@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <thread>
@@ -218,6 +219,44 @@ TEST(MarkingGui, AFileNamedOnTheCommandLineOpensInTheStartStage)
         s.key(VK_RETURN);
         ASSERT_TRUE(s.wait([] { return !message_box_shown(); }));
         EXPECT_EQ(s.ui([&] { return s.form().stage(); }), Stage::File);
+    });
+}
+
+// Without the FFmpeg module (TONARO_MODULE_DIR names an empty folder) an
+// M4A cannot be played and the message says why; a WAV still plays.
+TEST(MarkingGui, WithoutTheFfmpegModuleTheMessageSaysItsFormatsAreUnavailable)
+{
+    const std::string no_module = (std::filesystem::temp_directory_path() / "tonaro-no-module").string();
+    std::filesystem::create_directories(no_module);
+    if (!run_in_e2e_folder({ { Format::M4a, 2.0, "song.m4a" }, { Format::Pcm, 2.0, "other.wav" } },
+            [](const ProgramFolder& folder) {
+                folder.write("registry.ini", "[HKEY_CURRENT_USER\\Software\\ZEMA]\nLog=dword:1\n");
+            },
+            { "TONARO_MODULE_DIR=" + no_module }))
+        return;
+    const auto logged = [] {
+        pelmo::flush_log();
+        std::ifstream in(pelmo::log_file_path(), std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::u16string text;
+        for (size_t i = 2; i + 1 < bytes.size(); i += 2)
+            text.push_back(char16_t(uint8_t(bytes[i]) | (uint8_t(bytes[i + 1]) << 8)));
+        return text;
+    };
+    CommandLine line;
+    line.file = device(music_folder() / "song.m4a");
+    run_program(line, [&](Session& s) {
+        ASSERT_TRUE(s.wait([] { return message_box_shown(); }));
+        // The box draws its text; the log has it as it was shown.
+        const std::u16string expected = u"text=" + text_of(s, u"Invalid_media_type") + u"\n\n"
+            + text_of(s, u"Libav_unavailable") + u" type=";
+        EXPECT_NE(logged().find(expected), std::u16string::npos) << pelmo::to_utf8(expected);
+        s.key(VK_RETURN);
+        ASSERT_TRUE(s.wait([] { return !message_box_shown(); }));
+        EXPECT_EQ(s.ui([&] { return s.form().stage(); }), Stage::File);
+        choose_file(s, u"other.wav");
+        ASSERT_TRUE(s.wait_stage(Stage::Start));
+        EXPECT_TRUE(wait_playing(s));
     });
 }
 
