@@ -80,7 +80,10 @@ row FLAC .flac "flac --silent --force -d -o '$work/out_peer.wav' '$work/five.fla
 row Opus .opus "opusdec --quiet --rate 48000 '$work/five.opus' '$work/out_peer.wav'" 1.5
 
 # AAC in M4A through libav, and the same song looped to 60 minutes for the
-# memory: libav's MP4 index grows with the file, the reader's own state not.
+# memory. libavformat's MP4 demuxer keeps a sample index of the whole file
+# (about 60 bytes a packet: ffmpeg's own heap goes from 1.4 to 11 MB between
+# these two files), so this row shows GROWS by about that much; the reader's
+# own state grows by 24 bytes a half second.
 ffmpeg -v error -nostdin -y -i "$work/five.wav" -c:a aac -b:a 192k "$work/five.m4a"
 ffmpeg -v error -nostdin -y -stream_loop 11 -i "$work/five.wav" -c:a aac -b:a 192k "$work/sixty.m4a"
 read -r t_ours w_ours m_ours <<<"$(measure "'$cli' decode '$work/five.m4a' '$work/out_tonaro.wav'")"

@@ -34,14 +34,14 @@ public:
     {
         std::u16string name = pelmo::file_name(path);
         if (!is_hidden(name) && is_audio_file(path))
-            m_entries.push_back({ path, std::move(name), EntryKind::AudioFile });
+            m_entries.push_back({ path, pelmo::displayed_path(name), EntryKind::AudioFile });
         return true;
     }
     bool on_folder(const std::u16string& path) override
     {
         std::u16string name = pelmo::file_name(path);
         if (!is_hidden(name))
-            m_entries.push_back({ path, std::move(name), EntryKind::Folder });
+            m_entries.push_back({ path, pelmo::displayed_path(name), EntryKind::Folder });
         return true;
     }
 

@@ -82,6 +82,7 @@ private:
     void start_autoplay_timer() override;
     void kill_autoplay_timer() override;
     void report_invalid_media() override;
+    void tell(MarkingNotice notice, std::u16string_view path) override;
 
     // ---- RingToneDialogs ----
     std::u16string ask_name(std::u16string_view prompt, std::u16string_view proposed,
@@ -92,8 +93,18 @@ private:
     void run_conversion(RingToneJob& job) override;
     std::u16string translate(std::u16string_view key) override;
 
+    // A question composed here (not a language key).
+    bool ask_text(std::u16string_view question);
+    // Before a complete selection that was never saved or assigned is left:
+    // whether the user lets it go.
+    bool may_drop_selection();
+    void show_help();
+    void update_title();
+
     pelmo::ControlPanel& panel_of(Stage stage);
     void go_to_folder(std::u16string_view path);
+    // A folder the user opens (or goes up to): refused when unreadable.
+    void step_into(std::u16string_view path);
     void update_folder_title();
     std::u16string make_ringtone(bool assign);
     void choose(std::u16string_view language);
@@ -122,7 +133,10 @@ private:
     std::unique_ptr<ExitHook> m_exit_hook;
     std::unique_ptr<MarkingWaveform> m_waveform;
     bool m_exit_requested { false };
-    // A file handed over while a dialog ran: opened once it has closed.
+    // The save stage's selection went into a file (saved or assigned).
+    bool m_selection_kept { false };
+    // The latest file handed over while a dialog, a message box or a menu
+    // ran: opened once it has closed.
     std::u16string m_pending_file;
 };
 

@@ -20,6 +20,8 @@ PanelOneButton::PanelOneButton(pelmo::Container& owner, std::u16string_view stag
     , action_key(container(), stage_name, marker_ok)
     , m_text_key(text_key)
 {
+    if (stage_name == u"Finish")
+        redo_key = std::make_unique<ControlSoftKey>(container(), u"RedoStart", marker_menu);
     instruction.set_text(properties().translate(m_text_key));
 }
 
@@ -35,6 +37,8 @@ PanelExact::PanelExact(pelmo::Container& owner, std::u16string_view text_key)
 {
     left.set_want_focus(false);
     right.set_want_focus(false);
+    if (m_text_key == u"Set_exact_finish")
+        redo_key = std::make_unique<ControlSoftKey>(container(), u"RedoStart", marker_menu);
     instruction.set_text(properties().translate(m_text_key));
 }
 
@@ -110,6 +114,7 @@ void PanelSave::reload()
         m_fade_out_box.reset();
     ControlPanel::reload();
     update_fade_out_box();
+    m_shows_saved = false;
 }
 
 void PanelSave::update_fade_out_box()
@@ -121,6 +126,28 @@ void PanelSave::update_fade_out_box()
     if (!m_fade_out_box)
         m_fade_out_box = std::make_unique<pelmo::ControlCheckBox>(container(), fade_out_name);
     m_fade_out_box->set_checked(m_fade_out);
+}
+
+pelmo::ControlLabel* PanelSave::hint() const
+{
+    return dynamic_cast<pelmo::ControlLabel*>(container().find_child(u"frmSaveHint"));
+}
+
+void PanelSave::show_saved(std::u16string_view text)
+{
+    m_shows_saved = true;
+    if (pelmo::ControlLabel* label = hint())
+        label->set_text(text);
+}
+
+void PanelSave::clear_saved()
+{
+    if (!m_shows_saved)
+        return;
+    m_shows_saved = false;
+    // The skin's own note again.
+    if (pelmo::ControlLabel* label = hint())
+        label->reload();
 }
 
 void PanelSave::set_fade_out(bool on)

@@ -25,6 +25,12 @@
 
 namespace tonaro {
 
+enum class MarkingNotice {
+    EmptyFile, // the chosen file holds no bytes
+    EndedBeforeStart, // the song played to its end before a start was marked
+    TooShort, // the marks are closer than the shortest ring tone
+};
+
 class MarkingHost {
 public:
     virtual Stage stage() const = 0;
@@ -41,6 +47,9 @@ public:
     virtual void kill_autoplay_timer() = 0;
     // "Invalid_media_type" in a message box.
     virtual void report_invalid_media() = 0;
+    // Something the user should know about the file or the marks, said in
+    // a message that waits for OK (`path`: the file it is about).
+    virtual void tell(MarkingNotice notice, std::u16string_view path) = 0;
 
 protected:
     ~MarkingHost() = default;
@@ -65,6 +74,12 @@ public:
     void nudge_finish(Direction direction);
     void confirm();
     void cancel();
+    // A step back that keeps the other mark: the start is marked again
+    // (from the finish stages; a finish already set is kept and the save
+    // stage follows the new start), or the finish is (from the save stage,
+    // playing on from the start mark).
+    void redo_start();
+    void redo_finish();
     // The save stage's preview box changed.
     void toggle_preview(bool checked);
     // A phone call came in.
@@ -108,6 +123,9 @@ private:
     MarkingHost& m_host;
     int64_t m_start_mark { -1 };
     int64_t m_finish_mark { 0 };
+    // The finish mark survives a redone start: confirming the new start
+    // then leads to the save stage.
+    bool m_keep_finish { false };
     // Declared before the player: the player (whose worker pulls through
     // the fade filter from the media) goes first.
     std::unique_ptr<MediaFile> m_media;

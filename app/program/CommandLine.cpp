@@ -81,8 +81,8 @@ std::string usage_text()
            "  -h, --help show this text and end\n"
            "  --version  show the version and end\n"
            "\n"
-           "Environment: TONARO_SCREEN (480x640), TONARO_EDITION (pocketpc|smartphone),\n"
-           "TONARO_ZOOM (1..8). The engine from the shell: tonaro-cli.\n";
+           "Environment: TONARO_SCREEN (480x640 or auto; at least 176x220), TONARO_EDITION\n"
+           "(pocketpc|smartphone), TONARO_ZOOM (1..8). The engine from the shell: tonaro-cli.\n";
 }
 
 std::string version_text() { return "tonaro " TONARO_VERSION "\n"; }

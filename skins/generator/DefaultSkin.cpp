@@ -69,7 +69,9 @@ void form_main(SkinBuilder& b, const Variant& v)
 {
     SkinSourceWriter& w = b.w;
     begin_section(w, v, "FormMain", v.width, v.height);
-    w.integer("StartPosition", 3);
+    // Centred in the work area: exactly it on the screens the variants are
+    // made for, and in its middle on a larger one.
+    w.integer("StartPosition", 1);
     w.picture("Background", b.art.solid(p::background));
     w.auto_control("frmCaption", "Auto.Button");
 
@@ -233,6 +235,7 @@ void panel_one_button(SkinBuilder& b, const Variant& v, const Styles& s)
     b.soft_key("Cancel", "skin_Cancel");
     b.soft_key("Start", "skin_Start");
     b.soft_key("Finish", "skin_Finish");
+    b.soft_key("RedoStart", "skin_RedoStart");
     Rect text, round;
     place_text_and_button(v, v.big, text, round);
     b.label("frmTextRingtone", text, s.instruction, {}, "", Anchor::Stretch, Anchor::Near);
@@ -264,6 +267,7 @@ void panel_exact(SkinBuilder& b, const Variant& v, const Styles& s)
     begin_section(w, v, "panelExact", v.width, v.marking_height);
     b.soft_key("Cancel", "skin_Cancel");
     b.soft_key("Confirm", "skin_Confirm");
+    b.soft_key("RedoStart", "skin_RedoStart");
 
     // The confirm button in the middle of a row, a nudge arrow either side.
     const int c = v.confirm, n = v.nudge, h = v.marking_height;
@@ -360,12 +364,15 @@ void panel_save(SkinBuilder& b, const Variant& v, const Styles& s)
     SkinSourceWriter& w = b.w;
     begin_section(w, v, "panelSave", v.width, v.height);
     b.soft_key("Cancel", "skin_Cancel");
+    b.soft_key("RedoFinish", "skin_RedoFinish");
 
     const int bh = 40, gap = 6;
     // Where the two check boxes share a row, their icons sit in narrow
     // cells so that the texts keep their room.
     int cell = 0;
     Rect hint, play, fade, save, assign, exit;
+    std::string hint_key = "skin_SaveHint";
+    TextStyle hint_style = s.hint;
     if (v.id == "landscape") {
         // The note and the fade-out box at the left, as in the other
         // stages; the four buttons stacked at the right.
@@ -377,15 +384,19 @@ void panel_save(SkinBuilder& b, const Variant& v, const Styles& s)
         fade = { 8, exit.y, right - 8 - 8, bh };
         hint = { 12, 8, right - 12 - 10, fade.y - gap - 8 };
     } else if (v.id == "square") {
-        // No room for the note: the two boxes side by side, then the three
-        // buttons, fill the height.
-        const int top = (v.height - 4 * bh - 3 * gap) / 2, half = (v.width - 16 - gap) / 2;
+        // One small line for the note (blank until a save names its file),
+        // then the two boxes side by side and the three buttons, closer
+        // together than elsewhere, fill the height.
+        const int tight = 3, half = (v.width - 16 - tight) / 2;
+        hint = { 12, 1, v.width - 24, v.height - 4 * bh - 3 * tight - 2 };
+        hint_key.clear();
+        const int top = hint.bottom() + 1;
         cell = 28;
         play = { 8, top, half, bh };
         fade = { v.width - 8 - half, top, half, bh };
-        save = { 8, play.bottom() + gap, v.width - 16, bh };
-        assign = { 8, save.bottom() + gap, v.width - 16, bh };
-        exit = { 8, assign.bottom() + gap, v.width - 16, bh };
+        save = { 8, play.bottom() + tight, v.width - 16, bh };
+        assign = { 8, save.bottom() + tight, v.width - 16, bh };
+        exit = { 8, assign.bottom() + tight, v.width - 16, bh };
     } else if (v.width < 200) {
         // The small phone: no room for the note; the five stacked, lower
         // (no pen presses them, the keypad does).
@@ -401,7 +412,8 @@ void panel_save(SkinBuilder& b, const Variant& v, const Styles& s)
         const int margin = 8;
         hint = { margin + 4, 10, v.width - 2 * margin - 8, 48 };
         const int row = hint.bottom() + 10;
-        const int half = (v.width - 2 * margin - gap) / 2;
+        // The two boxes' texts keep their margin in every language.
+        const int pair_gap = 4, half = (v.width - 2 * margin - pair_gap) / 2;
         cell = 28;
         play = { margin, row, half, bh };
         fade = { v.width - margin - half, row, half, bh };
@@ -411,7 +423,11 @@ void panel_save(SkinBuilder& b, const Variant& v, const Styles& s)
     }
     if (hint.w > 0) {
         w.auto_control("frmSaveHint", "Auto.Frame");
-        b.label("frmSaveHint", hint, s.hint, {}, "skin_SaveHint", Anchor::Stretch, Anchor::Near);
+        if (hint_key.empty()) {
+            hint_style.font = v.small_font;
+            hint_style.wrap = false;
+        }
+        b.label("frmSaveHint", hint, hint_style, {}, hint_key, Anchor::Stretch, Anchor::Near);
     }
     // The fade-out box is optional: listed with a kind pelmo does not make,
     // the program makes it itself, and a skin without it still loads.
@@ -433,9 +449,12 @@ void panel_save(SkinBuilder& b, const Variant& v, const Styles& s)
 
 // ---- Dialogs ----
 
+// Five lines of message: "cannot be played" names every format it reads.
+constexpr int report_lines_small = 76, report_lines = 84;
+
 void form_report(SkinBuilder& b, const Variant& v)
 {
-    const int message_h = v.width < 200 ? 64 : 68, bh = 40, pad = v.card_padding;
+    const int message_h = v.width < 200 ? report_lines_small : report_lines, bh = 40, pad = v.card_padding;
     const int height = pad + message_h + (v.phone() ? 0 : 12 + bh) + pad;
     Card card = begin_card_form(b, "FormReport", v, height, false, "skin_ProgramName");
     menu_main(b);
@@ -501,7 +520,9 @@ void form_save(SkinBuilder& b, const Variant& v)
     w.end();
 
     Rect row = card.take(bh, 0);
-    const int half = (row.w - 8) / 2;
+    // Close together, so that "Save" and "Cancel" keep their margin in
+    // every language.
+    const int half = (row.w - 4) / 2;
     card_button(b, v, "btnOk", { row.x, row.y, half, bh }, true, "skin_Save", "BUTTON_YES");
     card_button(b, v, "btnCancel", { row.right() - half, row.y, half, bh }, false, "skin_Cancel",
         "BUTTON_CANCEL");

@@ -31,8 +31,6 @@ std::filesystem::path rings(const Edition& edition)
     return edition.phone ? program_folder() / "docs" : rings_folder();
 }
 
-bool message_box_shown() { return find_window(dialog_class_name) != nullptr; }
-
 // From the file stage's menu key: languages, formats, Help, About, Exit.
 void open_about(Session& s)
 {
@@ -79,14 +77,18 @@ void every_dialog_answers_its_keys(const Edition& edition)
             EXPECT_TRUE(wait_form(s, u"FormMain"));
         }
 
-        // The platform's message box (a file no reader takes): Esc, Enter
-        // and Space answer it, and the browser stays.
-        for (uint32_t key : { VK_ESCAPE, VK_RETURN, VK_SPACE }) {
-            SCOPED_TRACE(::testing::Message() << "message box, key " << key);
+        // The report of a file no reader takes: Esc (Back), Enter and, with
+        // a button in focus on a Pocket PC, Space answer it; the browser
+        // stays.
+        std::vector<uint32_t> report_keys { VK_ESCAPE, VK_RETURN };
+        if (!edition.phone)
+            report_keys.push_back(VK_SPACE);
+        for (uint32_t key : report_keys) {
+            SCOPED_TRACE(::testing::Message() << "report, key " << key);
             choose_file(s, u"fake.mp3");
-            ASSERT_TRUE(s.wait([] { return message_box_shown(); }));
+            ASSERT_TRUE(wait_form(s, u"FormReport"));
             s.key(key);
-            ASSERT_TRUE(s.wait([] { return !message_box_shown(); }));
+            ASSERT_TRUE(wait_form(s, u"FormMain"));
             EXPECT_EQ(s.ui([&] { return s.form().stage(); }), Stage::File);
         }
 

@@ -210,14 +210,15 @@ TEST(MarkingGui, AFileNamedOnTheCommandLineOpensInTheStartStage)
         EXPECT_EQ(s.ui([&] { return s.form().file_list().selected_path(); }), line.file);
         ASSERT_TRUE(wait_playing(s));
     });
-    // A file no reader takes: "Invalid_media_type", and the browser stays.
+    // A file no reader takes: "Invalid_media_type" in the skin's report
+    // (not the plainer platform box), and the browser stays.
     line.file = device(music_folder() / "fake.mp3");
     run_program(line, [&](Session& s) {
-        ASSERT_TRUE(s.wait([] { return message_box_shown(); }));
-        const std::u16string text = s.ui([] { return get_window_text(find_window(dialog_class_name)); });
-        EXPECT_EQ(text, text_of(s, u"skin_ProgramName"));
+        ASSERT_TRUE(wait_form(s, u"FormReport"));
+        EXPECT_FALSE(message_box_shown());
+        EXPECT_EQ(label_text(s, u"frmReport"), text_of(s, u"Invalid_media_type"));
         s.key(VK_RETURN);
-        ASSERT_TRUE(s.wait([] { return !message_box_shown(); }));
+        ASSERT_TRUE(wait_form(s, u"FormMain"));
         EXPECT_EQ(s.ui([&] { return s.form().stage(); }), Stage::File);
     });
 }
@@ -234,25 +235,16 @@ TEST(MarkingGui, WithoutTheFfmpegModuleTheMessageSaysItsFormatsAreUnavailable)
             },
             { "TONARO_MODULE_DIR=" + no_module }))
         return;
-    const auto logged = [] {
-        pelmo::flush_log();
-        std::ifstream in(pelmo::log_file_path(), std::ios::binary);
-        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        std::u16string text;
-        for (size_t i = 2; i + 1 < bytes.size(); i += 2)
-            text.push_back(char16_t(uint8_t(bytes[i]) | (uint8_t(bytes[i + 1]) << 8)));
-        return text;
-    };
     CommandLine line;
     line.file = device(music_folder() / "song.m4a");
     run_program(line, [&](Session& s) {
-        ASSERT_TRUE(s.wait([] { return message_box_shown(); }));
-        // The box draws its text; the log has it as it was shown.
-        const std::u16string expected = u"text=" + text_of(s, u"Invalid_media_type") + u"\n\n"
-            + text_of(s, u"Libav_unavailable") + u" type=";
-        EXPECT_NE(logged().find(expected), std::u16string::npos) << pelmo::to_utf8(expected);
+        // The skin's report, with the reason after the formats it names.
+        ASSERT_TRUE(wait_form(s, u"FormReport"));
+        EXPECT_FALSE(message_box_shown());
+        EXPECT_EQ(label_text(s, u"frmReport"),
+            text_of(s, u"Invalid_media_type") + u"\n\n" + text_of(s, u"Libav_unavailable"));
         s.key(VK_RETURN);
-        ASSERT_TRUE(s.wait([] { return !message_box_shown(); }));
+        ASSERT_TRUE(wait_form(s, u"FormMain"));
         EXPECT_EQ(s.ui([&] { return s.form().stage(); }), Stage::File);
         choose_file(s, u"other.wav");
         ASSERT_TRUE(s.wait_stage(Stage::Start));
