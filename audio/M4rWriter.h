@@ -14,8 +14,13 @@
 // Used by one thread at a time (the conversion job's): on_data, then
 // finish. The chunk that meets a failure is refused (Flow::Error), and so is
 // every later one, which is ignored; ok() and finish() say so.
+//
+// The work is done in tonaro_libav, the module that alone links FFmpeg's
+// libraries, loaded when the first M4R writer is made (LibavLoader);
+// without it the writer is failed from the start.
 
 #include "audio/DataNode.h"
+#include "audio/libav/LibavModuleApi.h"
 #include "pelmo/system/File.h"
 
 #include <cstdint>
@@ -39,11 +44,11 @@ public:
     // finishes too.
     bool finish();
 
-    bool ok() const { return m_ok; }
+    bool ok() const;
     // Frames pushed so far (at the source's rate).
-    int64_t frames() const { return m_frames; }
+    int64_t frames() const;
     // The rate the AAC stream was written at (0 before the first chunk).
-    int output_rate() const { return m_output_rate; }
+    int output_rate() const;
 
     // The AAC encoder's rate for a source of `rate`: the rate itself when the
     // encoder takes it, else the next higher one it takes (the highest for
@@ -53,27 +58,8 @@ public:
     static constexpr int default_bitrate = 128000;
 
 private:
-    struct Encoder;
-    bool start(int channels, int rate);
-    // Converts `frames` interleaved 16-bit frames (none, with null, to flush
-    // the resampler) into the encoder's queue.
-    bool queue_samples(const uint8_t* pcm, int frames);
-    // Encodes whole encoder frames from the queue; with `end`, the short
-    // last one too, then drains the encoder.
-    bool encode_queued(bool end);
-    bool write_packets();
-    // Logs where and why the file could not be made; false from then on.
-    void fail(const char16_t* where, int error);
-
-    pelmo::File m_file;
-    int m_bitrate;
-    std::unique_ptr<Encoder> m_encoder;
-    int m_channels { 0 };
-    int m_rate { 0 };
-    int m_output_rate { 0 };
-    int64_t m_frames { 0 };
-    bool m_ok { true };
-    bool m_finished { false };
+    // The module's writer; null without the module.
+    std::unique_ptr<LibavM4rSink> m_sink;
 };
 
 }

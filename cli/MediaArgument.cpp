@@ -1,5 +1,6 @@
 #include "cli/MediaArgument.h"
 
+#include "audio/LibavLoader.h"
 #include "audio/readers/FileReaderLibav.h"
 #include "cli/Commands.h"
 #include "pelmo/system/Paths.h"
@@ -13,13 +14,17 @@ namespace tonaro {
 namespace {
 
 // Why FFmpeg's libraries, the last reader tried, refused a file they know:
-// " (no audio stream)", " (protected)"; empty for a file they do not know.
+// " (no audio stream)", " (protected)"; or that they are not there at all,
+// and why; empty for a file they do not know.
 std::string libav_reason(std::u16string_view path)
 {
     FileReaderLibav reader(path);
     const FileReaderLibav::Refusal refusal = reader.refusal();
     if (refusal == FileReaderLibav::Refusal::NoAudioStream || refusal == FileReaderLibav::Refusal::Protected)
         return std::string(" (") + FileReaderLibav::refusal_text(refusal) + ")";
+    if (refusal == FileReaderLibav::Refusal::Unavailable)
+        return std::string(" (") + FileReaderLibav::refusal_text(refusal) + ": " + libav_module_failure()
+            + ")";
     return {};
 }
 

@@ -48,6 +48,9 @@ function(tonaro_test name)
     TONARO_SOURCE_DIR=${PROJECT_SOURCE_DIR}
     TONARO_BUILD_DIR=${CMAKE_BINARY_DIR}
     TONARO_TEST_WORK=${CMAKE_BINARY_DIR}/test-work/${name}
+    # Where the engine finds its loadable modules (tonaro_libav): test
+    # programs do not run from the program folder.
+    TONARO_MODULE_DIR=${TONARO_DIST_DIR}/lib
     # Leaks inside system libraries (fontconfig's caches) are not ours.
     LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp
     UBSAN_OPTIONS=print_stacktrace=1

@@ -9,6 +9,7 @@
 #include "app/program/CommandLine.h"
 #include "app/settings/Languages.h"
 #include "app/settings/SettingsFile.h"
+#include "audio/readers/FileReaderLibav.h"
 #include "pelmo/platform/window/MessageBox.h"
 #include "pelmo/platform/window/Window.h"
 #include "pelmo/system/DeviceFacts.h"
@@ -251,7 +252,14 @@ void FormMain::tell(MarkingNotice notice, std::u16string_view path)
 }
 
 // In the skin's own report, as every other message of the program.
-void FormMain::report_invalid_media() { report(u"Invalid_media_type"); }
+void FormMain::report_invalid_media()
+{
+    std::u16string text = translate(u"Invalid_media_type");
+    // Without FFmpeg's libraries the file may be one of their formats.
+    if (!FileReaderLibav::formats_available())
+        text += u"\n\n" + translate(u"Libav_unavailable");
+    report_text(text);
+}
 
 // ---- Timers ----
 

@@ -20,7 +20,14 @@
 // sample asked for, as a straight decode would.
 //
 // Refusals are results: refusal() says why a file was not taken (no audio
-// stream, protected by DRM, not a container the reader knows, damaged).
+// stream, protected by DRM, not a container the reader knows, damaged, or
+// FFmpeg's libraries not there at all).
+//
+// The work is done in tonaro_libav, the module that alone links FFmpeg's
+// libraries, loaded the first time a file reaches this reader
+// (LibavLoader); this class holds the module's reader. Without the module
+// every file is refused as Unavailable, and the other readers are not
+// touched.
 
 #include "audio/readers/FileReader.h"
 
@@ -31,8 +38,6 @@
 
 namespace tonaro {
 
-struct LibavState;
-
 class FileReaderLibav : public FileReader {
 public:
     enum class Refusal {
@@ -41,6 +46,7 @@ public:
         NoAudioStream, // a container without a stream of sound
         Protected, // the sound is encrypted (iTunes FairPlay, CENC)
         Damaged, // a known container that does not decode
+        Unavailable, // the module or FFmpeg's libraries do not load
     };
 
     explicit FileReaderLibav(std::u16string_view path);
@@ -66,14 +72,15 @@ public:
     static bool begins_as_own_format(std::span<const uint8_t> head);
     // "no audio stream", "protected", ... for messages and logs.
     static const char* refusal_text(Refusal refusal);
+    // Whether the module loads (loads it on the first call).
+    static bool formats_available();
 
 protected:
     int32_t pump_request(int64_t units_left) override;
 
 private:
-    Refusal open_stream(std::u16string_view path);
-
-    std::unique_ptr<LibavState> m_state;
+    // The module's reader; null when the file was refused.
+    std::unique_ptr<FileReader> m_inner;
     Refusal m_refusal { Refusal::NotMedia };
 };
 

@@ -43,6 +43,9 @@ void prepare_program_folder(const fs::path& folder)
     const fs::path self = own_executable();
     testing::link_or_copy(self, folder / self.filename());
     fs::create_directory_symlink(fs::path(BENCH_DIST_DIR) / "skins", folder / "skins");
+    // The FFmpeg module, found in lib/ beside the program as in dist/.
+    if (fs::is_directory(fs::path(BENCH_DIST_DIR) / "lib"))
+        fs::create_directory_symlink(fs::path(BENCH_DIST_DIR) / "lib", folder / "lib");
     for (const auto& entry : fs::directory_iterator(BENCH_DIST_DIR)) {
         if (entry.path().extension() == ".lng")
             fs::copy_file(entry.path(), folder / entry.path().filename());

@@ -46,6 +46,20 @@ std::string describe(const CommandResult& result)
 }
 
 // A fresh folder for one test under the test program's work folder.
+// The loadable modules installed under usr (the FFmpeg one): PREFIX/LIBDIR/tonaro/*.so.
+std::vector<fs::path> modules_under(const fs::path& usr)
+{
+    std::vector<fs::path> modules;
+    std::error_code error;
+    for (fs::recursive_directory_iterator i(usr / "lib", error), end; !error && i != end;
+         i.increment(error)) {
+        if (i->is_regular_file() && i->path().extension() == ".so"
+            && i->path().parent_path().filename() == "tonaro")
+            modules.push_back(i->path());
+    }
+    return modules;
+}
+
 fs::path fresh_folder(const std::string& name)
 {
     const char* work = std::getenv("TONARO_TEST_WORK");
@@ -125,6 +139,10 @@ TEST_F(Installed, ProgramsInBinAndTheProgramFolderInShare)
         EXPECT_NE(fs::status(path).permissions() & fs::perms::others_exec, fs::perms::none) << path;
         EXPECT_FALSE(fs::exists(s_usr / "share/tonaro" / program)) << program << " belongs in bin/ only";
     }
+    // The module that alone links FFmpeg's libraries, in LIBDIR/tonaro.
+    const std::vector<fs::path> modules = modules_under(s_usr);
+    ASSERT_EQ(modules.size(), 1u);
+    EXPECT_EQ(modules[0].filename(), "libtonaro_libav.so");
     const fs::path folder = s_usr / "share/tonaro";
     for (const char* file : { "English.lng", "Deutsch.lng", "skins/default/default.skin",
              "skins/settings/dialogs.skin", "help/en.html" })
@@ -508,6 +526,19 @@ TEST_F(DebianPackage, RunsFromAScratchRoot)
     EXPECT_NE(info.out.find("type: PCM\n"), std::string::npos) << info.out;
     EXPECT_NE(info.out.find("rate: 22050\n"), std::string::npos) << info.out;
     EXPECT_NE(info.out.find("duration: 1.500 s\n"), std::string::npos) << info.out;
+    // The installed module, found from usr/bin (not the build's).
+    SKIP_WITHOUT("ffmpeg");
+    const fs::path m4a = s_folder / "song.m4a";
+    ASSERT_EQ(run_command({ "ffmpeg", "-v", "error", "-y", "-nostdin", "-i", song.string(), "-c:a", "aac",
+                              m4a.string() })
+                  .status,
+        0);
+    CommandOptions installed;
+    installed.unset = { "TONARO_MODULE_DIR" };
+    CommandResult aac
+        = run_command({ (root / "usr/bin/tonaro-cli").string(), "info", m4a.string() }, installed);
+    EXPECT_EQ(aac.status, 0) << describe(aac);
+    EXPECT_NE(aac.out.find("type: libav\n"), std::string::npos) << aac.out;
 }
 
 TEST_F(DebianPackage, DependsOnThePackageOfEverySharedLibrary)
@@ -523,8 +554,14 @@ TEST_F(DebianPackage, DependsOnThePackageOfEverySharedLibrary)
     ASSERT_EQ(run_command({ "dpkg-deb", "-x", s_package, root.string() }).status, 0);
     // The libraries each program names itself (not those they bring along),
     // found where the loader finds them, and the packages that hold them.
+    // The module's own (FFmpeg's libraries) count as the programs' do.
+    std::vector<fs::path> binaries = modules_under(root / "usr");
+    EXPECT_EQ(binaries.size(), 1u) << "the FFmpeg module is not in the package";
+    for (const auto& entry : fs::directory_iterator(root / "usr/bin"))
+        binaries.push_back(entry.path());
     std::vector<std::string> paths;
-    for (const auto& entry : fs::directory_iterator(root / "usr/bin")) {
+    for (const fs::path& binary : binaries) {
+        const fs::directory_entry entry(binary);
         CommandResult dynamic = run_command({ "readelf", "-d", entry.path().string() });
         ASSERT_EQ(dynamic.status, 0) << describe(dynamic);
         std::set<std::string> needed;
@@ -537,6 +574,16 @@ TEST_F(DebianPackage, DependsOnThePackageOfEverySharedLibrary)
         for (std::sregex_iterator i(loaded.out.begin(), loaded.out.end(), library), end; i != end; ++i) {
             if (needed.erase((*i)[1].str()))
                 paths.push_back(fs::canonical((*i)[2].str()).string());
+        }
+        // The dynamic loader itself (a library that names it: libc's TLS
+        // calls) is listed by its path alone.
+        static const std::regex by_path(R"(^\s+(/\S+) \(0x)");
+        std::istringstream ldd_lines(loaded.out);
+        for (std::string line; std::getline(ldd_lines, line);) {
+            std::smatch match;
+            if (std::regex_search(line, match, by_path)
+                && needed.erase(fs::path(match[1].str()).filename().string()))
+                paths.push_back(fs::canonical(match[1].str()).string());
         }
         EXPECT_TRUE(needed.empty()) << entry.path() << " needs libraries the loader does not find";
     }

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <thread>
@@ -219,6 +220,35 @@ TEST(MarkingGui, AFileNamedOnTheCommandLineOpensInTheStartStage)
         s.key(VK_RETURN);
         ASSERT_TRUE(wait_form(s, u"FormMain"));
         EXPECT_EQ(s.ui([&] { return s.form().stage(); }), Stage::File);
+    });
+}
+
+// Without the FFmpeg module (TONARO_MODULE_DIR names an empty folder) an
+// M4A cannot be played and the message says why; a WAV still plays.
+TEST(MarkingGui, WithoutTheFfmpegModuleTheMessageSaysItsFormatsAreUnavailable)
+{
+    const std::string no_module = (std::filesystem::temp_directory_path() / "tonaro-no-module").string();
+    std::filesystem::create_directories(no_module);
+    if (!run_in_e2e_folder({ { Format::M4a, 2.0, "song.m4a" }, { Format::Pcm, 2.0, "other.wav" } },
+            [](const ProgramFolder& folder) {
+                folder.write("registry.ini", "[HKEY_CURRENT_USER\\Software\\ZEMA]\nLog=dword:1\n");
+            },
+            { "TONARO_MODULE_DIR=" + no_module }))
+        return;
+    CommandLine line;
+    line.file = device(music_folder() / "song.m4a");
+    run_program(line, [&](Session& s) {
+        // The skin's report, with the reason after the formats it names.
+        ASSERT_TRUE(wait_form(s, u"FormReport"));
+        EXPECT_FALSE(message_box_shown());
+        EXPECT_EQ(label_text(s, u"frmReport"),
+            text_of(s, u"Invalid_media_type") + u"\n\n" + text_of(s, u"Libav_unavailable"));
+        s.key(VK_RETURN);
+        ASSERT_TRUE(wait_form(s, u"FormMain"));
+        EXPECT_EQ(s.ui([&] { return s.form().stage(); }), Stage::File);
+        choose_file(s, u"other.wav");
+        ASSERT_TRUE(s.wait_stage(Stage::Start));
+        EXPECT_TRUE(wait_playing(s));
     });
 }
 

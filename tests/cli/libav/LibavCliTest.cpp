@@ -10,8 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 namespace tonaro {
 namespace {
@@ -116,6 +118,83 @@ TEST(CliLibav, RefusalsSayWhy)
         EXPECT_NE(run.err.find("Invalid media type"), std::string::npos) << run.err;
         EXPECT_NE(run.err.find(c.reason), std::string::npos) << run.err;
     }
+}
+
+// The libraries a program or library names itself (readelf -d).
+std::vector<std::string> needed_libraries(const std::string& path)
+{
+    std::string out;
+    EXPECT_TRUE(run_tool({ "readelf", "-d", path }, &out)) << path;
+    std::vector<std::string> needed;
+    const std::string mark = "(NEEDED)";
+    for (size_t at = out.find(mark); at != std::string::npos; at = out.find(mark, at + 1)) {
+        const size_t from = out.find('[', at), to = out.find(']', at);
+        if (from != std::string::npos && to != std::string::npos)
+            needed.push_back(out.substr(from + 1, to - from - 1));
+    }
+    return needed;
+}
+
+bool names_ffmpeg(const std::vector<std::string>& needed)
+{
+    for (const std::string& library : needed) {
+        for (const char* ffmpeg : { "libavformat.so", "libavcodec.so", "libswresample.so", "libavutil.so" }) {
+            if (library.rfind(ffmpeg, 0) == 0)
+                return true;
+        }
+    }
+    return false;
+}
+
+TEST(CliLibav, OnlyTheModuleLinksFfmpegsLibraries)
+{
+    const char* build = std::getenv("TONARO_BUILD_DIR");
+    ASSERT_NE(build, nullptr);
+    const std::string dist = std::string(build) + "/dist";
+    std::vector<std::string> programs = { dist + "/tonaro-cli" };
+    if (std::filesystem::exists(dist + "/tonaro"))
+        programs.push_back(dist + "/tonaro");
+    for (const std::string& program : programs) {
+        const std::vector<std::string> needed = needed_libraries(program);
+        EXPECT_FALSE(needed.empty()) << program;
+        EXPECT_FALSE(names_ffmpeg(needed)) << program << " links FFmpeg's libraries itself";
+    }
+    const std::vector<std::string> module = needed_libraries(dist + "/lib/libtonaro_libav.so");
+    for (const char* ffmpeg : { "libavformat.so", "libavcodec.so", "libswresample.so", "libavutil.so" }) {
+        EXPECT_TRUE(std::any_of(module.begin(), module.end(),
+            [&](const std::string& library) { return library.rfind(ffmpeg, 0) == 0; }))
+            << ffmpeg << " is not among the module's libraries";
+    }
+}
+
+TEST(CliLibav, TheModuleIsFoundBesideTheProgramAndItsAbsenceIsSaid)
+{
+    const std::string empty = work_path("no-module");
+    std::filesystem::create_directories(empty);
+    const std::string wav = work_path("cli_module.wav");
+    ASSERT_TRUE(sox_make_wav(wav, 22050, 1, 16, 0.5));
+    // Without TONARO_MODULE_DIR the program looks in lib/ beside itself.
+    const CliRun found = cli({ "info", m4a_file() }, "env -u TONARO_MODULE_DIR");
+    ASSERT_EQ(found.exit_code, 0) << found.err;
+    EXPECT_EQ(field(found.out, "type"), "libav");
+
+    const std::string without = "TONARO_MODULE_DIR='" + empty + "'";
+    for (const std::string& path : { m4a_file(), mp4_file() }) {
+        SCOPED_TRACE(path);
+        const CliRun refused = cli({ "info", path }, without);
+        EXPECT_EQ(refused.exit_code, 2);
+        EXPECT_NE(refused.err.find("Invalid media type"), std::string::npos) << refused.err;
+        EXPECT_NE(refused.err.find(
+                      "(the FFmpeg-library formats are unavailable: libtonaro_libav.so is not installed)"),
+            std::string::npos)
+            << refused.err;
+    }
+    const CliRun wave = cli({ "info", wav }, without);
+    ASSERT_EQ(wave.exit_code, 0) << wave.err;
+    EXPECT_EQ(field(wave.out, "type"), "PCM");
+    const std::string tone = work_path("cli_module.mp3");
+    const CliRun made = cli({ "make", wav, "--start", "0", "--force", "-o", tone }, without);
+    EXPECT_EQ(made.exit_code, 0) << made.err;
 }
 
 }
