@@ -254,11 +254,10 @@ void FormMain::tell(MarkingNotice notice, std::u16string_view path)
 // In the skin's own report, as every other message of the program.
 void FormMain::report_invalid_media()
 {
-    std::u16string text = translate(u"Invalid_media_type");
-    // Without FFmpeg's libraries the file may be one of their formats.
-    if (!FileReaderLibav::formats_available())
-        text += u"\n\n" + translate(u"Libav_unavailable");
-    report_text(text);
+    // Without FFmpeg's libraries the file may be one of their formats: the
+    // message says so instead of listing what can be read.
+    report_text(
+        translate(FileReaderLibav::formats_available() ? u"Invalid_media_type" : u"Libav_unavailable"));
 }
 
 // ---- Timers ----

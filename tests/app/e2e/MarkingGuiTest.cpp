@@ -241,8 +241,7 @@ TEST(MarkingGui, WithoutTheFfmpegModuleTheMessageSaysItsFormatsAreUnavailable)
         // The skin's report, with the reason after the formats it names.
         ASSERT_TRUE(wait_form(s, u"FormReport"));
         EXPECT_FALSE(message_box_shown());
-        EXPECT_EQ(label_text(s, u"frmReport"),
-            text_of(s, u"Invalid_media_type") + u"\n\n" + text_of(s, u"Libav_unavailable"));
+        EXPECT_EQ(label_text(s, u"frmReport"), text_of(s, u"Libav_unavailable"));
         s.key(VK_RETURN);
         ASSERT_TRUE(wait_form(s, u"FormMain"));
         EXPECT_EQ(s.ui([&] { return s.form().stage(); }), Stage::File);

@@ -109,7 +109,7 @@ inline const std::vector<RuntimeText>& runtime_texts()
         { u"FormConverting", u"frmConverting", { u"Converting1", u"Converting2" } },
         { u"FormReport", u"frmReport",
             { u"Same_name", u"Can't_make_ringtone", u"Empty_name", u"Too_long_name", u"Bad_name",
-                u"Folder_unreadable", u"Song_ended", u"Invalid_media_type" } },
+                u"Folder_unreadable", u"Song_ended", u"Invalid_media_type", u"Libav_unavailable" } },
         { u"FormYesNo", u"frmReport", { u"Replace_existing_file", u"Discard_selection" } },
         { u"FormSave", u"frmReport", { u"Ringtone_will_be_saved", u"Ringtone_will_be_assigned" }, true },
     };
