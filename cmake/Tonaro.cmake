@@ -6,6 +6,12 @@ if(TONARO_WERROR)
 endif()
 if(TONARO_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  # GCC 12's flow analysis under the sanitizers reports std::regex's own
+  # std::function members as maybe uninitialized (a known false positive);
+  # it stays a warning there, and an error in the plain build.
+  if(TONARO_WERROR AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    add_compile_options(-Wno-error=maybe-uninitialized)
+  endif()
   add_link_options(-fsanitize=address,undefined)
 endif()
 if(TONARO_THREAD_SANITIZE)
