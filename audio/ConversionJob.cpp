@@ -2,6 +2,7 @@
 
 #include "audio/EncoderMP3.h"
 #include "audio/FileWriterMP3.h"
+#include "audio/FadeFilter.h"
 #include "audio/LevelScan.h"
 #include "audio/MediaFile.h"
 #include "audio/MonoLevelFilter.h"
@@ -170,7 +171,8 @@ ConversionResult ConversionJob::run(const ConversionHooks& hooks)
     m_media->reset();
     connect(source, &filter);
 
-    // Second pass: source -> filter -> (fade ->) encoder -> writer. A failed
+    // Second pass: source -> filter -> (fade in ->) (fade out ->) encoder ->
+    // writer. A failed
     // write ends the pass as a stop request would: nothing more can reach
     // the file. Without a fade the encoder takes the filter's very chunks.
     bool covered;
@@ -179,11 +181,17 @@ ConversionResult ConversionJob::run(const ConversionHooks& hooks)
         EncoderMP3 encoder(m_bitrate);
         FileWriterMP3 writer(m_output_path, false);
         TailFadeFilter fade(m_fade_out);
+        FadeFilter fade_in;
+        fade_in.configure(0.0, m_fade_in, true);
         connect(encoder, &writer);
         DataSink* levelled = &encoder;
         if (m_fade_out > 0) {
             connect(fade, &encoder);
             levelled = &fade;
+        }
+        if (m_fade_in > 0) {
+            connect(fade_in, levelled);
+            levelled = &fade_in;
         }
         if (!writer.ok())
             covered = false;
@@ -195,6 +203,7 @@ ConversionResult ConversionJob::run(const ConversionHooks& hooks)
             fade.finish();
             encoder.flush();
         }
+        connect(fade_in, nullptr);
         connect(fade, nullptr);
         connect(encoder, nullptr);
         connect(filter, nullptr);

@@ -1,5 +1,5 @@
 // tonaro-cli make FILE --start T [--end T] [-o OUT] [--bitrate auto|32|64]
-// [--parts auto|N] [--fade-out S] [--force]: the ring tone of a stretch of
+// [--parts auto|N] [--fade-in S] [--fade-out S] [--force]: the ring tone of a stretch of
 // an audio file, made by the same two-pass conversion job the program's
 // conversion form runs, on a worker thread of its own while this thread
 // draws the progress and watches for Ctrl+C, SIGTERM and SIGHUP. A file
@@ -78,6 +78,7 @@ struct MakeArguments {
     int bitrate { 0 }; // 0: decided by the source
     int parts { 0 }; // of the first pass; 0: decided by the range and the cores
     double fade_out { 0 }; // seconds at the end that fall to silence
+    double fade_in { 0 }; // seconds at the beginning that rise from silence
     bool force { false };
 };
 
@@ -121,6 +122,11 @@ bool parse_arguments(int argc, char** argv, MakeArguments& args)
             if (!seconds)
                 return false;
             args.fade_out = *seconds;
+        } else if (std::strcmp(a, "--fade-in") == 0 && value) {
+            const std::optional<double> seconds = parse_time(argv[++i]);
+            if (!seconds)
+                return false;
+            args.fade_in = *seconds;
         } else if (std::strcmp(a, "--force") == 0) {
             args.force = true;
         } else if (a[0] == '-' && a[1] != 0) {
@@ -265,11 +271,13 @@ int command_make(int argc, char** argv)
         std::fprintf(stderr,
             "usage: tonaro-cli make FILE --start T [--end T] [-o OUT.mp3] [--bitrate auto|32|64] [--parts "
             "auto|N] "
-            "[--fade-out S] [--force]\n"
+            "[--fade-in S] [--fade-out S] [--force]\n"
             "  --parts: the level is measured in N parts side by side (default: one per usable core,\n"
             "           for ranges of 20 s and more); the ring tone is the same whatever N\n"
             "  --fade-out: the ring tone's last S seconds (e.g. 1 or 0.5) fall to silence;\n"
-            "           0, the default, fades nothing\n");
+            "           0, the default, fades nothing\n"
+            "  --fade-in: the ring tone's first S seconds rise from silence (its first sample\n"
+            "           is silent); 0, the default, fades nothing\n");
         return ExitBadArguments;
     }
     OpenedMedia opened = open_media_argument(args.input);
@@ -325,6 +333,7 @@ int command_make(int argc, char** argv)
     ConversionJob job(&media, partial_path, start, finish, bitrate);
     job.set_first_pass_parts(args.parts);
     job.set_fade_out(args.fade_out);
+    job.set_fade_in(args.fade_in);
     MakeThread thread(job);
     ProgressBar bar;
     thread.start();
@@ -382,7 +391,7 @@ int command_make(int argc, char** argv)
 }
 
 static const CommandRegistration make_registration { { "make",
-    "make FILE --start T [--end T] [-o OUT] [--bitrate auto|32|64] [--parts auto|N] [--fade-out S] [--force]",
+    "make FILE --start T [--end T] [-o OUT] [--bitrate auto|32|64] [--parts auto|N] [--fade-in S] [--fade-out S] [--force]",
     "make a levelled mono MP3 ring tone of a stretch", &command_make } };
 
 }

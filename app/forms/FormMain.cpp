@@ -4,6 +4,8 @@
 #include "app/forms/FormConverting.h"
 #include "app/forms/FormSave.h"
 #include "app/forms/MessageDialogs.h"
+#include "app/marking/MarkingReadout.h"
+#include "app/marking/TimeText.h"
 #include "app/program/CommandLine.h"
 #include "app/settings/Languages.h"
 #include "app/settings/SettingsFile.h"
@@ -23,6 +25,19 @@ namespace {
 
 // Posted to the main form's window: end the program as "Exit" does.
 constexpr uint32_t WM_TONARO_EXIT = pelmo::platform::WM_APP + 0x51;
+
+// The fade lengths the menu offers, in tenths of a second; a length the
+// settings name that is not among them falls back to the first second.
+constexpr int64_t fade_tenths[] = { 5, 10, 20, 30 };
+constexpr std::u16string_view fade_command_prefix = u"FadeLength:";
+
+double fade_seconds_from(std::u16string_view text)
+{
+    for (int64_t tenths : fade_tenths)
+        if (text == length_text(tenths, u""))
+            return double(tenths) / 10;
+    return 1.0;
+}
 
 constexpr std::u16string_view skin_failed = u"Skin failed to load, because memory is low";
 
@@ -95,6 +110,7 @@ FormMain::~FormMain()
     kill_timer(m_call);
     m_exit_hook.reset();
     m_waveform.reset();
+    m_overview.reset();
 }
 
 // ---- Stages ----
@@ -137,6 +153,52 @@ void FormMain::show_stage(Stage stage)
     if (stage == Stage::File && file_was_hidden)
         m_file.list.reread();
     update_waveform();
+    update_times();
+    update_overview();
+}
+
+void FormMain::update_overview()
+{
+    const bool marking = m_stage != Stage::File && m_stage != Stage::Save;
+    m_overview->show(marking ? selected_path() : std::u16string(), m_position.columns());
+    std::vector<WavePeak> columns;
+    if (marking && m_overview->take(columns))
+        m_position.set_overview(std::move(columns));
+    else if (!marking && !m_position.overview().empty())
+        m_position.set_overview({});
+}
+
+void FormMain::update_times()
+{
+    if (m_stage != Stage::File)
+        show_marking_times(panel_of(m_stage).container(), m_stage, m_marking, properties().translate(u"Seconds_unit"));
+}
+
+void FormMain::waveform_requested(pelmo::ControlWaveform& control, double fraction)
+{
+    const std::optional<WaveformRange>& range = m_waveform->range();
+    if (!range || !m_marking.has_media())
+        return;
+    const int32_t units = m_marking.units_of(range->from + range->seconds() * fraction);
+    switch (m_stage) {
+    case Stage::Start:
+    case Stage::Finish:
+        // A tap seeks; a drag would chase the stretch it moves.
+        if (!control.is_dragging())
+            m_marking.seek_units(units);
+        break;
+    case Stage::ExactStart:
+        m_marking.place_start(units, !control.is_dragging());
+        break;
+    case Stage::ExactFinish:
+        m_marking.place_finish(units, !control.is_dragging());
+        break;
+    case Stage::File:
+    case Stage::Save:
+        break;
+    }
+    update_waveform();
+    update_times();
 }
 
 pelmo::ControlWaveform* FormMain::waveform_of(Stage stage)
@@ -201,6 +263,8 @@ void FormMain::on_timer(pelmo::TimerId id)
     if (id == m_tick) {
         m_marking.on_tick();
         update_waveform();
+        update_times();
+        update_overview();
         open_pending_file();
     } else if (id == m_call) {
         m_marking.on_call_check();
@@ -230,9 +294,15 @@ bool FormMain::clicked(pelmo::Control& sender)
     } else if (&sender == &m_exact_start.confirm || &sender == &m_exact_finish.confirm) {
         command(u"Confirm");
     } else if (&sender == &m_save.play) {
+        // Heard as it will be saved: the fades ticked now, at their length.
+        m_marking.set_saved_fades(m_save.fades_in() ? m_fade_seconds : 0.0,
+            m_save.fades_out() ? m_fade_seconds : 0.0);
         m_marking.toggle_preview(m_save.play.is_checked());
     } else if (&sender == m_save.fade_out_box()) {
         m_save.set_fade_out(m_save.fade_out_box()->is_checked());
+        save_settings();
+    } else if (&sender == m_save.fade_in_box()) {
+        m_save.set_fade_in(m_save.fade_in_box()->is_checked());
         save_settings();
     } else if (&sender == &m_save.save) {
         make_ringtone(false);
@@ -245,6 +315,7 @@ bool FormMain::clicked(pelmo::Control& sender)
         return Form::clicked(sender);
     }
     update_waveform();
+    update_times();
     return true;
 }
 
@@ -286,6 +357,9 @@ bool FormMain::command(std::u16string_view name)
         show_about();
     } else if (name == u"Exit") {
         close();
+    } else if (name.starts_with(fade_command_prefix)) {
+        m_fade_seconds = fade_seconds_from(name.substr(fade_command_prefix.size()));
+        save_settings();
     } else if (name.starts_with(language_command_prefix)) {
         choose(name.substr(language_command_prefix.size()));
     } else if (name == u"#ScreenResolution#") {
@@ -298,6 +372,10 @@ bool FormMain::command(std::u16string_view name)
 
 bool FormMain::value_requested(pelmo::Control& sender, double value)
 {
+    if (auto* wave = dynamic_cast<pelmo::ControlWaveform*>(&sender); wave && wave == waveform_of(m_stage)) {
+        waveform_requested(*wave, value);
+        return true;
+    }
     if (&sender != &m_position)
         return Form::value_requested(sender, value);
     m_marking.seek_fraction(value);
@@ -316,6 +394,15 @@ bool FormMain::menu_opening(pelmo::MenuItem& menu)
             submenu.items.push_back(menu_entry(language.command, language.text, language.checked));
         menu.items.push_back(std::move(submenu));
     }
+    // The length of both fades, as the save stage's boxes use it.
+    pelmo::MenuItem fades = menu_entry(u"FadeLength", properties().translate(u"Menu_FadeLength"));
+    for (int64_t tenths : fade_tenths) {
+        const std::u16string seconds = length_text(tenths, u"");
+        fades.items.push_back(menu_entry(std::u16string(fade_command_prefix) + seconds,
+            length_text(tenths, properties().translate(u"Seconds_unit")),
+            fade_seconds_from(seconds) == m_fade_seconds));
+    }
+    menu.items.push_back(std::move(fades));
     pelmo::MenuItem separator;
     separator.separator = true;
     menu.items.push_back(separator);
@@ -420,6 +507,8 @@ void FormMain::load_settings()
         selected = settings.get(u"SelectedPath", u"");
         // Off unless a file says otherwise (older files do not).
         m_save.set_fade_out(settings.get(u"FadeOut", u"0") == u"1");
+        m_save.set_fade_in(settings.get(u"FadeIn", u"0") == u"1");
+        m_fade_seconds = fade_seconds_from(settings.get(u"FadeSeconds", u"1.0"));
     }
     // Without a folder of its own the browser starts in the music folder
     // rather than at the device's root (which stays a step up away).
@@ -437,6 +526,8 @@ void FormMain::save_settings()
     settings.set(u"CurrentFolder", m_file.list.folder());
     settings.set(u"SelectedPath", m_file.list.selected_path());
     settings.set(u"FadeOut", m_save.fade_out() ? u"1" : u"0");
+    settings.set(u"FadeIn", m_save.fade_in() ? u"1" : u"0");
+    settings.set(u"FadeSeconds", length_text(tenths_of(m_fade_seconds), u""));
     if (!settings.write())
         pelmo::log() << u"FormMain::save_settings could not write the settings\n";
 }
@@ -480,8 +571,9 @@ std::u16string FormMain::make_ringtone(bool assign)
     request.start = m_marking.start_mark();
     request.finish = m_marking.finish_mark();
     request.assign = assign;
-    // The last second falls to silence.
-    request.fade_out = m_save.fades_out() ? 1.0 : 0.0;
+    // The first and last seconds rise from and fall to silence.
+    request.fade_out = m_save.fades_out() ? m_fade_seconds : 0.0;
+    request.fade_in = m_save.fades_in() ? m_fade_seconds : 0.0;
     return tonaro::make_ringtone(request, *this);
 }
 

@@ -16,7 +16,9 @@
 #include "app/marking/Stage.h"
 #include "audio/FadeFilter.h"
 #include "audio/MediaFile.h"
+#include "audio/MonoLevelFilter.h"
 #include "audio/PlayerPCM.h"
+#include "audio/SelectionFadeFilter.h"
 
 #include <cstdint>
 #include <memory>
@@ -65,8 +67,19 @@ public:
     void nudge_finish(Direction direction);
     void confirm();
     void cancel();
-    // The save stage's preview box changed.
+    // The save stage's preview box changed. The selection plays as it
+    // will be saved: levelled to the ring tone's level (measured once per
+    // selection), mixed to mono, with the fades set here.
     void toggle_preview(bool checked);
+    void set_saved_fades(double fade_in_seconds, double fade_out_seconds);
+    // A mark placed by hand (a tap or drag on the waveform of its exact
+    // stage), in units: kept inside the file as nudging keeps it; with
+    // `restart` (the pen is lifted) the loop starts again from there.
+    void place_start(int32_t units, bool restart);
+    void place_finish(int32_t units, bool restart);
+    // A tap on the waveform of the start or finish stage: playback goes on
+    // from there (never before the start mark).
+    void seek_units(int32_t units);
     // A phone call came in.
     void do_cancel();
     // A tap or drag on the position bar at a fraction of the file.
@@ -90,6 +103,12 @@ public:
     int32_t finish_mark() const { return m_finish_mark; }
     bool has_media() const { return m_media != nullptr; }
     bool is_selection_valid();
+    // Seconds of audio in `units` of the file being marked (0 before one
+    // was chosen); known also while nothing plays, as in the save stage.
+    double seconds_of(int32_t units) const;
+    int32_t units_of(double seconds) const;
+    // The file's length in units.
+    int32_t file_size() const { return m_file_size; }
     // The preview media's control (has_media() first).
     MediaControl& media() { return m_media->control(); }
     PlayerPCM& player() { return m_player; }
@@ -102,16 +121,36 @@ public:
 private:
     enum class Fade { None, StartLoop, FinishLoop };
     void configure_fade(Fade fade);
+    // The node the media's source feeds: the loop fade while marking, the
+    // level filter while the selection plays as saved.
+    DataSink& chain_head();
+    // The gain of the selection's ring tone, measured through a media of
+    // its own the first time it is asked for.
+    LevelFraction selection_gain(std::u16string_view path);
     MarkSpans spans();
     void tick_stage(int32_t& shown);
 
     MarkingHost& m_host;
     int32_t m_start_mark { -1 };
     int32_t m_finish_mark { 0 };
+    double m_units_per_second { 0 };
+    int32_t m_file_size { 0 };
+    // The selection plays as saved (the save stage's preview).
+    bool m_as_saved { false };
+    double m_saved_fade_in { 0 };
+    double m_saved_fade_out { 0 };
+    struct MeasuredGain {
+        std::u16string path;
+        int32_t start { -1 }, finish { -1 };
+        LevelFraction gain;
+    };
+    MeasuredGain m_measured;
     // Declared before the player: the player (whose worker pulls through
     // the fade filter from the media) goes first.
     std::unique_ptr<MediaFile> m_media;
     FadeFilter m_fade;
+    MonoLevelFilter m_level;
+    SelectionFadeFilter m_saved_fade;
     PlayerPCM m_player;
 };
 

@@ -72,6 +72,7 @@ void RingToneJob::run_job()
     }
     ConversionJob job(m_media.get(), m_partial, m_start, m_finish, m_target_bitrate);
     job.set_fade_out(m_fade_out);
+    job.set_fade_in(m_fade_in);
     ConversionHooks hooks;
     hooks.stop_requested = [this] { return stop_requested(); };
     hooks.progress = &m_progress;

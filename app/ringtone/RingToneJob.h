@@ -31,6 +31,7 @@ public:
     // Seconds at the ring tone's end that fall to silence (0: none); set
     // before start().
     void set_fade_out(double seconds) { m_fade_out = seconds; }
+    void set_fade_in(double seconds) { m_fade_in = seconds; }
 
     bool has_media() const { return m_media != nullptr; }
     int32_t source_bitrate() const { return m_source_bitrate; }
@@ -79,6 +80,7 @@ private:
     int32_t m_start;
     int32_t m_finish;
     double m_fade_out { 0 };
+    double m_fade_in { 0 };
     std::unique_ptr<MediaFile> m_media;
     int32_t m_source_bitrate { 32000 };
     int32_t m_target_bitrate { 32000 };

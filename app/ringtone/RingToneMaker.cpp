@@ -38,6 +38,7 @@ std::u16string make_ringtone(const RingToneRequest& request, RingToneDialogs& di
 
     RingToneJob job(request.source, target, request.start, request.finish);
     job.set_fade_out(request.fade_out);
+    job.set_fade_in(request.fade_in);
     if (job.has_room()) {
         dialogs.run_conversion(job);
         if (job.was_cancelled())

@@ -36,7 +36,8 @@ void choose_language(Session& s, int index)
     s.key(VK_RETURN);
 }
 
-// The menu's entry after the languages: 1 Help, 2 About, 3 Exit.
+// The menu's entry after the languages: 1 the fade length, 2 Help, 3 About,
+// 4 Exit.
 void choose_menu_entry(Session& s, int entry)
 {
     s.soft_right();
@@ -72,7 +73,7 @@ TEST(Settings, ExitWritesTheLanguageTheFolderAndTheSelectedFile)
         const std::u16string b = device(music_folder() / "b song.wav");
         for (int i = 0; i < 5 && s.ui([&] { return s.form().file_list().selected_path() != b; }); ++i)
             s.key(VK_DOWN);
-        choose_menu_entry(s, 3); // "Exit"
+        choose_menu_entry(s, 4); // "Exit"
         EXPECT_TRUE(s.wait_ended());
     });
     EXPECT_EQ(read_file(settings_file()),
@@ -138,7 +139,7 @@ TEST(Settings, TheAboutFormComesFromTheDialogsSkin)
     if (!run_in_e2e_folder({ { Format::Pcm, 1.0, "a.wav" } }))
         return;
     run_program({}, [](Session& s) {
-        choose_menu_entry(s, 2); // "About"
+        choose_menu_entry(s, 3); // "About"
         ASSERT_TRUE(wait_form(s, u"FormAbout"));
         EXPECT_EQ(s.ui([] { return get_window_text(pelmo::Form::current()->window()); }),
             u"ZEMA Tonaro v1.2");
@@ -187,7 +188,7 @@ TEST(Settings, HelpOpensTheHelpPageOfTheLanguage)
             { "PATH=" + (program_folder_for_current_test() / "bin").string() + ":" + std::getenv("PATH") }))
         return;
     run_program({}, [&](Session& s) {
-        choose_menu_entry(s, 1); // "Help"
+        choose_menu_entry(s, 2); // "Help"
         ASSERT_TRUE(s.wait(
             [&] { return std::filesystem::exists(opened) && std::filesystem::file_size(opened) > 0; }));
     });

@@ -250,13 +250,13 @@ void tour_steps(Session& s, Camera& camera, Tour tour)
     // The save stage again, after the pen has been on its button.
     camera.shoot("6-save-after");
 
-    // About, last, from the file stage's menu (languages, Help, About, Exit).
+    // About, last, from the file stage's menu (languages, the fade length,
+    // Help, About, Exit).
     s.key(VK_ESCAPE);
     ASSERT_TRUE(s.wait_stage(Stage::File));
     s.soft_right();
-    s.key(VK_DOWN);
-    s.key(VK_DOWN);
-    s.key(VK_DOWN);
+    for (int i = 0; i < 4; ++i)
+        s.key(VK_DOWN);
     s.key(VK_RETURN);
     ASSERT_TRUE(wait_form(s, u"FormAbout"));
     camera.shoot("11-about");
