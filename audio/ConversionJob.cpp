@@ -1,8 +1,8 @@
 #include "audio/ConversionJob.h"
 
 #include "audio/EncoderMP3.h"
-#include "audio/FileWriterMP3.h"
 #include "audio/FadeFilter.h"
+#include "audio/FileWriterMP3.h"
 #include "audio/LevelScan.h"
 #include "audio/MediaFile.h"
 #include "audio/MonoLevelFilter.h"

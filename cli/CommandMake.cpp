@@ -391,7 +391,8 @@ int command_make(int argc, char** argv)
 }
 
 static const CommandRegistration make_registration { { "make",
-    "make FILE --start T [--end T] [-o OUT] [--bitrate auto|32|64] [--parts auto|N] [--fade-in S] [--fade-out S] [--force]",
+    "make FILE --start T [--end T] [-o OUT] [--bitrate auto|32|64] [--parts auto|N] [--fade-in S] "
+    "[--fade-out S] [--force]",
     "make a levelled mono MP3 ring tone of a stretch", &command_make } };
 
 }

@@ -171,7 +171,8 @@ void FormMain::update_overview()
 void FormMain::update_times()
 {
     if (m_stage != Stage::File)
-        show_marking_times(panel_of(m_stage).container(), m_stage, m_marking, properties().translate(u"Seconds_unit"));
+        show_marking_times(panel_of(m_stage).container(), m_stage, m_marking,
+            properties().translate(u"Seconds_unit"));
 }
 
 void FormMain::waveform_requested(pelmo::ControlWaveform& control, double fraction)

@@ -121,7 +121,8 @@ void OverviewFeed::show(std::u16string_view path, int columns)
     if (o.remaining.load() <= 0)
         return;
     o.next = 0;
-    const int count = std::clamp(LevelScan::usable_cores(), 1, std::min(LevelScan::max_parts, o.remaining.load()));
+    const int count
+        = std::clamp(LevelScan::usable_cores(), 1, std::min(LevelScan::max_parts, o.remaining.load()));
     for (int i = 0; i < count; ++i) {
         auto worker = std::make_unique<Worker>(m_shown);
         // Below the player's worker: the overview may wait, the sound may not.

@@ -245,14 +245,16 @@ MarkingLayout lay_out_marking(const Variant& v, int button)
     const int h = v.marking_height;
     MarkingLayout l;
     if (v.id == "landscape") {
+        // The waveform along the bottom with the times in a row over it;
+        // the text at the left of the button above them.
         l.wave = { 8, h - 4 - 28, v.width - 16, 28 };
-        const int top = h - l.wave.h - 8;
-        const int size = std::min(button, top - 6) | 1;
-        l.round = { v.width - 12 - size, (top - size) / 2 + 2, size, size };
-        const int column = l.round.x - 12 - 10;
-        l.position = { 12, l.wave.y - waveform_gap - 2 * time_row, column, time_row };
-        l.selection = { 12, l.position.bottom(), column, time_row };
-        l.text = { 12, 6, column, l.position.y - 8 };
+        const int row = l.wave.y - 2 - time_row;
+        l.position = { 12, row, 56, time_row };
+        l.selection = { 68, row, v.width - 80, time_row };
+        const int top = row - 2;
+        const int size = std::min(button, top - 4) | 1;
+        l.round = { v.width - 12 - size, (top - size) / 2 + 1, size, size };
+        l.text = { 12, 6, l.round.x - 12 - 10, top - 8 };
         return l;
     }
     if (v.side_by_side) {
@@ -266,23 +268,29 @@ MarkingLayout lay_out_marking(const Variant& v, int button)
         return l;
     }
     const bool narrow = v.width < 200;
-    const int margin = narrow ? 6 : 12;
-    l.text = narrow ? Rect { 6, 2, v.width - 12, 44 } : Rect { 12, 6, v.width - 24, 44 };
-    // One row: the position at the left, the marks at the right (on the
-    // narrow phone only the position fits).
-    const int position_w = narrow ? v.width - 2 * margin : 56;
-    l.position = { margin, l.text.bottom() + 2, position_w, time_row };
-    if (!narrow)
-        l.selection = { margin + position_w, l.position.y, v.width - 2 * margin - position_w, time_row };
-    const int wave_margin = narrow ? 6 : 8;
-    l.wave = { wave_margin, l.position.bottom() + 2, v.width - 2 * wave_margin, narrow ? 24 : 44 };
-    const int free_top = l.wave.bottom() + waveform_gap, free_bottom = h - (narrow ? 2 : 8);
+    if (narrow) {
+        // The narrow phone: the waveform under the text, the position
+        // beside the button (a row of its own would shrink the button
+        // below its word).
+        l.text = { 6, 2, v.width - 12, 44 };
+        l.wave = { 6, l.text.bottom() + 2, v.width - 12, 24 };
+        const int free_top = l.wave.bottom() + 4, free_bottom = h - 2;
+        const int size = std::min(button, free_bottom - free_top - 1) | 1;
+        l.round = { (v.width - size) / 2, free_top + (free_bottom - free_top - size) / 2, size, size };
+        l.position = { 6, l.round.y + (size - time_row) / 2, l.round.x - 6 - 2, time_row };
+        return l;
+    }
+    l.text = { 12, 6, v.width - 24, 48 };
+    // One row: the position at the left, the marks at the right.
+    const int position_w = 56;
+    l.position = { 12, l.text.bottom() + 2, position_w, time_row };
+    l.selection = { 12 + position_w, l.position.y, v.width - 24 - position_w, time_row };
+    l.wave = { 8, l.position.bottom() + 2, v.width - 16, 44 };
+    const int free_top = l.wave.bottom() + waveform_gap, free_bottom = h - 8;
     // The round button gives up what the waveform takes (kept odd, so it
     // has a middle pixel).
-    const int size = std::min(button, free_bottom - free_top) | 1;
+    const int size = std::min(button, free_bottom - free_top - 1) | 1;
     l.round = { (v.width - size) / 2, free_top + (free_bottom - free_top - size) / 2, size, size };
-    if (l.round.bottom() > free_bottom)
-        l.round = { (v.width - size + 2) / 2, free_top, size - 2, size - 2 };
     return l;
 }
 
@@ -319,7 +327,8 @@ void marking_times(SkinBuilder& b, const Variant& v, const Styles& s, const Mark
         wrapped.selection.v = wrapped.long_selection.v = VAlign::Top;
     }
     const bool left = v.side_by_side && v.id != "square";
-    time_labels(b, wrapped, l.position, l.selection, {}, left || l.selection_wraps ? HAlign::Left : HAlign::Right);
+    time_labels(b, wrapped, l.position, l.selection, {},
+        left || l.selection_wraps ? HAlign::Left : HAlign::Right);
 }
 
 void panel_one_button(SkinBuilder& b, const Variant& v, const Styles& s)
@@ -359,18 +368,14 @@ void panel_exact(SkinBuilder& b, const Variant& v, const Styles& s)
     Rect confirm, left { 0, 0, n, n }, right { 0, 0, n, n };
     MarkingLayout l = lay_out_marking(v, c);
     if (v.id == "landscape") {
-        // The row at the right above the waveform; the text and times in
-        // the column left of it.
-        const int top = l.wave.y - 4;
+        // The row at the right above the times and the waveform; the text
+        // in the column left of it.
+        const int top = l.position.y - 2;
         c = std::min(c, top - 8);
         right.x = v.width - 8 - n;
-        confirm = { right.x - 10 - c, (top - c) / 2 + 2, c, c };
-        left.x = confirm.x - 10 - n;
-        const int column = left.x - 12 - 8;
-        l.selection = { 12, l.wave.y - waveform_gap - 2 * time_row - 4, column, 2 * time_row + 4 };
-        l.selection_wraps = true;
-        l.position = { 12, l.selection.y - time_row, column, time_row };
-        l.text = { 12, 6, column, l.position.y - 8 };
+        confirm = { right.x - 6 - c, (top - c) / 2 + 1, c, c };
+        left.x = confirm.x - 6 - n;
+        l.text = { 12, 6, left.x - 12 - 6, top - 8 };
     } else {
         // The text above the row; the arrows at the margins where there is
         // room, else close beside the confirm button.
@@ -378,12 +383,17 @@ void panel_exact(SkinBuilder& b, const Variant& v, const Styles& s)
         int top;
         if (v.id == "square") {
             // The times in one row under the text; no waveform.
-            l.text = { 12, 4, v.width - 24, 40 };
-            l.position = { 12, l.text.bottom() + 2, 64, time_row };
-            l.selection = { 76, l.position.y, v.width - 88, time_row };
+            l.text = { 12, 4, v.width - 24, 48 };
+            l.position = { 12, l.text.bottom() + 2, 56, time_row };
+            l.selection = { 68, l.position.y, v.width - 80, time_row };
             l.selection_wraps = false;
             l.wave = {};
             top = l.position.bottom() + 4;
+        } else if (narrow) {
+            // The position in a row of its own over the waveform.
+            l.position = { 6, l.text.bottom() + 2, v.width - 12, time_row };
+            l.wave.y = l.position.bottom() + 2;
+            top = l.wave.bottom() + 4;
         } else {
             top = l.wave.bottom() + waveform_gap;
         }
@@ -421,7 +431,7 @@ void panel_exact(SkinBuilder& b, const Variant& v, const Styles& s)
 // ---- The save stage ----
 
 void icon_button(SkinBuilder& b, const Variant& v, const std::string& name, const Rect& r, Icon icon,
-    bool accent, const std::string& text_key, int tab_order)
+    bool accent, const std::string& text_key, int tab_order, int cell = 0)
 {
     SkinSourceWriter& w = b.w;
     w.begin_control(name);
@@ -431,11 +441,11 @@ void icon_button(SkinBuilder& b, const Variant& v, const std::string& name, cons
         w.point("Size", 0, 0);
     } else {
         b.geometry(r, Anchor::Stretch, Anchor::Near);
-        b.looks(button_looks(b.art.icon_button(icon, r.h, accent), v.button_font,
+        b.looks(button_looks(b.art.icon_button(icon, r.h, accent, false, cell), v.button_font,
             accent ? p::on_accent : p::text, accent ? p::on_accent : p::text));
         b.alignment(HAlign::Left, VAlign::Centre);
-        w.point("BorderMin", r.h - 2, 0);
-        w.point("BorderMax", 6, 0);
+        w.point("BorderMin", cell > 0 ? cell + 4 : r.h - 2, 0);
+        w.point("BorderMax", cell > 0 ? 4 : 6, 0);
     }
     w.string("Text", text_key);
     w.end();
@@ -488,34 +498,36 @@ void panel_save(SkinBuilder& b, const Variant& v, const Styles& s)
         exit = { right, assign.bottom() + gap, column, bh };
         fade_in = { 8, assign.y, right - 8 - 8, bh };
         fade_out = { 8, exit.y, right - 8 - 8, bh };
-        times = { 12, top + 4, right - 12 - 12, 34 };
+        times = { 12, top + 2, right - 12 - 12, 34 };
         times_wrap = true;
-        note = { 12, times.bottom() + 4, times.w, 32 };
+        note = { 12, times.bottom() + 2, times.w, 48 };
     } else if (v.id == "square") {
         // No room for the note: the times, the fade boxes side by side,
-        // the play and save buttons side by side, then the other two.
-        const int row = 36, half = (v.width - 16 - gap) / 2;
+        // the play and save buttons side by side (save the wider: its
+        // word is the longer), then the other two.
+        const int half = (v.width - 16 - gap) / 2, listen = 106;
         cell = 28;
-        times = { 12, 4, v.width - 24, time_row + 2 };
-        fade_in = { 8, times.bottom() + 2, half, row };
-        fade_out = { v.width - 8 - half, fade_in.y, half, row };
-        play = { 8, fade_in.bottom() + 4, half, row };
-        save = { v.width - 8 - half, play.y, half, row };
-        assign = { 8, play.bottom() + 4, v.width - 16, row };
-        exit = { 8, assign.bottom() + 4, v.width - 16, row };
+        times = { 12, 1, v.width - 24, time_row };
+        fade_in = { 8, times.bottom() + 2, half, bh };
+        fade_out = { v.width - 8 - half, fade_in.y, half, bh };
+        // Both words need nearly all of the row: narrower margins here.
+        play = { 6, fade_in.bottom() + 3, listen, bh };
+        save = { play.right() + 4, play.y, v.width - 6 - play.right() - 4, bh };
+        assign = { 8, play.bottom() + 3, v.width - 16, bh };
+        exit = { 8, assign.bottom() + 3, v.width - 16, bh };
     } else if (!v.phone()) {
         // Portrait: the times and the note, the play box, the two fade
         // boxes sharing a row, then the three buttons along the bottom.
-        const int row = 36, half = (v.width - 16 - gap) / 2;
+        const int half = (v.width - 16 - gap) / 2;
         cell = 28;
-        times = { 12, 6, v.width - 24, time_row + 2 };
-        note = { 12, times.bottom(), v.width - 24, time_row + 2 };
-        exit = { 8, v.height - 8 - bh, v.width - 16, bh };
-        assign = { 8, exit.y - gap - bh, v.width - 16, bh };
-        save = { 8, assign.y - gap - bh, v.width - 16, bh };
-        fade_in = { 8, save.y - 8 - row, half, row };
-        fade_out = { v.width - 8 - half, fade_in.y, half, row };
-        play = { 8, fade_in.y - 4 - row, v.width - 16, row };
+        times = { 8, 6, v.width - 16, time_row + 2 };
+        note = { 8, times.bottom(), v.width - 16, time_row + 4 };
+        exit = { 8, v.height - 6 - bh, v.width - 16, bh };
+        assign = { 8, exit.y - 4 - bh, v.width - 16, bh };
+        save = { 8, assign.y - 4 - bh, v.width - 16, bh };
+        fade_in = { 8, save.y - gap - bh, half, bh };
+        fade_out = { v.width - 8 - half, fade_in.y, half, bh };
+        play = { 8, fade_in.y - 4 - bh, v.width - 16, bh };
     } else if (v.width >= 200) {
         // The phone: the soft keys carry the buttons; the times, the note,
         // the hint, then the three boxes stacked.
@@ -526,15 +538,13 @@ void panel_save(SkinBuilder& b, const Variant& v, const Styles& s)
         fade_in = { 8, play.bottom() + gap, v.width - 16, bh };
         fade_out = { 8, fade_in.bottom() + gap, v.width - 16, bh };
     } else {
-        // The narrow phone: the times over two lines, the three boxes, and
-        // the note at the bottom.
-        const int row = 34;
+        // The narrow phone: the times over two lines, then the three boxes;
+        // no room for the note (the length's look says it).
         times = { 6, 2, v.width - 12, 30 };
         times_wrap = true;
-        play = { 6, times.bottom() + 2, v.width - 12, row };
-        fade_in = { 6, play.bottom() + 4, v.width - 12, row };
-        fade_out = { 6, fade_in.bottom() + 4, v.width - 12, row };
-        note = { 6, fade_out.bottom() + 2, v.width - 12, v.height - fade_out.bottom() - 2 };
+        play = { 6, times.bottom() + 2, v.width - 12, bh };
+        fade_in = { 6, play.bottom() + 4, v.width - 12, bh };
+        fade_out = { 6, fade_in.bottom() + 4, v.width - 12, bh };
     }
     if (hint.w > 0) {
         w.auto_control("frmSaveHint", "Auto.Frame");
@@ -562,7 +572,7 @@ void panel_save(SkinBuilder& b, const Variant& v, const Styles& s)
     // The fade boxes: an empty square, or a ticked one with an accent rim.
     icon_check_box(b, v, "chkFadeIn", fade_in, Icon::Box, Icon::TickedBox, cell, "skin_FadeIn", "", 2);
     icon_check_box(b, v, "chkFadeOut", fade_out, Icon::Box, Icon::TickedBox, cell, "skin_FadeOut", "", 3);
-    icon_button(b, v, "btnSave", save, Icon::Save, true, "skin_Save", 4);
+    icon_button(b, v, "btnSave", save, Icon::Save, true, "skin_Save", 4, v.id == "square" ? cell : 0);
     icon_button(b, v, "btnAssign", assign, Icon::Assign, false, "skin_Assign", 5);
     icon_button(b, v, "btnExit", exit, Icon::Exit, false, "skin_Exit", 6);
     w.end();

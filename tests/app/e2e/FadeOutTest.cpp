@@ -38,8 +38,8 @@ bool box_ticked(Session& s)
 }
 
 // Replaces the program folder's default skin with the built one less the
-// fade-out box: its source as skinc dumps it, without the box's automatic
-// entry and control, compiled again beside the same pictures.
+// fade boxes: its source as skinc dumps it, without the boxes' automatic
+// entries and controls, compiled again beside the same pictures.
 void use_skin_without_the_box(const ProgramFolder& folder)
 {
     namespace fs = std::filesystem;
@@ -62,11 +62,11 @@ void use_skin_without_the_box(const ProgramFolder& folder)
     int removed = 0;
     bool in_box = false;
     for (std::string line; std::getline(in, line);) {
-        if (line == "  auto chkFadeOut Auto.CheckBox") {
+        if (line == "  auto chkFadeOut Auto.CheckBox" || line == "  auto chkFadeIn Auto.CheckBox") {
             ++removed;
             continue;
         }
-        if (line == "  control chkFadeOut")
+        if (line == "  control chkFadeOut" || line == "  control chkFadeIn")
             in_box = true;
         else if (!in_box)
             kept << line << "\n";
@@ -158,8 +158,8 @@ TEST(FadeOut, TheTickedBoxFadesTheRingTonesLastSecondAndIsRemembered)
     EXPECT_GT(rms(plain.samples, end - window, window), 0.8 * level);
 
     // A restart shows the box ticked; untick it by keys (the focus goes
-    // from the play box to it, then Enter), and the next start finds it
-    // unticked.
+    // from the play box through the fade-in box to it, then Enter), and the
+    // next start finds it unticked.
     run_program({}, [](Session& s) {
         EXPECT_TRUE(box_ticked(s));
         mark_range(s, u"Tune.wav", 0.2, 1.0);
@@ -167,6 +167,7 @@ TEST(FadeOut, TheTickedBoxFadesTheRingTonesLastSecondAndIsRemembered)
             return;
         EXPECT_TRUE(box_ticked(s));
         ASSERT_TRUE(s.ui([&] { return s.form().save_panel().play.is_focused(); }));
+        s.key(VK_DOWN); // "Fade in", then "Fade out"
         s.key(VK_DOWN);
         ASSERT_TRUE(s.ui([&] { return s.form().save_panel().fade_out_box()->is_focused(); }));
         s.key(VK_RETURN);

@@ -78,7 +78,7 @@ TEST(Settings, ExitWritesTheLanguageTheFolderAndTheSelectedFile)
     });
     EXPECT_EQ(read_file(settings_file()),
         utf16le(u"Language English\nCurrentFolder " + device(music_folder()) + u"\nSelectedPath "
-            + device(music_folder() / "b song.wav") + u"\nFadeOut 0\n"));
+            + device(music_folder() / "b song.wav") + u"\nFadeOut 0\nFadeIn 0\nFadeSeconds 1.0\n"));
 }
 
 TEST(Settings, ALanguageChosenInTheMenuShowsAtOnceIsWrittenAndComesBack)
