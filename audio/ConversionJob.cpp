@@ -24,13 +24,13 @@ bool stop_wanted(const ConversionHooks& hooks) { return hooks.stop_requested && 
 
 }
 
-bool run_pass(MediaControl* control, int32_t start, int32_t finish, const ConversionHooks& hooks)
+bool run_pass(MediaControl* control, int64_t start, int64_t finish, const ConversionHooks& hooks)
 {
     int stalled = 0;
     while (!stop_wanted(hooks)) {
         if (!control || start >= finish)
             return false;
-        const int32_t position = control->position();
+        const int64_t position = control->position();
         if (control->is_end() || position >= finish)
             return true;
         if (hooks.progress)
@@ -40,7 +40,7 @@ bool run_pass(MediaControl* control, int32_t start, int32_t finish, const Conver
         // neither moves nor says it has ended (damaged data it cannot step
         // over) would keep this loop turning: after a few such rounds its
         // data counts as ended.
-        control->pump(std::min<int32_t>(finish - position, ConversionJob::block_units));
+        control->pump(std::min<int64_t>(finish - position, ConversionJob::block_units));
         if (control->position() != position)
             stalled = 0;
         else if (++stalled >= max_stalled_pumps)
@@ -49,7 +49,7 @@ bool run_pass(MediaControl* control, int32_t start, int32_t finish, const Conver
     return false;
 }
 
-ConversionJob::ConversionJob(MediaFile* media, std::u16string_view output_path, int32_t start, int32_t finish,
+ConversionJob::ConversionJob(MediaFile* media, std::u16string_view output_path, int64_t start, int64_t finish,
     int32_t bitrate)
     : m_media(media)
     , m_output_path(output_path)
@@ -92,7 +92,7 @@ namespace {
 // Decodes and levels the second pass into a queue on a thread of its own.
 class DecodeAheadThread : public pelmo::Thread {
 public:
-    DecodeAheadThread(MediaControl& control, int32_t start, int32_t finish, const ConversionHooks& hooks,
+    DecodeAheadThread(MediaControl& control, int64_t start, int64_t finish, const ConversionHooks& hooks,
         PcmQueue& queue)
         : m_control(control)
         , m_start(start)
@@ -114,7 +114,7 @@ protected:
 
 private:
     MediaControl& m_control;
-    int32_t m_start, m_finish;
+    int64_t m_start, m_finish;
     const ConversionHooks& m_hooks;
     PcmQueue& m_queue;
     bool m_covered { false };

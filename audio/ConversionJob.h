@@ -52,7 +52,7 @@ enum class ConversionResult {
 class ConversionJob {
 public:
     // The media stays the caller's; it is sought, pumped and reset here.
-    ConversionJob(MediaFile* media, std::u16string_view output_path, int32_t start, int32_t finish,
+    ConversionJob(MediaFile* media, std::u16string_view output_path, int64_t start, int64_t finish,
         int32_t bitrate);
 
     ConversionResult run(const ConversionHooks& hooks);
@@ -94,8 +94,8 @@ private:
 
     MediaFile* m_media;
     std::u16string m_output_path;
-    int32_t m_start;
-    int32_t m_finish;
+    int64_t m_start;
+    int64_t m_finish;
     int32_t m_bitrate;
     bool m_decode_ahead { true };
     int m_first_pass_parts { 0 };
@@ -108,6 +108,6 @@ private:
 // storing progress before every block and polling the stop request between
 // blocks. True when the range was covered; false when stopped, or when
 // there is no media or start >= finish.
-bool run_pass(MediaControl* control, int32_t start, int32_t finish, const ConversionHooks& hooks);
+bool run_pass(MediaControl* control, int64_t start, int64_t finish, const ConversionHooks& hooks);
 
 }

@@ -46,15 +46,15 @@ private:
 struct LevelScan::Part {
     MediaFile* media { nullptr };
     std::unique_ptr<MediaFile> own_media;
-    int32_t decode_from { 0 }; // the lead-in starts here
-    int32_t from { 0 }; // measuring starts at the first unit at or after this
-    int32_t to { 0 }; // and ends at the first unit at or after this
+    int64_t decode_from { 0 }; // the lead-in starts here
+    int64_t from { 0 }; // measuring starts at the first unit at or after this
+    int64_t to { 0 }; // and ends at the first unit at or after this
     std::atomic<double> progress { 0.0 };
 
     // Results.
     bool covered { false };
-    int32_t begin { 0 }; // the unit measuring began on
-    int32_t end { 0 }; // the unit it stopped on
+    int64_t begin { 0 }; // the unit measuring began on
+    int64_t end { 0 }; // the unit it stopped on
     int whole_before_begin { 0 }; // frames in a row decoded whole before `begin`
     int whole_before_end { 0 }; // and before `end`
     LevelFraction peak;
@@ -70,7 +70,7 @@ struct LevelScan::Part {
             FrameTap warm(nullptr);
             connect(source, &warm);
             while (!stop_wanted(hooks) && !control.is_end() && control.position() < from) {
-                const int32_t before = control.position();
+                const int64_t before = control.position();
                 control.pump(1);
                 if (control.position() == before)
                     break;
@@ -123,18 +123,18 @@ constexpr std::chrono::milliseconds progress_interval { 50 };
 
 }
 
-LevelScan::LevelScan(MediaFile& media, int32_t start, int32_t finish)
+LevelScan::LevelScan(MediaFile& media, int64_t start, int64_t finish)
     : m_media(media)
     , m_start(start)
     , m_finish(finish)
 {
 }
 
-std::vector<int32_t> LevelScan::split_points(int32_t start, int32_t finish, int parts)
+std::vector<int64_t> LevelScan::split_points(int64_t start, int64_t finish, int parts)
 {
-    std::vector<int32_t> points;
+    std::vector<int64_t> points;
     for (int k = 1; k < parts; ++k)
-        points.push_back(static_cast<int32_t>(start + (int64_t(finish) - start) * k / parts));
+        points.push_back(start + (finish - start) * k / parts);
     return points;
 }
 
@@ -196,7 +196,7 @@ std::optional<LevelFraction> LevelScan::one_pass(const ConversionHooks& hooks)
 std::optional<LevelFraction> LevelScan::side_by_side(int parts, const ConversionHooks& hooks)
 {
     const Handover handover = m_media.handover();
-    const std::vector<int32_t> points = split_points(m_start, m_finish, parts);
+    const std::vector<int64_t> points = split_points(m_start, m_finish, parts);
 
     // Part 0 measures with the caller's media; every other part opens its
     // own. A part without lead-in starts on the unit its media seeks to,
@@ -219,7 +219,7 @@ std::optional<LevelFraction> LevelScan::side_by_side(int parts, const Conversion
                 part->media->control().seek(part->from);
                 part->from = part->media->control().position();
             }
-            part->decode_from = std::max<int64_t>(int64_t(part->from) - handover.lead_in, 0);
+            part->decode_from = std::max<int64_t>(part->from - handover.lead_in, 0);
             part_list.back()->to = part->from;
         }
         part_list.push_back(std::move(part));

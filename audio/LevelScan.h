@@ -30,7 +30,7 @@ class MediaFile;
 class LevelScan {
 public:
     // The media stays the caller's; it is sought, reset and pumped here.
-    LevelScan(MediaFile& media, int32_t start, int32_t finish);
+    LevelScan(MediaFile& media, int64_t start, int64_t finish);
 
     // Parts to cut the range into; 0 (the default) decides by the range's
     // length and the usable cores. A format without take-over gets one.
@@ -50,7 +50,7 @@ public:
 
     // Where parts 1..parts-1 of [start, finish) begin, before each is moved
     // to a unit its media can start on.
-    static std::vector<int32_t> split_points(int32_t start, int32_t finish, int parts);
+    static std::vector<int64_t> split_points(int64_t start, int64_t finish, int parts);
     // Parts for a range of `seconds` on `cores` usable cores.
     static int automatic_parts(double seconds, int cores);
     // Cores this process may run on.
@@ -66,8 +66,8 @@ private:
     std::optional<LevelFraction> side_by_side(int parts, const ConversionHooks& hooks);
 
     MediaFile& m_media;
-    int32_t m_start;
-    int32_t m_finish;
+    int64_t m_start;
+    int64_t m_finish;
     int m_requested_parts { 0 };
     LevelMode m_mode { LevelMode::MonoMix };
     int m_parts_used { 0 };

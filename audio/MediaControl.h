@@ -4,7 +4,8 @@
 // The unit is the format's own: MP3 file bytes; PCM WAV data bytes; ADPCM
 // and GSM WAV blocks; Vorbis, Musepack, FLAC and Opus sample frames.
 // Positions compare only within one file; seconds convert to units only
-// through units_per_second().
+// through units_per_second(). Sizes and positions are 64-bit, so a WAV of
+// several gigabytes counts its bytes as they are.
 //
 // The facts (format, bitrate, length, units per second) are plain fields,
 // filled once while the reader opens its file and never changed after, so
@@ -49,12 +50,12 @@ public:
     virtual bool is_end() = 0;
     // The length in units: the facts' own, unless the reader follows a file
     // whose length changes while it is open.
-    virtual int32_t size() { return static_cast<int32_t>(m_facts.size); }
-    virtual int32_t position() = 0;
-    virtual void seek(int32_t units) = 0;
+    virtual int64_t size() { return m_facts.size; }
+    virtual int64_t position() = 0;
+    virtual void seek(int64_t units) = 0;
     // Pushes chunks downstream until at least n units were consumed; false
     // when the reader ran dry first.
-    virtual bool pump(int32_t n) = 0;
+    virtual bool pump(int64_t n) = 0;
 
 protected:
     // Called while the reader opens its file, before anyone else sees it.
@@ -65,7 +66,7 @@ private:
 };
 
 // Seconds <-> units of one media file, truncating toward zero.
-int32_t seconds_to_units(MediaControl& media, double seconds);
-double units_to_seconds(MediaControl& media, int32_t units);
+int64_t seconds_to_units(MediaControl& media, double seconds);
+double units_to_seconds(MediaControl& media, int64_t units);
 
 }

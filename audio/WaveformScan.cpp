@@ -13,7 +13,7 @@ namespace {
 // A reader that neither moves nor ends after this many pumps is done.
 constexpr int max_stalled_pumps = 8;
 // Units per pump: small enough for a stop request to be seen soon.
-constexpr int32_t pump_units = 4096;
+constexpr int64_t pump_units = 4096;
 
 // The end of the scanning chain: folds each pushed sample frame into the
 // column its place in time falls in.
@@ -84,11 +84,11 @@ bool stop_wanted(const std::function<bool()>& stop) { return stop && stop(); }
 
 }
 
-std::optional<std::vector<WavePeak>> scan_waveform(MediaFile& media, int32_t from, int32_t to, int columns,
+std::optional<std::vector<WavePeak>> scan_waveform(MediaFile& media, int64_t from, int64_t to, int columns,
     const std::function<bool()>& stop)
 {
     MediaControl& control = media.control();
-    from = std::max(from, 0);
+    from = std::max<int64_t>(from, 0);
     if (columns <= 0 || to <= from || control.rate() <= 0 || control.units_per_second() <= 0)
         return std::nullopt;
     const double expected_frames = units_to_seconds(control, to - from) * control.rate();
@@ -98,13 +98,13 @@ std::optional<std::vector<WavePeak>> scan_waveform(MediaFile& media, int32_t fro
     DataSource& source = media.source();
     connect(source, &tap);
     const Handover handover = media.handover();
-    control.seek(std::max(from - (handover.possible ? handover.lead_in : 0), 0));
+    control.seek(std::max<int64_t>(from - (handover.possible ? handover.lead_in : 0), 0));
     media.reset();
     // The lead-in frame by frame, its PCM dropped, then the range itself.
     int stalled = 0;
     while (
         !stop_wanted(stop) && !control.is_end() && control.position() < from && stalled < max_stalled_pumps) {
-        const int32_t before = control.position();
+        const int64_t before = control.position();
         control.pump(1);
         stalled = control.position() == before ? stalled + 1 : 0;
     }
@@ -112,7 +112,7 @@ std::optional<std::vector<WavePeak>> scan_waveform(MediaFile& media, int32_t fro
     stalled = 0;
     while (
         !stop_wanted(stop) && !control.is_end() && control.position() < to && stalled < max_stalled_pumps) {
-        const int32_t before = control.position();
+        const int64_t before = control.position();
         control.pump(std::min(to - before, pump_units));
         stalled = control.position() == before ? stalled + 1 : 0;
     }

@@ -28,7 +28,7 @@ struct WavePeak {
 // `stop` asked to end early, or when the range or the column count is
 // empty. An MP3 starts a few frames early so that its first column is
 // decoded as playback decodes it.
-std::optional<std::vector<WavePeak>> scan_waveform(MediaFile& media, int32_t from, int32_t to, int columns,
+std::optional<std::vector<WavePeak>> scan_waveform(MediaFile& media, int64_t from, int64_t to, int columns,
     const std::function<bool()>& stop = {});
 
 }

@@ -99,20 +99,20 @@ int command_decode(int argc, char** argv)
 
     // The stretch in the media's own units; the reader pushes PCM through
     // the chain until its position passed the end.
-    const int32_t start = args.from ? seconds_to_units(control, *args.from) : 0;
-    const int32_t finish
-        = args.to ? seconds_to_units(control, *args.to) : std::numeric_limits<int32_t>::max();
+    const int64_t start = args.from ? seconds_to_units(control, *args.from) : 0;
+    const int64_t finish
+        = args.to ? seconds_to_units(control, *args.to) : std::numeric_limits<int64_t>::max();
     if (start > 0) {
         control.seek(start);
         media.reset();
     }
-    const int32_t round = std::max(seconds_to_units(control, 0.5), 1);
+    const int64_t round = std::max<int64_t>(seconds_to_units(control, 0.5), 1);
     int stalled = 0;
     while (!control.is_end() && !sink.failed()) {
-        const int32_t position = control.position();
+        const int64_t position = control.position();
         if (position >= finish)
             break;
-        const int32_t want = std::min<int64_t>(round, int64_t(finish) - position);
+        const int64_t want = std::min(round, finish - position);
         if (control.pump(want)) {
             stalled = 0;
             continue;

@@ -24,14 +24,15 @@ int command_info(int argc, char** argv)
     const double per_second = control.units_per_second();
     // A freshly opened file stands at its first unit of audio: for MP3 the
     // first frame behind any ID3v2 tag and encoder tag frame.
-    const double duration = per_second > 0 ? (control.size() - control.position()) / per_second : 0.0;
+    const double duration
+        = per_second > 0 ? static_cast<double>(control.size() - control.position()) / per_second : 0.0;
     std::printf("type: %s\n", pelmo::to_utf8(media.type_name()).c_str());
     std::printf("channels: %d\n", control.channels());
     std::printf("bits: %d\n", control.bits());
     std::printf("rate: %d\n", control.rate());
     std::printf("bitrate: %d\n", control.bitrate());
-    std::printf("size: %d %ss\n", int(control.size()), unit);
-    std::printf("position: %d %ss\n", int(control.position()), unit);
+    std::printf("size: %lld %ss\n", static_cast<long long>(control.size()), unit);
+    std::printf("position: %lld %ss\n", static_cast<long long>(control.position()), unit);
     std::printf("units per second: %.3f\n", per_second);
     std::printf("duration: %.3f s\n", duration);
     return ExitOk;

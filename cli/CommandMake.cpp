@@ -286,14 +286,15 @@ int command_make(int argc, char** argv)
     MediaFile& media = *opened.media;
     MediaControl& control = media.control();
 
-    const int32_t size = control.size();
-    const int32_t start = seconds_to_units(control, *args.start);
-    int32_t finish = args.end ? seconds_to_units(control, *args.end) : size;
+    const int64_t size = control.size();
+    const int64_t start = seconds_to_units(control, *args.start);
+    int64_t finish = args.end ? seconds_to_units(control, *args.end) : size;
     if (finish > size && size > 0)
         finish = size;
     if (start >= finish) {
-        std::fprintf(stderr, "tonaro-cli: the range is empty (start %d, end %d, length %d %ss)\n", int(start),
-            int(finish), int(size), position_unit_name(position_unit(media.type())));
+        std::fprintf(stderr, "tonaro-cli: the range is empty (start %lld, end %lld, length %lld %ss)\n",
+            static_cast<long long>(start), static_cast<long long>(finish), static_cast<long long>(size),
+            position_unit_name(position_unit(media.type())));
         return ExitBadArguments;
     }
 

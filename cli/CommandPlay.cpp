@@ -68,14 +68,14 @@ bool parse_arguments(int argc, char** argv, PlayArguments& args)
 
 // Where the listener is: the reader's position less what is still queued
 // in the player, converted from frames to the media's units.
-int32_t played_position(MediaControl& control, PlayerPCM& player)
+int64_t played_position(MediaControl& control, PlayerPCM& player)
 {
-    const int32_t position = control.position();
+    const int64_t position = control.position();
     const int rate = control.rate();
     if (rate <= 0)
         return position;
     const double queued = player.unplayed_frames() * control.units_per_second() / rate;
-    return position - static_cast<int32_t>(queued);
+    return position - static_cast<int64_t>(queued);
 }
 
 // Restores the previous Ctrl+C handling when the command ends.
@@ -118,8 +118,8 @@ int command_play(int argc, char** argv)
     const double length = units_to_seconds(control, control.size());
     const double from = std::min(args.from.value_or(0.0), length);
     const double to = std::min(args.to.value_or(length), length);
-    const int32_t start = seconds_to_units(control, from);
-    const int32_t finish = args.to ? seconds_to_units(control, to) : control.size();
+    const int64_t start = seconds_to_units(control, from);
+    const int64_t finish = args.to ? seconds_to_units(control, to) : control.size();
 
     // Two fades, each measured from the start of playing: a rise over the
     // first seconds and a fall over the last ones.
@@ -159,7 +159,7 @@ int command_play(int argc, char** argv)
         // The played position is an estimate (a decoder may hold PCM the
         // reader's position already counts): it ends a stretch, while the
         // end of the file is left to the player.
-        const int32_t heard = played_position(control, player);
+        const int64_t heard = played_position(control, player);
         if (args.to && heard >= finish) {
             player.stop();
             break;
@@ -171,7 +171,8 @@ int command_play(int argc, char** argv)
             linked = false;
         }
         if (std::chrono::steady_clock::now() >= next_report) {
-            std::fprintf(stderr, "tonaro-cli: %.1f s\n", units_to_seconds(control, std::max(heard, 0)));
+            std::fprintf(stderr, "tonaro-cli: %.1f s\n",
+                units_to_seconds(control, std::max<int64_t>(heard, 0)));
             next_report += std::chrono::seconds(1);
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));

@@ -180,7 +180,7 @@ void FormMain::waveform_requested(pelmo::ControlWaveform& control, double fracti
     const std::optional<WaveformRange>& range = m_waveform->range();
     if (!range || !m_marking.has_media())
         return;
-    const int32_t units = m_marking.units_of(range->from + range->seconds() * fraction);
+    const int64_t units = m_marking.units_of(range->from + range->seconds() * fraction);
     switch (m_stage) {
     case Stage::Start:
     case Stage::Finish:

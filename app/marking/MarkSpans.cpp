@@ -15,39 +15,39 @@ MarkSpans MarkSpans::of(MediaControl& media)
     return spans;
 }
 
-int32_t played_position(MediaControl& media, int32_t unplayed_frames)
+int64_t played_position(MediaControl& media, int64_t unplayed_frames)
 {
-    const int32_t position = media.position();
+    const int64_t position = media.position();
     const int rate = media.rate();
     if (rate <= 0 || unplayed_frames <= 0)
         return position;
     return position - seconds_to_units(media, double(unplayed_frames) / rate);
 }
 
-int32_t nudged_start(int32_t start, Direction direction, int32_t step, int32_t size)
+int64_t nudged_start(int64_t start, Direction direction, int64_t step, int64_t size)
 {
     if (direction == Direction::Left)
         return start - step > 0 ? start - step : 0;
-    const int64_t moved = int64_t(start) + step;
-    return moved < int64_t(size) - step ? int32_t(moved) : size - step;
+    const int64_t moved = start + step;
+    return moved < size - step ? moved : size - step;
 }
 
-int32_t nudged_finish(int32_t finish, Direction direction, int32_t step, int32_t size)
+int64_t nudged_finish(int64_t finish, Direction direction, int64_t step, int64_t size)
 {
     if (direction == Direction::Left)
         return finish - step > 0 ? finish - step : 0;
-    const int64_t moved = int64_t(finish) + step;
-    return moved < size ? int32_t(moved) : size;
+    const int64_t moved = finish + step;
+    return moved < size ? moved : size;
 }
 
-bool is_selection_long_enough(int32_t start, int32_t finish, double minimum)
+bool is_selection_long_enough(int64_t start, int64_t finish, double minimum)
 {
     return start >= 0 && double(finish) - double(start) > minimum;
 }
 
-int32_t finish_loop_start(int32_t start, int32_t finish, int32_t window)
+int64_t finish_loop_start(int64_t start, int64_t finish, int64_t window)
 {
-    return std::max<int64_t>(start, int64_t(finish) - window);
+    return std::max(start, finish - window);
 }
 
 double ring_tone_bytes(double seconds, int32_t bitrate)

@@ -48,17 +48,17 @@ DataSink& Marking::chain_head()
     return m_fade;
 }
 
-double Marking::seconds_of(int32_t units) const
+double Marking::seconds_of(int64_t units) const
 {
     return m_units_per_second > 0 ? units / m_units_per_second : 0.0;
 }
 
-int32_t Marking::units_of(double seconds) const
+int64_t Marking::units_of(double seconds) const
 {
     const double units = seconds * m_units_per_second;
     if (!(units > 0))
         return 0;
-    return units >= 2147483647.0 ? 2147483647 : static_cast<int32_t>(units);
+    return units >= 9e18 ? int64_t(9e18) : static_cast<int64_t>(units);
 }
 
 LevelFraction Marking::selection_gain(std::u16string_view path)
@@ -67,7 +67,7 @@ LevelFraction Marking::selection_gain(std::u16string_view path)
         return m_measured.gain;
     LevelFraction gain;
     if (std::unique_ptr<MediaFile> media = open_media(path)) {
-        LevelScan scan(*media, std::max(m_start_mark, 0), m_finish_mark);
+        LevelScan scan(*media, std::max<int64_t>(m_start_mark, 0), m_finish_mark);
         if (const std::optional<LevelFraction> peak = scan.run({}))
             gain = MonoLevelFilter::gain_for_peak(*peak);
     }
@@ -75,7 +75,7 @@ LevelFraction Marking::selection_gain(std::u16string_view path)
     return gain;
 }
 
-int32_t Marking::played_position()
+int64_t Marking::played_position()
 {
     if (!m_media)
         return 0;
@@ -91,7 +91,7 @@ bool Marking::is_selection_valid()
 
 // ---- Playback ----
 
-bool Marking::play_from(std::u16string_view path, int32_t from)
+bool Marking::play_from(std::u16string_view path, int64_t from)
 {
     m_host.kill_autoplay_timer();
     std::unique_ptr<MediaFile> media = open_media(path);
@@ -113,7 +113,7 @@ bool Marking::play_from(std::u16string_view path, int32_t from)
         connect(m_media->source(), &m_fade);
         connect(m_fade, &m_player);
     }
-    m_media->control().seek(std::max(from, 0));
+    m_media->control().seek(std::max<int64_t>(from, 0));
     if (!m_player.play()) {
         stop_playback();
         return false;
@@ -122,7 +122,7 @@ bool Marking::play_from(std::u16string_view path, int32_t from)
     return true;
 }
 
-void Marking::seek_to(int32_t target)
+void Marking::seek_to(int64_t target)
 {
     if (!m_media)
         return;
@@ -130,7 +130,7 @@ void Marking::seek_to(int32_t target)
     // lock: the jump and the fresh decoder come as one step between two of
     // its reads.
     pelmo::ScopedLock guard(chain_head().lock());
-    m_media->control().seek(std::max(target, 0));
+    m_media->control().seek(std::max<int64_t>(target, 0));
     m_media->reset();
 }
 
@@ -168,7 +168,7 @@ void Marking::begin_marking(std::u16string_view path)
 
 void Marking::set_start()
 {
-    const int32_t played = played_position();
+    const int64_t played = played_position();
     m_start_mark = played < 1 ? 0 : played;
     pelmo::log() << u"Marking::set_start start_mark=" << m_start_mark << u"\n";
     configure_fade(Fade::StartLoop);
@@ -177,10 +177,10 @@ void Marking::set_start()
 
 void Marking::set_finish()
 {
-    const int32_t played = played_position();
+    const int64_t played = played_position();
     m_finish_mark = played < 1 ? 0 : played;
     pelmo::log() << u"Marking::set_finish finish_mark=" << m_finish_mark << u"\n";
-    const int32_t loop_start = finish_loop_start(m_start_mark, m_finish_mark, spans().loop_window);
+    const int64_t loop_start = finish_loop_start(m_start_mark, m_finish_mark, spans().loop_window);
     if (m_player.is_finished())
         play_from(m_host.selected_path(), loop_start);
     else
@@ -243,12 +243,12 @@ void Marking::toggle_preview(bool checked)
     }
 }
 
-void Marking::place_start(int32_t units, bool restart)
+void Marking::place_start(int64_t units, bool restart)
 {
     if (!m_media)
         return;
-    const int32_t step = spans().nudge_step, size = m_media->control().size();
-    m_start_mark = std::clamp(units, 0, std::max(size - step, 0));
+    const int64_t step = spans().nudge_step, size = m_media->control().size();
+    m_start_mark = std::clamp<int64_t>(units, 0, std::max<int64_t>(size - step, 0));
     if (!restart)
         return;
     pelmo::log() << u"Marking::place_start start_mark=" << m_start_mark << u"\n";
@@ -256,11 +256,11 @@ void Marking::place_start(int32_t units, bool restart)
     m_fade.restart();
 }
 
-void Marking::place_finish(int32_t units, bool restart)
+void Marking::place_finish(int64_t units, bool restart)
 {
     if (!m_media)
         return;
-    m_finish_mark = std::clamp(units, 0, m_media->control().size());
+    m_finish_mark = std::clamp<int64_t>(units, 0, m_media->control().size());
     if (!restart)
         return;
     pelmo::log() << u"Marking::place_finish finish_mark=" << m_finish_mark << u"\n";
@@ -268,11 +268,12 @@ void Marking::place_finish(int32_t units, bool restart)
     m_fade.restart();
 }
 
-void Marking::seek_units(int32_t units)
+void Marking::seek_units(int64_t units)
 {
     if (!m_media)
         return;
-    seek_to(std::clamp(units, std::max(m_start_mark, 0), m_media->control().size()));
+    const int64_t size = m_media->control().size();
+    seek_to(std::clamp<int64_t>(units, std::min<int64_t>(std::max<int64_t>(m_start_mark, 0), size), size));
 }
 
 void Marking::do_cancel()
@@ -289,7 +290,7 @@ void Marking::seek_fraction(double fraction)
 {
     if (!m_media)
         return;
-    int32_t target = static_cast<int32_t>(m_media->control().size() * fraction);
+    int64_t target = static_cast<int64_t>(static_cast<double>(m_media->control().size()) * fraction);
     if (target < m_start_mark)
         target = m_start_mark;
     seek_to(target);
@@ -300,14 +301,14 @@ bool Marking::on_arrow_key(Direction direction)
     const Stage stage = m_host.stage();
     const bool listening = stage == Stage::Start || stage == Stage::Finish;
     if (listening && m_media) {
-        const int32_t position = m_media->control().position();
-        const int32_t size = m_media->control().size();
-        const int32_t step = size / 20;
-        int32_t target;
+        const int64_t position = m_media->control().position();
+        const int64_t size = m_media->control().size();
+        const int64_t step = size / 20;
+        int64_t target;
         if (direction == Direction::Right)
-            target = std::min<int64_t>(int64_t(position) + step, size);
+            target = std::min(position + step, size);
         else
-            target = std::max<int64_t>(int64_t(position) - step, m_start_mark);
+            target = std::max(position - step, m_start_mark);
         if (target < 0) {
             stop_playback();
             m_host.start_autoplay_timer();
@@ -336,8 +337,8 @@ void Marking::on_tick()
     // Keeps the device awake while a file plays; the desktop has no idle
     // timer of its own to reset.
     pelmo::log() << u"SystemIdleTimerReset\n";
-    int32_t shown = played_position();
-    const int32_t size = m_media->control().size();
+    int64_t shown = played_position();
+    const int64_t size = m_media->control().size();
     tick_stage(shown);
     if (m_start_mark < 0)
         m_host.show_positions(size, shown, shown);
@@ -345,9 +346,9 @@ void Marking::on_tick()
         m_host.show_positions(size, m_start_mark, shown);
 }
 
-void Marking::tick_stage(int32_t& shown)
+void Marking::tick_stage(int64_t& shown)
 {
-    const int32_t window = spans().loop_window;
+    const int64_t window = spans().loop_window;
     switch (m_host.stage()) {
     case Stage::Start:
         if (m_player.is_finished()) {
@@ -372,7 +373,7 @@ void Marking::tick_stage(int32_t& shown)
             set_finish();
         break;
     case Stage::ExactFinish: {
-        const int32_t loop_start = finish_loop_start(m_start_mark, m_finish_mark, window);
+        const int64_t loop_start = finish_loop_start(m_start_mark, m_finish_mark, window);
         if (m_player.is_finished()) {
             m_fade.restart();
             play_from(m_host.selected_path(), loop_start);

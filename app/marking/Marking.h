@@ -75,11 +75,11 @@ public:
     // A mark placed by hand (a tap or drag on the waveform of its exact
     // stage), in units: kept inside the file as nudging keeps it; with
     // `restart` (the pen is lifted) the loop starts again from there.
-    void place_start(int32_t units, bool restart);
-    void place_finish(int32_t units, bool restart);
+    void place_start(int64_t units, bool restart);
+    void place_finish(int64_t units, bool restart);
     // A tap on the waveform of the start or finish stage: playback goes on
     // from there (never before the start mark).
-    void seek_units(int32_t units);
+    void seek_units(int64_t units);
     // A phone call came in.
     void do_cancel();
     // A tap or drag on the position bar at a fraction of the file.
@@ -93,22 +93,22 @@ public:
     void on_autoplay(); // 1 s after begin_marking
 
     // ---- Playback ----
-    bool play_from(std::u16string_view path, int32_t from);
-    void seek_to(int32_t target);
+    bool play_from(std::u16string_view path, int64_t from);
+    void seek_to(int64_t target);
     void stop_playback();
-    int32_t played_position();
+    int64_t played_position();
 
     // ---- State ----
-    int32_t start_mark() const { return m_start_mark; }
-    int32_t finish_mark() const { return m_finish_mark; }
+    int64_t start_mark() const { return m_start_mark; }
+    int64_t finish_mark() const { return m_finish_mark; }
     bool has_media() const { return m_media != nullptr; }
     bool is_selection_valid();
     // Seconds of audio in `units` of the file being marked (0 before one
     // was chosen); known also while nothing plays, as in the save stage.
-    double seconds_of(int32_t units) const;
-    int32_t units_of(double seconds) const;
+    double seconds_of(int64_t units) const;
+    int64_t units_of(double seconds) const;
     // The file's length in units.
-    int32_t file_size() const { return m_file_size; }
+    int64_t file_size() const { return m_file_size; }
     // The preview media's control (has_media() first).
     MediaControl& media() { return m_media->control(); }
     PlayerPCM& player() { return m_player; }
@@ -128,20 +128,20 @@ private:
     // its own the first time it is asked for.
     LevelFraction selection_gain(std::u16string_view path);
     MarkSpans spans();
-    void tick_stage(int32_t& shown);
+    void tick_stage(int64_t& shown);
 
     MarkingHost& m_host;
-    int32_t m_start_mark { -1 };
-    int32_t m_finish_mark { 0 };
+    int64_t m_start_mark { -1 };
+    int64_t m_finish_mark { 0 };
     double m_units_per_second { 0 };
-    int32_t m_file_size { 0 };
+    int64_t m_file_size { 0 };
     // The selection plays as saved (the save stage's preview).
     bool m_as_saved { false };
     double m_saved_fade_in { 0 };
     double m_saved_fade_out { 0 };
     struct MeasuredGain {
         std::u16string path;
-        int32_t start { -1 }, finish { -1 };
+        int64_t start { -1 }, finish { -1 };
         LevelFraction gain;
     };
     MeasuredGain m_measured;

@@ -30,7 +30,7 @@ void set(pelmo::ControlLabel* shown, std::u16string_view text, bool visible = tr
 
 void show_marking_times(pelmo::Container& panel, Stage stage, Marking& marking, std::u16string_view unit)
 {
-    const int32_t played = marking.has_media() ? marking.played_position() : 0;
+    const int64_t played = marking.has_media() ? marking.played_position() : 0;
     const int64_t position = tenths_of(marking.seconds_of(played));
     set(label(panel, u"frmPosition"), clock_text(position));
 

@@ -56,7 +56,7 @@ std::optional<WaveformRange> MarkingWaveform::wanted_range(int columns, Marking&
 {
     const double window = loop_seconds;
     const double lead = window * mark_lead_fraction;
-    auto seconds = [&marking](int32_t units) { return units_to_seconds(marking.media(), units); };
+    auto seconds = [&marking](int64_t units) { return units_to_seconds(marking.media(), units); };
     switch (m_stage) {
     case Stage::Start:
     case Stage::Finish: {
@@ -75,7 +75,7 @@ std::optional<WaveformRange> MarkingWaveform::wanted_range(int columns, Marking&
         if (!marking.has_media())
             return m_range;
         const MarkSpans spans = MarkSpans::of(marking.media());
-        const int32_t loop_start
+        const int64_t loop_start
             = finish_loop_start(marking.start_mark(), marking.finish_mark(), spans.loop_window);
         return WaveformRange { m_path, seconds(loop_start), seconds(marking.finish_mark()) + lead, columns };
     }
@@ -129,7 +129,7 @@ void MarkingWaveform::update(Stage stage, std::u16string_view path, Marking& mar
 void MarkingWaveform::draw_state(pelmo::ControlWaveform& control, Marking& marking)
 {
     const double from = m_range->from, length = m_range->seconds();
-    auto fraction = [&](int32_t units) {
+    auto fraction = [&](int64_t units) {
         if (!marking.has_media() || length <= 0)
             return pelmo::ControlWaveform::none;
         return (units_to_seconds(marking.media(), units) - from) / length;

@@ -51,7 +51,7 @@ protected:
             const int first = o.first_column(piece), last = o.first_column(piece + 1);
             std::optional<std::vector<WavePeak>> peaks;
             if (media && size > 0 && last > first) {
-                const auto unit = [&](int column) { return int32_t(size * column / o.columns); };
+                const auto unit = [&](int column) { return size * column / o.columns; };
                 peaks = scan_waveform(*media, unit(first), unit(last), last - first,
                     [this] { return stop_requested(); });
             }

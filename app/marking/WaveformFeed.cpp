@@ -122,8 +122,8 @@ void WaveformFeed::scan(const WaveformRange& range, uint64_t generation)
     std::optional<std::vector<WavePeak>> peaks;
     if (m_media) {
         MediaControl& control = m_media->control();
-        const int32_t from = seconds_to_units(control, std::max(range.from, 0.0));
-        const int32_t to = seconds_to_units(control, std::max(range.to, 0.0));
+        const int64_t from = seconds_to_units(control, std::max(range.from, 0.0));
+        const int64_t to = seconds_to_units(control, std::max(range.to, 0.0));
         peaks = scan_waveform(*m_media, from, to, range.columns,
             [this, generation] { return m_generation.load() != generation; });
     }

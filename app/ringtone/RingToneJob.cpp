@@ -9,8 +9,8 @@
 
 namespace tonaro {
 
-RingToneJob::RingToneJob(std::u16string_view source, std::u16string_view target, int32_t start,
-    int32_t finish)
+RingToneJob::RingToneJob(std::u16string_view source, std::u16string_view target, int64_t start,
+    int64_t finish)
     : m_target(pelmo::expand(target))
     , m_start(start)
     , m_finish(finish)

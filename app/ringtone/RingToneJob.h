@@ -24,7 +24,7 @@ namespace tonaro {
 
 class RingToneJob final : public pelmo::Thread {
 public:
-    RingToneJob(std::u16string_view source, std::u16string_view target, int32_t start, int32_t finish);
+    RingToneJob(std::u16string_view source, std::u16string_view target, int64_t start, int64_t finish);
     // Stops and waits for the worker; a file not published is removed.
     ~RingToneJob() override;
 
@@ -77,8 +77,8 @@ private:
 
     std::u16string m_target;
     std::u16string m_partial;
-    int32_t m_start;
-    int32_t m_finish;
+    int64_t m_start;
+    int64_t m_finish;
     double m_fade_out { 0 };
     double m_fade_in { 0 };
     std::unique_ptr<MediaFile> m_media;

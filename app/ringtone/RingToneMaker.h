@@ -37,8 +37,8 @@ protected:
 
 struct RingToneRequest {
     std::u16string source; // the file selected in the browser
-    int32_t start { 0 }; // the marks, in the source's units
-    int32_t finish { 0 };
+    int64_t start { 0 }; // the marks, in the source's units
+    int64_t finish { 0 };
     bool assign { false }; // make it the ring tone too
     double fade_out { 0 }; // seconds at its end that fall to silence
     double fade_in { 0 }; // seconds at its beginning that rise from silence

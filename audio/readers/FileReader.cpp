@@ -31,7 +31,7 @@ void FileReader::set_open(bool open)
     m_open = open;
 }
 
-bool FileReader::pump(int32_t n)
+bool FileReader::pump(int64_t n)
 {
     pelmo::ScopedLock guard(m_lock);
     if (!is_open())
@@ -39,10 +39,10 @@ bool FileReader::pump(int32_t n)
     const int64_t start = position();
     for (;;) {
         const int64_t before = position();
-        const int64_t left = int64_t(n) - (before - start);
+        const int64_t left = n - (before - start);
         if (left < 1)
             return true;
-        const int32_t items = pump_request(static_cast<int32_t>(left));
+        const int32_t items = pump_request(left);
         if (items == 0)
             return true;
         if (items < 0)

@@ -18,7 +18,7 @@
 // Usage in a subclass:
 //   FileReaderX(std::u16string_view path) : FileReader(path) { parse(); }
 //   Chunk read(int32_t n) override { pelmo::ScopedLock guard(lock()); ... }
-//   int32_t pump_request(int32_t units_left) override { return std::min(units_left, 10); }
+//   int32_t pump_request(int64_t units_left) override { return int32_t(std::min<int64_t>(units_left, 10)); }
 
 #include "audio/DataNode.h"
 #include "audio/MediaControl.h"
@@ -43,7 +43,7 @@ public:
     // false when the reader is not open, a read came back empty first, a
     // read did not move the position, or pump_request said the reader
     // cannot pump (a negative answer).
-    bool pump(int32_t n) override;
+    bool pump(int64_t n) override;
 
     bool is_open() final;
     // Not open, or the position reached the size.
@@ -54,7 +54,7 @@ public:
 protected:
     // The n to hand read() while units_left units (>= 1) are still wanted:
     // above 0 to read, 0 to stop with success, below 0 to stop with failure.
-    virtual int32_t pump_request(int32_t units_left) = 0;
+    virtual int32_t pump_request(int64_t units_left) = 0;
 
     pelmo::File& file() { return m_file; }
     void set_open(bool open);

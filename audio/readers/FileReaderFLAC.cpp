@@ -44,10 +44,10 @@ FLAC__StreamDecoderReadStatus read_callback(const FLAC__StreamDecoder*, FLAC__by
 
 FLAC__StreamDecoderSeekStatus seek_callback(const FLAC__StreamDecoder*, FLAC__uint64 offset, void* client)
 {
-    if (offset > std::numeric_limits<uint32_t>::max())
+    if (offset > uint64_t(std::numeric_limits<int64_t>::max()))
         return FLAC__STREAM_DECODER_SEEK_STATUS_ERROR;
-    return state_of(client).file->seek(uint32_t(offset)) ? FLAC__STREAM_DECODER_SEEK_STATUS_OK
-                                                         : FLAC__STREAM_DECODER_SEEK_STATUS_ERROR;
+    return state_of(client).file->seek(offset) ? FLAC__STREAM_DECODER_SEEK_STATUS_OK
+                                               : FLAC__STREAM_DECODER_SEEK_STATUS_ERROR;
 }
 
 FLAC__StreamDecoderTellStatus tell_callback(const FLAC__StreamDecoder*, FLAC__uint64* offset, void* client)
@@ -127,9 +127,9 @@ bool decoder_stopped(FLAC__StreamDecoder* decoder)
     return s != FLAC__STREAM_DECODER_SEARCH_FOR_FRAME_SYNC && s != FLAC__STREAM_DECODER_READ_FRAME;
 }
 
-int32_t clamp_to_int32(uint64_t value)
+int64_t clamp_to_int64(uint64_t value)
 {
-    return int32_t(std::min<uint64_t>(value, std::numeric_limits<int32_t>::max()));
+    return int64_t(std::min<uint64_t>(value, std::numeric_limits<int64_t>::max()));
 }
 
 }
@@ -166,7 +166,7 @@ bool FileReaderFLAC::begins_as_flac()
     const size_t got = f.read(head, sizeof head);
     const uint64_t start = stream_start(std::span<const uint8_t>(head, got));
     uint8_t marker[4];
-    const bool flac = start <= std::numeric_limits<uint32_t>::max() && f.seek(uint32_t(start))
+    const bool flac = start <= uint64_t(std::numeric_limits<int64_t>::max()) && f.seek(start)
         && f.read(marker, 4) == 4 && std::memcmp(marker, "fLaC", 4) == 0;
     return f.seek(0) && flac;
 }
@@ -201,7 +201,7 @@ bool FileReaderFLAC::open_stream()
     FLAC__uint64 first_frame = 0;
     FLAC__stream_decoder_get_decode_position(s.decoder, &first_frame);
     if (info.total_samples > 0)
-        m_total = clamp_to_int32(info.total_samples);
+        m_total = clamp_to_int64(info.total_samples);
     else if (!count_frames())
         return false;
     StreamFacts facts;
@@ -235,7 +235,7 @@ bool FileReaderFLAC::count_frames()
     s.counting = true;
     FLAC__stream_decoder_process_until_end_of_stream(s.decoder);
     s.counting = false;
-    m_total = clamp_to_int32(s.counted_end);
+    m_total = clamp_to_int64(s.counted_end);
     return FLAC__stream_decoder_reset(s.decoder)
         && FLAC__stream_decoder_process_until_end_of_metadata(s.decoder);
 }
@@ -266,7 +266,7 @@ bool FileReaderFLAC::take_decoded()
     const uint32_t frame_bytes = uint32_t(s.frame.bytes_per_frame());
     m_pending
         = Chunk::slice(s.frame, uint32_t(from - start) * frame_bytes, uint32_t(end - from) * frame_bytes);
-    m_position = int32_t(from);
+    m_position = int64_t(from);
     s.frame = Chunk();
     return true;
 }
@@ -287,11 +287,14 @@ Chunk FileReaderFLAC::read(int32_t n)
     const uint32_t bytes = std::min(uint32_t(n) * frame_bytes, m_pending.length());
     Chunk result = Chunk::slice(m_pending, 0, bytes);
     m_pending = Chunk::slice(m_pending, bytes, m_pending.length() - bytes);
-    m_position += int32_t(bytes / frame_bytes);
+    m_position += bytes / frame_bytes;
     return result;
 }
 
-int32_t FileReaderFLAC::pump_request(int32_t units_left) { return units_left; }
+int32_t FileReaderFLAC::pump_request(int64_t units_left)
+{
+    return static_cast<int32_t>(std::min<int64_t>(units_left, INT32_MAX));
+}
 
 bool FileReaderFLAC::is_end()
 {
@@ -299,20 +302,20 @@ bool FileReaderFLAC::is_end()
     return !is_open() || (m_pending.empty() && (m_ended || m_position >= m_total));
 }
 
-int32_t FileReaderFLAC::position()
+int64_t FileReaderFLAC::position()
 {
     pelmo::ScopedLock guard(lock());
     return m_position;
 }
 
-void FileReaderFLAC::seek(int32_t units)
+void FileReaderFLAC::seek(int64_t units)
 {
     pelmo::ScopedLock guard(lock());
     if (!is_open())
         return;
     FlacState& s = *m_state;
     m_pending = Chunk();
-    m_position = std::clamp(units, 0, m_total);
+    m_position = std::clamp<int64_t>(units, 0, m_total);
     m_ended = false;
     if (m_position >= m_total)
         return;

@@ -32,11 +32,11 @@ public:
     Chunk read(int32_t n) override;
 
     bool is_end() override;
-    int32_t position() override;
+    int64_t position() override;
     // Drops what is pending; the next read starts exactly at the frame
     // asked for. A seek the stream cannot serve (a damaged or cut file)
     // leaves the reader at its end until the next seek.
-    void seek(int32_t units) override;
+    void seek(int64_t units) override;
 
     // A decoded sample of `bits` bits (4 to 32) as 16 bits: wider samples
     // are rounded to the nearest step and clamped, narrower ones scaled up.
@@ -46,7 +46,7 @@ public:
     static uint64_t stream_start(std::span<const uint8_t> head);
 
 protected:
-    int32_t pump_request(int32_t units_left) override;
+    int32_t pump_request(int64_t units_left) override;
 
 private:
     bool open_stream();
@@ -58,8 +58,8 @@ private:
     std::unique_ptr<FlacState> m_state;
     bool m_ended { false };
     // The stream's length, fixed once opened (the facts' size).
-    int32_t m_total { 0 };
-    int32_t m_position { 0 };
+    int64_t m_total { 0 };
+    int64_t m_position { 0 };
     Chunk m_pending;
 };
 

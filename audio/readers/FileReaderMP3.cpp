@@ -27,7 +27,7 @@ bool FileReaderMP3::open_stream()
 {
     if (!file().is_open())
         return false;
-    m_file_size = int32_t(std::min<uint32_t>(file().size(), INT32_MAX));
+    m_file_size = int64_t(std::min<uint64_t>(file().size(), INT64_MAX));
     // An empty file stays open with nothing to read.
     if (m_file_size == 0)
         return true;
@@ -123,11 +123,11 @@ void FileReaderMP3::average_bitrate()
 {
     // Up to 20 points of the file, one per 100000 bytes: a variable-bitrate
     // file reports its mean rate, not its first frame's.
-    const int32_t points = std::min(m_file_size / 100000, 20);
+    const int32_t points = static_cast<int32_t>(std::min<int64_t>(m_file_size / 100000, 20));
     int32_t sum = m_first.kbps;
     int32_t count = 1;
     for (int32_t i = 1; i < points; ++i) {
-        seek_unlocked(int32_t(int64_t(m_file_size) * i / points));
+        seek_unlocked(m_file_size * i / points);
         std::optional<FrameHeader> header = find_next();
         if (header && is_open()) {
             ++count;
@@ -176,7 +176,8 @@ bool FileReaderMP3::read_more(int32_t keep_at_least)
         return true;
     if (unparsed > 0)
         std::memmove(m_window, m_window + m_parse, size_t(unparsed));
-    const int32_t want = std::min(m_file_size - m_consumed, window_size - unparsed);
+    const int32_t want
+        = static_cast<int32_t>(std::min<int64_t>(m_file_size - m_consumed, window_size - unparsed));
     const int32_t got = want > 0 ? int32_t(file().read(m_window + unparsed, size_t(want))) : 0;
     if (is_open() && got < want) {
         pelmo::log() << u"FileReaderMP3::read_more error=" << file().last_error() << u"\n";
@@ -188,10 +189,10 @@ bool FileReaderMP3::read_more(int32_t keep_at_least)
     return got != 0;
 }
 
-void FileReaderMP3::seek_unlocked(int32_t offset)
+void FileReaderMP3::seek_unlocked(int64_t offset)
 {
     m_consumed = std::min(std::max(offset, m_first_offset), m_file_size);
-    file().seek(uint32_t(m_consumed));
+    file().seek(uint64_t(m_consumed));
     m_window_end = 0;
     m_parse = 0;
 }
@@ -222,7 +223,7 @@ Chunk FileReaderMP3::read(int32_t)
     return chunk;
 }
 
-int32_t FileReaderMP3::pump_request(int32_t) { return 1; }
+int32_t FileReaderMP3::pump_request(int64_t) { return 1; }
 
 bool FileReaderMP3::is_end()
 {
@@ -230,13 +231,13 @@ bool FileReaderMP3::is_end()
     return !is_open() || at_end();
 }
 
-int32_t FileReaderMP3::position()
+int64_t FileReaderMP3::position()
 {
     pelmo::ScopedLock guard(lock());
     return parse_offset();
 }
 
-void FileReaderMP3::seek(int32_t units)
+void FileReaderMP3::seek(int64_t units)
 {
     pelmo::ScopedLock guard(lock());
     seek_unlocked(units);

@@ -48,8 +48,8 @@ public:
     Chunk read(int32_t n) override;
 
     bool is_end() override;
-    int32_t position() override;
-    void seek(int32_t units) override;
+    int64_t position() override;
+    void seek(int64_t units) override;
 
     // The first frame of audio (behind the tag frame, if there is one);
     // kbps holds the mean bitrate, rounded. Seeks to a byte before this
@@ -59,7 +59,7 @@ public:
     std::optional<Mp3TagFrame> tag_frame();
 
 protected:
-    int32_t pump_request(int32_t units_left) override;
+    int32_t pump_request(int64_t units_left) override;
 
 private:
     bool open_stream();
@@ -67,14 +67,14 @@ private:
     void take_tag_frame();
     bool bitrate_from_tag();
     void average_bitrate();
-    void seek_unlocked(int32_t offset);
+    void seek_unlocked(int64_t offset);
     bool at_end() const;
-    int32_t parse_offset() const { return m_consumed - m_window_end + m_parse; }
+    int64_t parse_offset() const { return m_consumed - m_window_end + m_parse; }
     std::optional<FrameHeader> find_sync();
     std::optional<FrameHeader> find_next();
     bool read_more(int32_t keep_at_least = refill_below);
 
-    int32_t m_file_size { 0 };
+    int64_t m_file_size { 0 };
     FrameHeader m_first;
     std::optional<Mp3TagFrame> m_tag;
     int32_t m_tag_length { 0 };
@@ -83,8 +83,8 @@ private:
     double m_bytes_per_second { 0 };
     // File offset of the first frame of audio: seeks before it start there,
     // so junk and the tag frame before the audio are never handed out.
-    int32_t m_first_offset { 0 };
-    int32_t m_consumed { 0 };
+    int64_t m_first_offset { 0 };
+    int64_t m_consumed { 0 };
     uint8_t m_window[window_size];
     int32_t m_window_end { 0 };
     int32_t m_parse { 0 };

@@ -37,7 +37,8 @@ mpc_int32_t tell_callback(mpc_reader* reader) { return mpc_int32_t(file_of(reade
 
 mpc_int32_t size_callback(mpc_reader* reader)
 {
-    return mpc_int32_t(std::min<uint32_t>(file_of(reader).size(), std::numeric_limits<mpc_int32_t>::max()));
+    // The library's reader counts in 32 bits.
+    return mpc_int32_t(std::min<uint64_t>(file_of(reader).size(), std::numeric_limits<mpc_int32_t>::max()));
 }
 
 mpc_bool_t can_seek_callback(mpc_reader*) { return MPC_TRUE; }
@@ -82,8 +83,7 @@ bool FileReaderMPC::open_stream()
     const double average = info.average_bitrate;
     if (average >= 0 && average < std::numeric_limits<int>::max())
         facts.bitrate = int(average);
-    facts.size = std::clamp<mpc_int64_t>(mpc_streaminfo_get_length_samples(&info), 0,
-        std::numeric_limits<int32_t>::max());
+    facts.size = std::max<mpc_int64_t>(mpc_streaminfo_get_length_samples(&info), 0);
     facts.units_per_second = facts.rate;
     set_facts(facts);
     return true;
@@ -117,8 +117,7 @@ bool FileReaderMPC::decode_block()
         }
         pcm.set_format(channels, 16, rate());
         m_pending = pcm;
-        m_position
-            = int32_t(std::min<int64_t>(int64_t(m_position) + frames, std::numeric_limits<int32_t>::max()));
+        m_position += frames;
         return true;
     }
     return false;
@@ -138,13 +137,13 @@ Chunk FileReaderMPC::read(int32_t n)
     return result;
 }
 
-bool FileReaderMPC::pump(int32_t n)
+bool FileReaderMPC::pump(int64_t n)
 {
     pelmo::ScopedLock guard(lock());
     if (!is_open())
         return false;
     while (n > 0) {
-        Chunk chunk = read(n);
+        Chunk chunk = read(pump_request(n));
         if (chunk.empty())
             return false;
         push(*this, chunk);
@@ -153,20 +152,23 @@ bool FileReaderMPC::pump(int32_t n)
     return true;
 }
 
-int32_t FileReaderMPC::pump_request(int32_t units_left) { return units_left; }
+int32_t FileReaderMPC::pump_request(int64_t units_left)
+{
+    return static_cast<int32_t>(std::min<int64_t>(units_left, INT32_MAX));
+}
 
-int32_t FileReaderMPC::position()
+int64_t FileReaderMPC::position()
 {
     pelmo::ScopedLock guard(lock());
     return m_position;
 }
 
-void FileReaderMPC::seek(int32_t units)
+void FileReaderMPC::seek(int64_t units)
 {
     pelmo::ScopedLock guard(lock());
     if (!is_open())
         return;
-    m_position = std::max(units, 0);
+    m_position = std::max<int64_t>(units, 0);
     mpc_demux_seek_sample(m_state->demux, mpc_uint64_t(m_position));
 }
 

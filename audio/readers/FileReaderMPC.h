@@ -23,24 +23,24 @@ public:
     Chunk read(int32_t n) override;
 
     // Reads and pushes until n frames were handed out.
-    bool pump(int32_t n) override;
+    bool pump(int64_t n) override;
 
-    int32_t position() override;
+    int64_t position() override;
     // Decoded PCM still pending is handed out before the new position's.
-    void seek(int32_t units) override;
+    void seek(int64_t units) override;
 
     // A decoded sample (full scale at +-1.0) to 16 bits, clamped.
     static int16_t to_16_bits(float sample);
 
 protected:
-    int32_t pump_request(int32_t units_left) override;
+    int32_t pump_request(int64_t units_left) override;
 
 private:
     bool open_stream();
     bool decode_block();
 
     std::unique_ptr<MpcState> m_state;
-    int32_t m_position { 0 };
+    int64_t m_position { 0 };
     Chunk m_pending;
 };
 

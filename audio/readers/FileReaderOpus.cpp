@@ -41,17 +41,12 @@ int seek_callback(void* stream, opus_int64 offset, int whence)
         target += file.tell();
     else if (whence == SEEK_END)
         target += file.size();
-    if (target < 0 || target > std::numeric_limits<uint32_t>::max())
+    if (target < 0)
         return -1;
-    return file.seek(uint32_t(target)) ? 0 : -1;
+    return file.seek(uint64_t(target)) ? 0 : -1;
 }
 
 opus_int64 tell_callback(void* stream) { return file_of(stream).tell(); }
-
-int32_t clamp_to_int32(int64_t value)
-{
-    return int32_t(std::clamp<int64_t>(value, 0, std::numeric_limits<int32_t>::max()));
-}
 
 }
 
@@ -82,7 +77,7 @@ bool FileReaderOpus::open_stream()
     m_file = op_open_callbacks(&file(), &callbacks, nullptr, 0, nullptr);
     if (!m_file || !choose_channels())
         return false;
-    m_total = clamp_to_int32(op_pcm_total(m_file, -1));
+    m_total = std::max<int64_t>(op_pcm_total(m_file, -1), 0);
     StreamFacts facts;
     facts.channels = m_channels;
     facts.bits = 16;
@@ -132,7 +127,8 @@ Chunk FileReaderOpus::read(int32_t n)
     if (!m_file || n <= 0)
         return Chunk();
     for (int holes = 0; !m_ended && m_position < m_total && holes <= max_holes_per_read;) {
-        const int32_t frames = std::min({ n, max_frames_per_read, m_total - m_position });
+        const int32_t frames
+            = static_cast<int32_t>(std::min<int64_t>({ n, max_frames_per_read, m_total - m_position }));
         Chunk buffer = Chunk::sized(uint32_t(frames * m_channels * 2));
         auto* samples = reinterpret_cast<opus_int16*>(buffer.writable());
         const int values = frames * m_channels;
@@ -161,14 +157,17 @@ Chunk FileReaderOpus::read(int32_t n)
                 std::swap(bytes[i], bytes[i + 1]);
         }
         chunk.set_format(m_channels, 16, decode_rate);
-        m_position = int32_t(end);
+        m_position = end;
         return chunk;
     }
     m_ended = true;
     return Chunk();
 }
 
-int32_t FileReaderOpus::pump_request(int32_t units_left) { return units_left; }
+int32_t FileReaderOpus::pump_request(int64_t units_left)
+{
+    return static_cast<int32_t>(std::min<int64_t>(units_left, INT32_MAX));
+}
 
 bool FileReaderOpus::is_end()
 {
@@ -176,22 +175,22 @@ bool FileReaderOpus::is_end()
     return !m_file || m_ended || m_position >= m_total;
 }
 
-int32_t FileReaderOpus::position()
+int64_t FileReaderOpus::position()
 {
     pelmo::ScopedLock guard(lock());
     return m_position;
 }
 
-void FileReaderOpus::seek(int32_t units)
+void FileReaderOpus::seek(int64_t units)
 {
     pelmo::ScopedLock guard(lock());
     if (!m_file)
         return;
-    m_position = std::clamp(units, 0, m_total);
+    m_position = std::clamp<int64_t>(units, 0, m_total);
     m_ended = false;
     if (m_position >= m_total)
         return;
-    const int32_t start = std::max(m_position - seek_preroll, 0);
+    const int64_t start = std::max<int64_t>(m_position - seek_preroll, 0);
     if (op_pcm_seek(m_file, start) != 0) {
         m_ended = true;
         return;

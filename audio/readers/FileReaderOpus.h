@@ -34,15 +34,15 @@ public:
     Chunk read(int32_t n) override;
 
     bool is_end() override;
-    int32_t position() override;
+    int64_t position() override;
     // The next read starts exactly at the frame asked for, with the audio
     // a straight decode gives there: decoding starts 0.4 s earlier so the
     // decoder has settled. A seek the stream cannot serve (a damaged or cut
     // file) leaves the reader at its end until the next seek.
-    void seek(int32_t units) override;
+    void seek(int64_t units) override;
 
 protected:
-    int32_t pump_request(int32_t units_left) override;
+    int32_t pump_request(int64_t units_left) override;
 
 private:
     bool open_stream();
@@ -53,8 +53,8 @@ private:
     bool m_downmix { false };
     bool m_ended { false };
     // The stream's length, fixed once opened (the facts' size).
-    int32_t m_total { 0 };
-    int32_t m_position { 0 };
+    int64_t m_total { 0 };
+    int64_t m_position { 0 };
 };
 
 }

@@ -24,32 +24,27 @@ FileReaderPCM::FileReaderPCM(std::u16string_view path)
     set_facts(facts);
 }
 
-int32_t FileReaderPCM::size()
+int64_t FileReaderPCM::size()
 {
     pelmo::ScopedLock guard(lock());
-    const int64_t in_file = bytes_after_data_start();
-    const int32_t stored = static_cast<int32_t>(format().data_size);
-    // A stored size that promises more than the file holds (a recording cut
-    // short) would leave the reader waiting for data that never comes.
-    const int64_t size = stored > 0 ? std::min<int64_t>(stored, in_file) : in_file;
-    return static_cast<int32_t>(std::min<int64_t>(size, INT32_MAX));
+    return stated_or_in_file(format().data_size, bytes_after_data_start());
 }
 
-int32_t FileReaderPCM::position()
+int64_t FileReaderPCM::position()
 {
     pelmo::ScopedLock guard(lock());
-    return static_cast<int32_t>(int64_t(file().tell()) - format().data_start);
+    return int64_t(file().tell()) - int64_t(format().data_start);
 }
 
-void FileReaderPCM::seek(int32_t bytes)
+void FileReaderPCM::seek(int64_t bytes)
 {
     pelmo::ScopedLock guard(lock());
     const int64_t align = format().block_align;
     if (align == 0)
         return;
     int64_t target = std::max<int64_t>(bytes / align * align, 0);
-    target = std::min<int64_t>(target, file().size());
-    file().seek(static_cast<uint32_t>(std::min<int64_t>(format().data_start + target, UINT32_MAX)));
+    target = std::min<int64_t>(target, int64_t(file().size()));
+    file().seek(format().data_start + uint64_t(target));
 }
 
 Chunk FileReaderPCM::read(int32_t frames)
@@ -59,7 +54,7 @@ Chunk FileReaderPCM::read(int32_t frames)
         return Chunk();
     const int64_t align = format().block_align;
     int64_t bytes = std::max<int64_t>(frames, 0) * align;
-    bytes = std::min<int64_t>(bytes, int64_t(size()) - position());
+    bytes = std::min<int64_t>(bytes, size() - position());
     if (align > 0)
         bytes = std::min(bytes, max_read_bytes / align * align);
     if (bytes <= 0) {
@@ -76,12 +71,12 @@ Chunk FileReaderPCM::read(int32_t frames)
     return chunk;
 }
 
-int32_t FileReaderPCM::pump_request(int32_t units_left)
+int32_t FileReaderPCM::pump_request(int64_t units_left)
 {
-    const int32_t align = format().block_align;
+    const int64_t align = format().block_align;
     if (align == 0)
         return -1;
-    return std::min(units_left / align, 5000);
+    return static_cast<int32_t>(std::min<int64_t>(units_left / align, 5000));
 }
 
 }

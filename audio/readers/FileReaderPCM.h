@@ -14,16 +14,18 @@ public:
 
     Chunk read(int32_t frames) override;
 
-    // The data chunk size when above 0, else the bytes after the data start;
-    // never more than the file holds after the data start.
-    int32_t size() override;
-    int32_t position() override;
+    // The data chunk's stated size, unless it is 0 or 0xFFFFFFFF (a writer
+    // that could not go back, or a stream longer than the field can say):
+    // then the bytes after the data start. Never more than the file holds
+    // after the data start.
+    int64_t size() override;
+    int64_t position() override;
     // Rounds down to a whole frame; 0 at least, the file size at most.
-    void seek(int32_t bytes) override;
+    void seek(int64_t bytes) override;
 
 protected:
     // Batches of at most 5000 frames; a block align of 0 cannot pump.
-    int32_t pump_request(int32_t units_left) override;
+    int32_t pump_request(int64_t units_left) override;
 };
 
 }

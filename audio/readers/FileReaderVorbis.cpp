@@ -32,9 +32,9 @@ int seek_callback(void* source, ogg_int64_t offset, int whence)
         target += file->tell();
     else if (whence == SEEK_END)
         target += file->size();
-    if (target < 0 || target > std::numeric_limits<uint32_t>::max())
+    if (target < 0)
         return -1;
-    return file->seek(uint32_t(target)) ? 0 : -1;
+    return file->seek(uint64_t(target)) ? 0 : -1;
 }
 
 int close_callback(void*)
@@ -44,10 +44,7 @@ int close_callback(void*)
 
 long tell_callback(void* source) { return long(static_cast<pelmo::File*>(source)->tell()); }
 
-int32_t clamp_to_int32(int64_t value)
-{
-    return int32_t(std::clamp<int64_t>(value, 0, std::numeric_limits<int32_t>::max()));
-}
+int64_t at_least_zero(int64_t value) { return std::max<int64_t>(value, 0); }
 
 }
 
@@ -80,7 +77,7 @@ bool FileReaderVorbis::open_stream()
     if (ov_time_total(&m_state->file, -1) > 0)
         facts.bitrate
             = int(std::clamp<long>(ov_bitrate(&m_state->file, -1), 0, std::numeric_limits<int>::max()));
-    facts.size = clamp_to_int32(ov_pcm_total(&m_state->file, -1));
+    facts.size = at_least_zero(ov_pcm_total(&m_state->file, -1));
     facts.units_per_second = facts.rate;
     set_facts(facts);
     return true;
@@ -110,19 +107,22 @@ Chunk FileReaderVorbis::read(int32_t n)
     return chunk;
 }
 
-int32_t FileReaderVorbis::pump_request(int32_t units_left) { return units_left; }
-
-int32_t FileReaderVorbis::position()
+int32_t FileReaderVorbis::pump_request(int64_t units_left)
 {
-    pelmo::ScopedLock guard(lock());
-    return is_open() ? clamp_to_int32(ov_pcm_tell(&m_state->file)) : 0;
+    return static_cast<int32_t>(std::min<int64_t>(units_left, INT32_MAX));
 }
 
-void FileReaderVorbis::seek(int32_t units)
+int64_t FileReaderVorbis::position()
+{
+    pelmo::ScopedLock guard(lock());
+    return is_open() ? at_least_zero(ov_pcm_tell(&m_state->file)) : 0;
+}
+
+void FileReaderVorbis::seek(int64_t units)
 {
     pelmo::ScopedLock guard(lock());
     if (is_open())
-        ov_pcm_seek(&m_state->file, std::max(units, 0));
+        ov_pcm_seek(&m_state->file, std::max<int64_t>(units, 0));
 }
 
 }

@@ -23,11 +23,11 @@ public:
     // may deliver again).
     Chunk read(int32_t n) override;
 
-    int32_t position() override;
-    void seek(int32_t units) override;
+    int64_t position() override;
+    void seek(int64_t units) override;
 
 protected:
-    int32_t pump_request(int32_t units_left) override;
+    int32_t pump_request(int64_t units_left) override;
 
 private:
     bool open_stream();

@@ -21,7 +21,14 @@ FileReaderWave::FileReaderWave(std::u16string_view path, std::unique_ptr<WaveFor
 
 int64_t FileReaderWave::bytes_after_data_start()
 {
-    return std::max<int64_t>(int64_t(file().size()) - m_format->data_start, 0);
+    return std::max<int64_t>(int64_t(file().size()) - int64_t(m_format->data_start), 0);
+}
+
+int64_t FileReaderWave::stated_or_in_file(uint32_t stated, int64_t in_file)
+{
+    if (stated == 0 || stated == UINT32_MAX)
+        return in_file;
+    return std::min<int64_t>(stated, in_file);
 }
 
 }

@@ -25,6 +25,12 @@ protected:
 
     // The bytes of the file after the data start (0 when it is shorter).
     int64_t bytes_after_data_start();
+    // The data chunk's length: its stated size, unless that is 0 or
+    // 0xFFFFFFFF (a writer that could not go back to the header, or data
+    // longer than the 32-bit field holds), then what the file holds; a
+    // stated size that promises more than the file holds (a recording cut
+    // short) would leave a reader waiting for data that never comes.
+    static int64_t stated_or_in_file(uint32_t stated, int64_t in_file);
 
     // No single read allocates more than this, whatever n the caller asks.
     static constexpr int64_t max_read_bytes = 16 * 1024 * 1024;

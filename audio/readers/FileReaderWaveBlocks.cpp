@@ -26,9 +26,7 @@ FileReaderWaveBlocks::Extent FileReaderWaveBlocks::extent()
         return {};
     // The data chunk's bytes that the file holds (its stated size may be 0
     // or too large when a recording was cut short).
-    const int64_t in_file = bytes_after_data_start();
-    const int64_t stated = format().data_size;
-    const int64_t data = stated > 0 ? std::min(stated, in_file) : in_file;
+    const int64_t data = stated_or_in_file(format().data_size, bytes_after_data_start());
     const int64_t whole = data / align;
     const int64_t rest = data % align;
     const int64_t partial = least_partial_block();
@@ -38,7 +36,7 @@ FileReaderWaveBlocks::Extent FileReaderWaveBlocks::extent()
     const int64_t counted = block_format().fact_sample_count;
     const int64_t by_fact = (counted + per_block - 1) / per_block;
     Extent extent;
-    extent.blocks = std::min({ by_fact, present, int64_t(INT32_MAX) });
+    extent.blocks = std::min(by_fact, present);
     if (extent.blocks == 0)
         return extent;
     const int64_t last = extent.blocks - 1;
@@ -48,27 +46,26 @@ FileReaderWaveBlocks::Extent FileReaderWaveBlocks::extent()
     return extent;
 }
 
-int32_t FileReaderWaveBlocks::size()
+int64_t FileReaderWaveBlocks::size()
 {
     pelmo::ScopedLock guard(lock());
-    return static_cast<int32_t>(extent().blocks);
+    return extent().blocks;
 }
 
-int32_t FileReaderWaveBlocks::position()
+int64_t FileReaderWaveBlocks::position()
 {
     pelmo::ScopedLock guard(lock());
     return m_next_block;
 }
 
-void FileReaderWaveBlocks::seek(int32_t block)
+void FileReaderWaveBlocks::seek(int64_t block)
 {
     pelmo::ScopedLock guard(lock());
-    block = std::max(block, 0);
+    block = std::max<int64_t>(block, 0);
     if (block == m_next_block)
         return;
     m_next_block = block;
-    const int64_t offset = format().data_start + int64_t(block) * format().block_align;
-    file().seek(static_cast<uint32_t>(std::min<int64_t>(offset, UINT32_MAX)));
+    file().seek(format().data_start + uint64_t(block) * format().block_align);
 }
 
 Chunk FileReaderWaveBlocks::read(int32_t blocks)
@@ -90,7 +87,7 @@ Chunk FileReaderWaveBlocks::read(int32_t blocks)
     Chunk chunk = Chunk::sized(static_cast<uint32_t>(bytes));
     const size_t received = file().read(chunk.writable(), chunk.length());
     if (int64_t(received) == bytes) {
-        m_next_block += static_cast<int32_t>(count);
+        m_next_block += count;
         label(chunk);
         chunk.last_block_frames = reaches_last ? stream.last_frames : 0;
         return chunk;
@@ -98,13 +95,16 @@ Chunk FileReaderWaveBlocks::read(int32_t blocks)
     // A short read (the file shrank): whole blocks only, and the next read
     // starts on a block boundary.
     const int64_t full = int64_t(received) / align;
-    m_next_block += static_cast<int32_t>(full);
-    file().seek(static_cast<uint32_t>(format().data_start + int64_t(m_next_block) * align));
+    m_next_block += full;
+    file().seek(format().data_start + uint64_t(m_next_block * align));
     chunk = Chunk::slice(chunk, 0, static_cast<uint32_t>(full * align));
     label(chunk);
     return chunk;
 }
 
-int32_t FileReaderWaveBlocks::pump_request(int32_t units_left) { return std::min(units_left, m_pump_batch); }
+int32_t FileReaderWaveBlocks::pump_request(int64_t units_left)
+{
+    return static_cast<int32_t>(std::min<int64_t>(units_left, m_pump_batch));
+}
 
 }

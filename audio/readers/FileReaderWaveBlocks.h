@@ -29,9 +29,9 @@ public:
 
     // The blocks the fact sample count reaches into (rounded up), but no
     // more than the data holds.
-    int32_t size() override;
-    int32_t position() override;
-    void seek(int32_t block) override;
+    int64_t size() override;
+    int64_t position() override;
+    void seek(int64_t block) override;
 
     const WaveFormatBlocks& block_format() const { return static_cast<const WaveFormatBlocks&>(format()); }
 
@@ -46,7 +46,7 @@ protected:
     // still decode to samples; 0 when only whole blocks do.
     virtual int32_t least_partial_block() const { return 0; }
 
-    int32_t pump_request(int32_t units_left) override;
+    int32_t pump_request(int64_t units_left) override;
 
 private:
     // The blocks of the stream and the shape of its last one.
@@ -57,7 +57,7 @@ private:
     };
     Extent extent();
 
-    int32_t m_next_block { 0 };
+    int64_t m_next_block { 0 };
     int32_t m_pump_batch;
 };
 

@@ -52,7 +52,7 @@ bool is_tag_character(char c)
 bool plausible_chunk_at(pelmo::File& file, uint64_t at, uint64_t file_size)
 {
     ChunkHeaderLayout header;
-    if (at + sizeof header > file_size || !file.seek(static_cast<uint32_t>(at)) || !read_layout(file, header))
+    if (at + sizeof header > file_size || !file.seek(at) || !read_layout(file, header))
         return false;
     if (header.tag[0] == ' ' || !std::all_of(std::begin(header.tag), std::end(header.tag), is_tag_character))
         return false;
@@ -92,7 +92,7 @@ bool find_chunk(pelmo::File& file, const char (&tag)[5], uint32_t& size)
         if (payload_end > file_size)
             return false;
         const uint64_t next = next_chunk_start(file, payload_end, header.size);
-        if (next > file_size || !file.seek(static_cast<uint32_t>(next)))
+        if (next > file_size || !file.seek(next))
             return false;
     }
 }
@@ -121,7 +121,7 @@ bool WaveFormat::read_fact(pelmo::File& file, uint32_t& sample_count)
     // its writer made it.
     if (size > sizeof bytes) {
         const uint64_t next = next_chunk_start(file, payload + size, size);
-        if (next > file.size() || !file.seek(static_cast<uint32_t>(next)))
+        if (next > file.size() || !file.seek(next))
             return false;
     }
     return true;
@@ -159,7 +159,7 @@ bool WaveFormat::parse(pelmo::File& file)
     if (m_fmt_left > 0 && file.skip(m_fmt_left) != m_fmt_left)
         return false;
     m_fmt_left = 0;
-    if (fmt_size % 2 != 0 && !file.seek(static_cast<uint32_t>(next_chunk_start(file, file.tell(), fmt_size))))
+    if (fmt_size % 2 != 0 && !file.seek(next_chunk_start(file, file.tell(), fmt_size)))
         return false;
 
     if (!read_extra(file))

@@ -60,7 +60,7 @@ public:
     uint32_t riff_size { 0 };
     uint32_t fmt_size { 0 };
     uint32_t data_size { 0 };
-    uint32_t data_start { 0 };
+    uint64_t data_start { 0 };
 
 protected:
     // The format's own part of the fmt chunk, read with read_fmt_bytes;

@@ -46,10 +46,10 @@ inline std::u16string scratch_path(const char* name)
 // checking each chunk; returns the frames read.
 inline int64_t read_to_end(FileReader& reader, int32_t per_read)
 {
-    const int32_t size = reader.size();
+    const int64_t size = reader.size();
     int64_t frames = 0;
     for (int i = 0; i < 10000; ++i) {
-        const int32_t before = reader.position();
+        const int64_t before = reader.position();
         Chunk chunk = reader.read(per_read);
         if (chunk.empty())
             return frames;
@@ -72,24 +72,23 @@ template <typename Reader> void check_reader(const char* name, const uint8_t* da
         require(reader.is_end() && reader.size() == 0 && reader.read(100).empty());
         return;
     }
-    const int32_t total = reader.size();
+    const int64_t total = reader.size();
     require(total >= 0 && reader.position() == 0);
     require(reader.channels() >= 1 && reader.channels() <= 8 && reader.rate() > 0 && reader.bits() == 16);
     require(reader.bitrate() >= 0);
     require(read_to_end(reader, 1024) <= total);
     require(reader.is_end());
 
-    int32_t jump = 0;
+    int64_t jump = 0;
     if (size >= 4)
         jump = int32_t(uint32_t(data[size - 1]) | uint32_t(data[size - 2]) << 8
             | uint32_t(data[size - 3]) << 16 | uint32_t(data[size - 4]) << 24);
-    const int32_t past_end
-        = int32_t(std::min<int64_t>(int64_t(total) + 1000, std::numeric_limits<int32_t>::max()));
-    for (int32_t target : { jump, total / 2, total - 1, 0, total, past_end, -7 }) {
+    const int64_t past_end = total < std::numeric_limits<int64_t>::max() - 1000 ? total + 1000 : total;
+    for (int64_t target : { jump, total / 2, total - 1, int64_t(0), total, past_end, int64_t(-7) }) {
         reader.seek(target);
-        const int32_t landed = reader.position();
+        const int64_t landed = reader.position();
         require(landed >= 0 && landed <= total);
-        require(read_to_end(reader, 777) <= int64_t(total) - landed);
+        require(read_to_end(reader, 777) <= total - landed);
     }
     reader.seek(0);
     NullSink sink;

@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             break;
     }
     tonaro::MediaControl& control = media->control();
-    for (int32_t target : { control.size() / 3, 0, control.size() + 1 }) {
+    for (int64_t target : { control.size() / 3, int64_t(0), control.size() + 1 }) {
         control.seek(target);
         media->reset();
         for (int i = 0; i < 4; ++i)

@@ -139,7 +139,7 @@ size_t File::write(const void* buffer, size_t n)
     return total;
 }
 
-uint32_t File::skip(uint32_t n)
+uint64_t File::skip(uint64_t n)
 {
     if (m_fd < 0)
         return 0;
@@ -149,24 +149,24 @@ uint32_t File::skip(uint32_t n)
         m_last_error = errno;
         return 0;
     }
-    off_t target = here + static_cast<off_t>(n);
-    if (target > end)
-        target = end < here ? here : end;
+    off_t target = here;
+    if (end > here)
+        target = n < static_cast<uint64_t>(end - here) ? here + static_cast<off_t>(n) : end;
     ::lseek(m_fd, target, SEEK_SET);
-    return static_cast<uint32_t>(target - here);
+    return static_cast<uint64_t>(target - here);
 }
 
-uint32_t File::size() const
+uint64_t File::size() const
 {
     if (m_fd < 0)
         return 0;
     struct stat info;
     if (fstat(m_fd, &info) != 0)
         return 0;
-    return static_cast<uint32_t>(info.st_size);
+    return info.st_size < 0 ? 0 : static_cast<uint64_t>(info.st_size);
 }
 
-bool File::seek(uint32_t offset)
+bool File::seek(uint64_t offset)
 {
     if (m_fd < 0)
         return false;
@@ -177,12 +177,12 @@ bool File::seek(uint32_t offset)
     return true;
 }
 
-uint32_t File::tell() const
+uint64_t File::tell() const
 {
     if (m_fd < 0)
         return 0;
     off_t here = ::lseek(m_fd, 0, SEEK_CUR);
-    return here < 0 ? 0 : static_cast<uint32_t>(here);
+    return here < 0 ? 0 : static_cast<uint64_t>(here);
 }
 
 bool File::flush()

@@ -39,11 +39,12 @@ public:
     size_t read(void* buffer, size_t n);
     size_t write(const void* buffer, size_t n);
     // Bytes actually moved forward (never past the end of the file).
-    uint32_t skip(uint32_t n);
-    // 32-bit size, 0 when not available.
-    uint32_t size() const;
-    bool seek(uint32_t offset);
-    uint32_t tell() const;
+    uint64_t skip(uint64_t n);
+    // The size in bytes, 0 when not available. Sizes and offsets are 64-bit:
+    // audio files over 4 GiB are read like any other.
+    uint64_t size() const;
+    bool seek(uint64_t offset);
+    uint64_t tell() const;
     // Puts what was written on the disk (fsync); false when that failed.
     bool flush();
     // The last OS error of this file's operations (errno), 0 when none.

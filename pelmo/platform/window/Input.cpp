@@ -129,12 +129,10 @@ bool press_on_bars(Point p)
     return false;
 }
 
-void pointer_down(const SDL_MouseButtonEvent& e)
+// A press of the pen: the left button, the right one (secondary), or a
+// finger. `clicks` counts a double click.
+void pointer_down(Point p, bool secondary, int clicks)
 {
-    Point p = device_point(e.x, e.y);
-    bool secondary = e.button == SDL_BUTTON_RIGHT;
-    if (e.button != SDL_BUTTON_LEFT && !secondary)
-        return;
     g_pointer = PointerState { true, secondary, false, false, p, tick_count() };
     if (!get_capture() && press_on_bars(p)) {
         g_pointer.on_bar = true;
@@ -150,16 +148,13 @@ void pointer_down(const SDL_MouseButtonEvent& e)
         return;
     // A stylus has one button: the right button is a press whose
     // tap-and-hold completes at once.
-    bool double_click = e.clicks >= 2 && (detail::find(target)->class_style & CS_DBLCLKS);
+    bool double_click = clicks >= 2 && (detail::find(target)->class_style & CS_DBLCLKS);
     uint32_t message = double_click ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN;
     post_pointer(target, message, secondary ? MK_RBUTTON : MK_LBUTTON, p);
 }
 
-void pointer_up(const SDL_MouseButtonEvent& e)
+void pointer_up(Point p)
 {
-    Point p = device_point(e.x, e.y);
-    if (e.button != SDL_BUTTON_LEFT && e.button != SDL_BUTTON_RIGHT)
-        return;
     bool was_on_bar = g_pointer.on_bar;
     g_pointer.down = false;
     g_pointer.on_bar = false;
@@ -171,9 +166,8 @@ void pointer_up(const SDL_MouseButtonEvent& e)
         post_pointer(target, WM_LBUTTONUP, 0, p);
 }
 
-void pointer_move(const SDL_MouseMotionEvent& e)
+void pointer_move(Point p)
 {
-    Point p = device_point(e.x, e.y);
     if (g_pointer.down
         && (std::abs(p.x - g_pointer.press.x) > hold_slop || std::abs(p.y - g_pointer.press.y) > hold_slop))
         g_pointer.moved = true;
@@ -183,6 +177,63 @@ void pointer_move(const SDL_MouseMotionEvent& e)
     if (WindowHandle target = pointer_target(p))
         post_pointer(target, WM_MOUSEMOVE,
             g_pointer.down ? uintptr_t(g_pointer.secondary ? MK_RBUTTON : MK_LBUTTON) : uintptr_t(0), p);
+}
+
+// The mouse's buttons. SDL also makes mouse events out of touches; the
+// finger events themselves are taken instead, so one touch is one tap.
+void mouse_button(const SDL_MouseButtonEvent& e, bool down)
+{
+    if (e.which == SDL_TOUCH_MOUSEID || (e.button != SDL_BUTTON_LEFT && e.button != SDL_BUTTON_RIGHT))
+        return;
+    Point p = device_point(e.x, e.y);
+    if (down)
+        pointer_down(p, e.button == SDL_BUTTON_RIGHT, e.clicks);
+    else
+        pointer_up(p);
+}
+
+void mouse_motion(const SDL_MouseMotionEvent& e)
+{
+    if (e.which != SDL_TOUCH_MOUSEID)
+        pointer_move(device_point(e.x, e.y));
+}
+
+// A finger is the pen: its press, moves and release, held still for the
+// hold time a tap-and-hold. Only the first finger down counts until it
+// lifts. Finger positions come as fractions of the window, which shows the
+// whole screen.
+struct FingerState {
+    bool down { false };
+    SDL_FingerID id { 0 };
+};
+FingerState g_finger;
+
+Point finger_point(const SDL_TouchFingerEvent& e)
+{
+    const Size size = screen_pixels();
+    const auto along = [](float fraction, int length) {
+        return std::clamp(int(fraction * float(length)), 0, std::max(0, length - 1));
+    };
+    return { along(e.x, size.width), along(e.y, size.height) };
+}
+
+void finger(const SDL_TouchFingerEvent& e)
+{
+    if (e.type == SDL_FINGERDOWN) {
+        if (g_finger.down)
+            return;
+        g_finger = { true, e.fingerId };
+        pointer_down(finger_point(e), false, 1);
+        return;
+    }
+    if (!g_finger.down || e.fingerId != g_finger.id)
+        return;
+    if (e.type == SDL_FINGERMOTION) {
+        pointer_move(finger_point(e));
+    } else {
+        g_finger.down = false;
+        pointer_up(finger_point(e));
+    }
 }
 
 WindowHandle key_target()
@@ -272,13 +323,18 @@ void detail::handle_sdl_event(const SDL_Event& event)
 {
     switch (event.type) {
     case SDL_MOUSEBUTTONDOWN:
-        pointer_down(event.button);
+        mouse_button(event.button, true);
         break;
     case SDL_MOUSEBUTTONUP:
-        pointer_up(event.button);
+        mouse_button(event.button, false);
         break;
     case SDL_MOUSEMOTION:
-        pointer_move(event.motion);
+        mouse_motion(event.motion);
+        break;
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP:
+        finger(event.tfinger);
         break;
     case SDL_KEYDOWN:
         key(event.key, true);
@@ -334,6 +390,39 @@ void inject_pointer_move(Point screen_point)
     event.motion.x = screen_point.x * zoom;
     event.motion.y = screen_point.y * zoom;
     push(event);
+}
+
+void inject_finger(FingerAction action, Point screen_point, int64_t finger)
+{
+    const Size size = screen_pixels();
+    SDL_Event event {};
+    event.type = action == FingerAction::Down ? SDL_FINGERDOWN
+        : action == FingerAction::Move        ? SDL_FINGERMOTION
+                                              : SDL_FINGERUP;
+    event.tfinger.touchId = 1;
+    event.tfinger.fingerId = finger;
+    // The middle of the pixel, as a fraction of the screen.
+    event.tfinger.x = (float(screen_point.x) + 0.5f) / float(std::max(1, size.width));
+    event.tfinger.y = (float(screen_point.y) + 0.5f) / float(std::max(1, size.height));
+    event.tfinger.pressure = action == FingerAction::Up ? 0.0f : 1.0f;
+    push(event);
+    // A real touch also brings the mouse event SDL makes of it.
+    const int zoom = detail::screen_zoom_factor();
+    SDL_Event mouse {};
+    if (action == FingerAction::Move) {
+        mouse.type = SDL_MOUSEMOTION;
+        mouse.motion.which = SDL_TOUCH_MOUSEID;
+        mouse.motion.x = screen_point.x * zoom;
+        mouse.motion.y = screen_point.y * zoom;
+    } else {
+        mouse.type = action == FingerAction::Down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+        mouse.button.which = SDL_TOUCH_MOUSEID;
+        mouse.button.button = SDL_BUTTON_LEFT;
+        mouse.button.clicks = 1;
+        mouse.button.x = screen_point.x * zoom;
+        mouse.button.y = screen_point.y * zoom;
+    }
+    push(mouse);
 }
 
 void inject_key(uint32_t virtual_key, bool down)

@@ -6,7 +6,9 @@
 // the phone's call keys; a hot key goes as WM_HOTKEY to the window that
 // registered it, HotKeys.h); typed text becomes WM_CHAR. F9 rotates the
 // emulated screen, F12 saves a screenshot. The right button is a
-// stylus press whose tap-and-hold gesture completes at once.
+// stylus press whose tap-and-hold gesture completes at once. A finger on a
+// touch screen is the pen too (SDL's mouse events made from touches are
+// left out, so one touch is one tap).
 //
 // The injection functions put the same SDL events in the queue that the
 // desktop would, so tests drive exactly the path a person does. Positions
@@ -62,6 +64,11 @@ enum class PointerButton { Primary, Secondary };
 void inject_pointer_down(Point screen_point, PointerButton button = PointerButton::Primary, int clicks = 1);
 void inject_pointer_up(Point screen_point, PointerButton button = PointerButton::Primary);
 void inject_pointer_move(Point screen_point);
+// A finger on the touch screen, with the mouse event SDL makes of a real
+// touch: the same path as the pen (one finger at a time; a second finger
+// down while the first is down is ignored).
+enum class FingerAction { Down, Move, Up };
+void inject_finger(FingerAction action, Point screen_point, int64_t finger = 0);
 // A virtual key ('A'..'Z', '0'..'9' and the VK_ values above).
 void inject_key(uint32_t virtual_key, bool down);
 void inject_text(std::u16string_view text);

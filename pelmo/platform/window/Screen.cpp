@@ -53,6 +53,8 @@ struct ScreenState {
     pelmo::WorkArea work {};
     Bitmap surface;
     bool dirty { true };
+    // A frame has reached the desktop window (said once in the log).
+    bool presented { false };
     FontHandle title_font { nullptr };
     FontHandle key_font { nullptr };
     uint32_t wake_event { 0 };
@@ -275,7 +277,10 @@ void present()
             SDL_BlitSurface(source, nullptr, target, nullptr);
         else
             SDL_BlitScaled(source, nullptr, target, nullptr);
-        SDL_UpdateWindowSurface(s.window);
+        if (SDL_UpdateWindowSurface(s.window) == 0 && !s.presented) {
+            s.presented = true;
+            log() << u"Screen: first frame shown\n";
+        }
     }
     if (source)
         SDL_FreeSurface(source);

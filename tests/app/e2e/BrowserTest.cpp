@@ -117,3 +117,29 @@ TEST(Browser, AFileThatVanishedRefreshesTheListInsteadOfOpening)
             device(music_folder() / "a.wav"));
     });
 }
+
+// Down on the last row and Up on the first keep the selection there: one
+// key back then lands on the neighbour, as it would not had the selection
+// slipped past an end.
+TEST(Browser, DownOnTheLastRowAndUpOnTheFirstKeepTheSelection)
+{
+    if (!run_in_e2e_folder({ { Format::Pcm, 1.0, "b.wav" }, { Format::Vorbis, 1.0, "A.ogg" } }))
+        return;
+    run_program({}, [](Session& s) {
+        const auto selected = [&] { return s.ui([&] { return s.form().file_list().selected_index(); }); };
+        const int last = s.ui([&] { return int(s.form().file_list().entries().size()) - 1; });
+        ASSERT_EQ(last, 2); // the way up, A.ogg, b.wav
+        for (int i = 0; i < last + 2; ++i)
+            s.key(VK_DOWN);
+        EXPECT_EQ(selected(), last);
+        EXPECT_EQ(s.ui([&] { return s.form().file_list().selected_path(); }),
+            device(music_folder() / "b.wav"));
+        s.key(VK_UP);
+        EXPECT_EQ(selected(), last - 1);
+        for (int i = 0; i < last + 2; ++i)
+            s.key(VK_UP);
+        EXPECT_EQ(selected(), 0);
+        s.key(VK_DOWN);
+        EXPECT_EQ(selected(), 1);
+    });
+}

@@ -38,13 +38,50 @@ bool message_box_shown() { return find_window(dialog_class_name) != nullptr; }
 
 }
 
-// The arrow buttons of the exact-start stage move the start by a tenth of
-// a second of audio, whatever unit the format counts in.
-TEST(MarkingGui, NudgesAreATenthOfASecondInEveryFormat)
+// The arrow buttons of both exact stages move their mark by a tenth of a
+// second of audio, whatever unit the format counts in: each row nudges one
+// mark four times and must come out two tenths away, in either direction.
+TEST(MarkingGui, NudgesOfEitherMarkAreATenthOfASecondInEveryFormat)
 {
+    struct Nudges {
+        Stage stage;
+        bool rightwards; // three this way, one back
+    };
+    const Nudges table[] = {
+        { Stage::ExactStart, true },
+        { Stage::ExactFinish, true },
+        { Stage::ExactFinish, false },
+    };
     if (!run_in_e2e_folder(one_of_each()))
         return;
-    run_program({}, [](Session& s) {
+    run_program({}, [&](Session& s) {
+        const auto mark_of = [&](Stage stage) {
+            return s.ui([&] {
+                Marking& m = s.form().marking();
+                return stage == Stage::ExactStart ? m.start_mark() : m.finish_mark();
+            });
+        };
+        const auto nudge = [&](Stage stage, bool rightwards) {
+            PanelExact& panel = *s.ui([&] {
+                return stage == Stage::ExactStart ? &s.form().exact_start_panel()
+                                                  : &s.form().exact_finish_panel();
+            });
+            const pelmo::Control& ahead = rightwards ? panel.right : panel.left;
+            const pelmo::Control& back = rightwards ? panel.left : panel.right;
+            const auto before = mark_of(stage);
+            s.tap(ahead);
+            s.tap(ahead);
+            s.tap(back);
+            s.tap(ahead);
+            // Two tenths in the format's own unit, a unit short at most.
+            const auto after = mark_of(stage);
+            const double moved = s.ui([&] {
+                return units_to_seconds(s.form().marking().media(), after - before) * (rightwards ? 1 : -1);
+            });
+            const double unit = s.ui([&] { return 1 / s.form().marking().media().units_per_second(); });
+            EXPECT_LE(moved, 0.2 + 1e-9);
+            EXPECT_GT(moved, 0.2 - 2 * unit);
+        };
         for (const FormatInfo& format : all_formats()) {
             SCOPED_TRACE(format.name);
             choose_file(s, pelmo::from_utf8(std::string("f_") + format.name + "." + format.extension));
@@ -52,21 +89,25 @@ TEST(MarkingGui, NudgesAreATenthOfASecondInEveryFormat)
             ASSERT_TRUE(wait_playing(s));
             s.tap(*s.ui([&] { return &s.form().start_panel().big; }));
             ASSERT_TRUE(s.wait_stage(Stage::ExactStart));
-            const int32_t start = s.ui([&] { return s.form().marking().start_mark(); });
-            const pelmo::Control* right = s.ui([&] { return &s.form().exact_start_panel().right; });
-            const pelmo::Control* left = s.ui([&] { return &s.form().exact_start_panel().left; });
-            s.tap(*right);
-            s.tap(*right);
-            s.tap(*left);
-            s.tap(*right);
-            // Two tenths in the format's own unit, a unit short at most.
-            const double moved = s.ui([&] {
-                Marking& m = s.form().marking();
-                return units_to_seconds(m.media(), m.start_mark() - start);
-            });
-            const double unit = s.ui([&] { return 1 / s.form().marking().media().units_per_second(); });
-            EXPECT_LE(moved, 0.2 + 1e-9);
-            EXPECT_GT(moved, 0.2 - 2 * unit);
+            for (const Nudges& row : table) {
+                SCOPED_TRACE(row.stage == Stage::ExactStart ? "start"
+                        : row.rightwards                    ? "finish, right"
+                                                            : "finish, left");
+                if (row.stage == Stage::ExactFinish
+                    && s.ui([&] { return s.form().stage(); }) != Stage::ExactFinish) {
+                    s.key(VK_RETURN); // confirm the start
+                    ASSERT_TRUE(s.wait_stage(Stage::Finish));
+                    // Far enough from both ends of the 3 s file for a nudge
+                    // either way.
+                    ASSERT_TRUE(s.wait([&] {
+                        Marking& m = s.form().marking();
+                        return m.has_media() && units_to_seconds(m.media(), m.played_position()) >= 1.5;
+                    }));
+                    s.soft_left(); // "Finish"
+                    ASSERT_TRUE(s.wait_stage(Stage::ExactFinish));
+                }
+                nudge(row.stage, row.rightwards);
+            }
             s.key(VK_ESCAPE);
             ASSERT_TRUE(s.wait_stage(Stage::File));
         }

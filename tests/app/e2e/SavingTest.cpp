@@ -90,6 +90,24 @@ TEST(Saving, AnExistingFileIsKeptWhenTheUserSaysNo)
     EXPECT_EQ(files_in(rings_folder()), std::vector<std::string> { "kept.mp3" });
 }
 
+// The safe answer is the default: Enter at once on the replace question
+// is "No", so the old file stays and nothing is converted.
+TEST(Saving, EnterAtOnceOnTheReplaceQuestionKeepsTheOldFile)
+{
+    if (!run_in_e2e_folder({ { Format::Pcm, 4.0, "Tune.wav" } }, old_ring_tone))
+        return;
+    run_program({}, [](Session& s) {
+        mark_range(s, u"Tune.wav", 0.2, 1.0);
+        save_as(s, u"kept");
+        ASSERT_TRUE(wait_form(s, u"FormYesNo"));
+        s.key(VK_RETURN);
+        ASSERT_TRUE(wait_form(s, u"FormMain"));
+        EXPECT_EQ(s.ui([&] { return s.form().stage(); }), Stage::Save);
+    });
+    EXPECT_EQ(read_file(rings_folder() / "kept.mp3"), "the old ring tone");
+    EXPECT_EQ(files_in(rings_folder()), std::vector<std::string> { "kept.mp3" });
+}
+
 TEST(Saving, YesReplacesTheFileWithTheNewRingTone)
 {
     if (!run_in_e2e_folder({ { Format::Pcm, 4.0, "Tune.wav" } }, old_ring_tone))

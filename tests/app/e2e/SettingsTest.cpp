@@ -195,3 +195,58 @@ TEST(Settings, HelpOpensTheHelpPageOfTheLanguage)
     const std::string page = read_file(opened);
     EXPECT_NE(page.find((program_folder() / "help" / "en.html").string()), std::string::npos) << page;
 }
+
+// The instruction of every marking stage follows a language chosen while
+// the program runs: each language in turn, the last back to English, so a
+// text left over from the language before shows in each of them.
+TEST(Settings, EveryMarkingStageShowsItsInstructionInTheChosenLanguage)
+{
+    if (!run_in_e2e_folder({ { Format::Pcm, 8.0, "stages.wav" } }))
+        return;
+    run_program({}, [](Session& s) {
+        const auto instruction_is = [&](Stage stage, std::u16string_view key) {
+            SCOPED_TRACE(pelmo::to_utf8(key));
+            ASSERT_TRUE(s.wait_stage(stage));
+            const std::u16string shown = s.ui([&] {
+                FormMain& form = s.form();
+                switch (stage) {
+                case Stage::Start:
+                    return form.start_panel().instruction.label_text();
+                case Stage::ExactStart:
+                    return form.exact_start_panel().instruction.label_text();
+                case Stage::Finish:
+                    return form.finish_panel().instruction.label_text();
+                default:
+                    return form.exact_finish_panel().instruction.label_text();
+                }
+            });
+            EXPECT_EQ(shown, text_of(s, key));
+        };
+        const struct {
+            int index; // in the language menu: Deutsch, English, Русский
+            std::u16string_view name;
+        } languages[] = { { 0, u"Deutsch" }, { 2, u"Русский" }, { 1, u"English" } };
+        for (const auto& language : languages) {
+            SCOPED_TRACE(pelmo::to_utf8(language.name));
+            choose_language(s, language.index);
+            ASSERT_TRUE(s.wait([&] { return s.form().language() == language.name; }));
+            choose_file(s, u"stages.wav");
+            ASSERT_TRUE(wait_playing(s));
+            instruction_is(Stage::Start, u"StartRingtone");
+            s.tap(*s.ui([&] { return &s.form().start_panel().big; }));
+            instruction_is(Stage::ExactStart, u"Set_exact_start");
+            s.key(VK_RETURN); // confirm the start
+            instruction_is(Stage::Finish, u"FinishRingtone");
+            // A second past the start: the selection is long enough.
+            ASSERT_TRUE(s.wait([&] {
+                Marking& m = s.form().marking();
+                return m.has_media()
+                    && m.played_position() >= m.start_mark() + seconds_to_units(m.media(), 1.0);
+            }));
+            s.soft_left(); // "Finish"
+            instruction_is(Stage::ExactFinish, u"Set_exact_finish");
+            s.key(VK_ESCAPE);
+            ASSERT_TRUE(s.wait_stage(Stage::File));
+        }
+    });
+}

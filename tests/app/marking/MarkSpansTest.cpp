@@ -25,12 +25,12 @@ public:
     }
     bool is_open() override { return true; }
     bool is_end() override { return false; }
-    int32_t position() override { return m_position; }
-    void seek(int32_t units) override { m_position = units; }
-    bool pump(int32_t) override { return false; }
+    int64_t position() override { return m_position; }
+    void seek(int64_t units) override { m_position = units; }
+    bool pump(int64_t) override { return false; }
 
 private:
-    int32_t m_position { 0 };
+    int64_t m_position { 0 };
 };
 
 }

@@ -5,6 +5,7 @@
 #include "tests/app/support/AudioFixtures.h"
 #include "tests/app/support/ChildSpawn.h"
 #include "tests/app/support/DebugLog.h"
+#include "tests/app/support/DisplayServers.h"
 #include "tests/app/support/ProgramFolder.h"
 #include "tests/support/Utf16Bytes.h"
 
@@ -73,6 +74,9 @@ public:
     }
 
     const fs::path& folder() const { return m_folder; }
+    // The private runtime folder it is started with (XDG_RUNTIME_DIR).
+    const fs::path& runtime() const { return m_runtime; }
+    void set_variable(const std::string& name, const std::string& value) { m_environment[name] = value; }
     fs::path log_file() const { return m_runtime / "tonaro" / "tonaro.txt"; }
 
     // Starts the program; its output goes to files named after `tag`.
@@ -179,4 +183,33 @@ TEST(Process, SigintEndsLikeExitAndAFileArgumentOpensAtOnce)
     EXPECT_EQ(InstalledProgram::wait_exit(pid), 0);
     EXPECT_NE(read_file(program.folder() / "Settings.ini").find(utf16le(u"Language English\n", false)),
         std::string::npos);
+}
+
+// On a Wayland desktop the program is a Wayland client of its own (SDL's
+// wayland driver, no X server in between for it): it shows its first frame
+// and takes the keys the compositor's seat delivers. The compositor shows
+// its output on an X server here, so that xdotool's keys reach its seat.
+TEST(Process, ItRunsAsAWaylandClientShowingItsScreenAndTakingKeys)
+{
+    InstalledProgram program(false);
+    for (const char* name : { "a.wav", "b.wav" })
+        fs::copy_file(make_audio(Format::Pcm, 3.0, "wayland.wav"), program.folder() / "music" / name);
+    std::string why_not;
+    const auto x = XServer::start(1024, 900, why_not);
+    ASSERT_TRUE(x) << why_not;
+    const auto weston = WaylandCompositor::start(*x, 600, 800, program.runtime(), why_not);
+    ASSERT_TRUE(weston) << why_not;
+    program.set_variable("SDL_VIDEODRIVER", "wayland");
+    program.set_variable("WAYLAND_DISPLAY", weston->socket());
+    const pid_t pid = program.start({}, "wayland");
+    ASSERT_TRUE(program.wait_log("driver wayland"));
+    ASSERT_TRUE(program.wait_log("Screen: first frame shown"));
+    ASSERT_TRUE(program.wait_log("Form::do_modal: 2"));
+    // Past the way up and a.wav to b.wav, and Enter starts marking it.
+    EXPECT_TRUE(x->xdotool({ "key", "--delay", "50", "Down", "Down", "Return" }));
+    const std::string song
+        = pelmo::to_utf8(pelmo::device_path((program.folder() / "music" / "b.wav").string()));
+    EXPECT_TRUE(program.wait_log("Marking::begin_marking " + song));
+    kill(pid, SIGTERM);
+    EXPECT_EQ(InstalledProgram::wait_exit(pid), 0);
 }

@@ -55,9 +55,23 @@ TEST(RingToneNames, AnOverlongSourceNameIsCutSoThatTheProposalPassesTheNameCheck
     EXPECT_EQ(proposed.size(), ring_path_limit - 1);
     EXPECT_TRUE(proposed.ends_with(u"b~_001.mp3"));
     EXPECT_EQ(check_ring_name(f, pelmo::base_name(proposed)), NameProblem::None);
-    // A name just short enough is not cut.
-    const std::u16string fits(ring_path_limit - 1 - f.size() - 1 - 8, u'c');
-    EXPECT_EQ(unique_ring_path(f, fits, u"mp3"), f + u"\\" + fits + u"_001.mp3");
+}
+
+// Around the limit: a numbered proposal one below the limit is offered as
+// it is; one that would reach the limit or pass it is cut to one below.
+// Every proposal passes the check the name dialog makes.
+TEST(RingToneNames, AProposalAtTheLengthLimitIsCutAndOneBelowItIsNot)
+{
+    const std::u16string f = u"\\rings";
+    const size_t numbered_suffix = std::u16string_view(u"_001.mp3").size();
+    for (const size_t numbered : { ring_path_limit - 1, ring_path_limit, ring_path_limit + 1 }) {
+        SCOPED_TRACE(numbered);
+        const std::u16string base(numbered - f.size() - 1 - numbered_suffix, u'c');
+        const std::u16string proposed = unique_ring_path(f, base, u"mp3");
+        EXPECT_EQ(check_ring_name(f, pelmo::base_name(proposed)), NameProblem::None);
+        EXPECT_EQ(proposed.size(), ring_path_limit - 1);
+        EXPECT_EQ(proposed.ends_with(u"c~_001.mp3"), numbered >= ring_path_limit);
+    }
 }
 
 TEST(RingToneNames, TypedNamesAreCheckedForEmptinessLengthAndCharacters)

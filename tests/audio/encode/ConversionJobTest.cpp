@@ -415,9 +415,9 @@ public:
     }
     bool is_open() override { return true; }
     bool is_end() override { return false; }
-    int32_t position() override { return 4000; }
-    void seek(int32_t) override { }
-    bool pump(int32_t) override
+    int64_t position() override { return 4000; }
+    void seek(int64_t) override { }
+    bool pump(int64_t) override
     {
         ++pumps;
         return m_pump_result;

@@ -316,7 +316,7 @@ TEST(LevelScan, PartsByLengthAndCores)
     EXPECT_EQ(LevelScan::automatic_parts(3000, 64), LevelScan::max_parts);
     EXPECT_EQ(LevelScan::automatic_parts(0, 4), 1);
     EXPECT_GE(LevelScan::usable_cores(), 1);
-    EXPECT_EQ(LevelScan::split_points(100, 400, 3), (std::vector<int32_t> { 200, 300 }));
+    EXPECT_EQ(LevelScan::split_points(100, 400, 3), (std::vector<int64_t> { 200, 300 }));
 }
 
 // The ring tone itself, whatever the parts: the same bytes.

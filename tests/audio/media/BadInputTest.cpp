@@ -73,7 +73,7 @@ size_t open_and_drain(const std::string& label, const std::vector<uint8_t>& byte
     // Seeking around a damaged file is as safe as reading it, and lands
     // inside it.
     MediaControl& control = media->control();
-    for (int32_t target : { control.size() / 2, control.size(), 0, -5 }) {
+    for (int64_t target : { control.size() / 2, control.size(), int64_t(0), int64_t(-5) }) {
         control.seek(target);
         EXPECT_GE(control.position(), 0) << "seek to " << target;
         EXPECT_LE(control.position(), control.size()) << "seek to " << target;

@@ -170,11 +170,12 @@ TEST(WavReaderAdpcm, SeeksByBlock)
 
     // Every block starts where it always did; the last one, where the
     // count ends, gives only its counted samples.
-    for (int32_t block : { 3, 1, 0, reader.size() - 1 }) {
+    for (int64_t block : { int64_t(3), int64_t(1), int64_t(0), reader.size() - 1 }) {
         reader.seek(block);
         EXPECT_EQ(reader.position(), block);
         Chunk pcm = decoder.read(per_block);
-        ASSERT_EQ(pcm.frames(), std::min(per_block, counted - block * per_block)) << "block " << block;
+        ASSERT_EQ(pcm.frames(), std::min<int64_t>(per_block, counted - block * per_block))
+            << "block " << block;
         std::vector<int16_t> got = test::as_s16(std::vector<uint8_t>(pcm.data(), pcm.data() + pcm.length()));
         const auto from = reference.begin() + size_t(block) * per_block * 2;
         EXPECT_TRUE(std::equal(got.begin(), got.end(), from)) << "block " << block;

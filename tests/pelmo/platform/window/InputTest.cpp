@@ -255,3 +255,28 @@ TEST(Input, F12SavesTheScreenAsAPngInTheCurrentFolder)
     EXPECT_TRUE(same_rgb(png_rgb(240, 300), rgb(10, 200, 30)));
     destroy_window(w);
 }
+
+// A finger is the pen: down, moves and up reach the window under it (or
+// the capture) as pointer messages; the mouse events SDL makes of the
+// same touch (injected with it) are left out, and a second finger does nothing while the
+// first is down.
+TEST(Input, AFingerIsThePenAndOneTouchIsOneTap)
+{
+    Recorder r;
+    WindowHandle w = make_window(r, { 100, 100, 300, 300 });
+    run_pending();
+    inject_finger(FingerAction::Down, { 150, 120 });
+    inject_finger(FingerAction::Down, { 250, 250 }, 1); // a second finger
+    run_pending();
+    set_capture(w);
+    inject_finger(FingerAction::Move, { 20, 400 });
+    inject_finger(FingerAction::Up, { 20, 400 });
+    run_pending();
+    EXPECT_EQ(r.count(WM_LBUTTONDOWN), 1);
+    EXPECT_EQ(point_from_lparam(r.last(WM_LBUTTONDOWN)->lparam), (Point { 50, 20 }));
+    ASSERT_NE(r.last(WM_MOUSEMOVE), nullptr);
+    EXPECT_EQ(point_from_lparam(r.last(WM_MOUSEMOVE)->lparam), (Point { -80, 300 }));
+    EXPECT_EQ(r.count(WM_LBUTTONUP), 1);
+    release_capture();
+    destroy_window(w);
+}

@@ -99,6 +99,39 @@ TEST(Grid, KeysWalkToTheLastRowAndBackKeepingTheSelectionInView)
     EXPECT_EQ(above, surface);
 }
 
+// Down on the last row and Up on the first stay where they are: the key
+// after each shows it, since a selection that had slipped past an end
+// would come back one row short.
+TEST(Grid, TheSelectionStopsAtEitherEnd)
+{
+    RecordingForm form(u"FormGrid");
+    RowsGrid grid(form, u"lstRows", 5);
+    std::vector<int> seen;
+    Color last_bar = 0;
+    ModalScript script(form);
+    script.act([&] { grid.take_focus(); })
+        .act([] { press_key(platform::VK_END); })
+        .then([&] { return grid.current_row() == 4; })
+        .act([] { press_key(platform::VK_DOWN); })
+        .act([&] {
+            seen.push_back(grid.current_row());
+            last_bar = selection_bar_at(form, grid, 4);
+        })
+        .act([] { press_key(platform::VK_UP); })
+        .then([&] { return grid.current_row() != 4; })
+        .act([&] { seen.push_back(grid.current_row()); })
+        .act([] { press_key(platform::VK_HOME); })
+        .then([&] { return grid.current_row() == 0; })
+        .act([] { press_key(platform::VK_UP); })
+        .act([&] { seen.push_back(grid.current_row()); })
+        .act([] { press_key(platform::VK_DOWN); })
+        .then([&] { return grid.current_row() != 0; })
+        .act([&] { seen.push_back(grid.current_row()); });
+    ASSERT_TRUE(script.run()) << "step " << script.failed_step();
+    EXPECT_EQ(seen, (std::vector<int> { 4, 3, 0, 1 }));
+    EXPECT_EQ(last_bar, accent);
+}
+
 TEST(Grid, DraggingTheThumbToTheBottomShowsTheLastRows)
 {
     RecordingForm form(u"FormGrid");
