@@ -114,11 +114,12 @@ void form_main(SkinBuilder& b, const Variant& v)
     w.point("BorderMax", side, v.bar_inset);
     w.integer("TrackWidth", mark);
     // The whole song over the track once the program has worked it out:
-    // nearly the bar's height, what lies before the start dimmed, the
-    // marked part in the accent.
-    w.integer("OverviewInset", v.bar_height >= 32 ? 3 : 1);
-    w.colour("Wave", p::text_secondary);
-    w.colour("Played", p::played);
+    // most of the bar's height, quieter than the marks (a loud song fills
+    // its columns), what lies before the start dimmer still, the marked
+    // part in the accent.
+    w.integer("OverviewInset", v.bar_height >= 32 ? 5 : 1);
+    w.colour("Wave", mix(p::text_secondary, p::background, 0.45));
+    w.colour("Played", mix(p::text_secondary, p::background, 0.75));
     w.colour("Marked", p::accent);
     w.colour("StartMark", p::start_mark);
     w.colour("Position", p::text);
