@@ -7,6 +7,7 @@
 
 #include "tests/app/e2e/E2eSupport.h"
 #include "tests/audio/support/AudioTestSupport.h"
+#include "tests/support/Utf16Bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -398,13 +399,24 @@ TEST(MarkingByEye, ListenPlaysTheSelectionAsItWillBeSaved)
             { "SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + capture }))
         return;
     run_program({}, [&](Session& s) {
+        // The menu's "Fade length" (after the languages): its first entry,
+        // half a second.
+        s.soft_right();
+        s.key(VK_DOWN);
+        s.key(VK_DOWN);
+        s.key(VK_RIGHT);
+        s.key(VK_DOWN);
+        s.key(VK_RETURN);
+        ASSERT_TRUE(s.wait([] {
+            return read_file(program_folder() / "Settings.ini").find(utf16le(u"FadeSeconds 0.5\n").substr(2))
+                != std::string::npos;
+        }));
         mark_range(s, u"eye-tune.wav", 0.5, 3.6);
         if (::testing::Test::HasFatalFailure())
             return;
-        // Both fades, half a second each (the menu's "Fade length").
+        // Both fades.
         s.tap(*s.ui([&] { return s.form().save_panel().fade_in_box(); }));
         s.tap(*s.ui([&] { return s.form().save_panel().fade_out_box(); }));
-        s.ui([&] { s.form().command(u"FadeLength:0.5"); });
         std::filesystem::remove(capture);
         s.tap(*s.ui([&]() -> const pelmo::Control* { return &s.form().save_panel().play; }));
         ASSERT_TRUE(s.wait([&] { return s.form().save_panel().play.is_checked(); }));
