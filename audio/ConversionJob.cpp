@@ -1,12 +1,11 @@
 #include "audio/ConversionJob.h"
 
-#include "audio/EncoderMP3.h"
 #include "audio/FadeFilter.h"
-#include "audio/FileWriterMP3.h"
+#include "audio/LevelFilter.h"
 #include "audio/LevelScan.h"
 #include "audio/MediaFile.h"
-#include "audio/MonoLevelFilter.h"
 #include "audio/PcmQueue.h"
+#include "audio/RingToneOutput.h"
 #include "audio/TailFadeFilter.h"
 #include "pelmo/system/Thread.h"
 
@@ -59,6 +58,16 @@ ConversionJob::ConversionJob(MediaFile* media, std::u16string_view output_path, 
 {
 }
 
+ConversionJob::ConversionJob(MediaFile* media, pelmo::File output, int64_t start, int64_t finish,
+    int32_t bitrate)
+    : m_media(media)
+    , m_output(std::move(output))
+    , m_start(start)
+    , m_finish(finish)
+    , m_bitrate(bitrate)
+{
+}
+
 int32_t ConversionJob::output_bitrate(MediaType type, int channels, int bitrate, int rate, int bits)
 {
     bool high;
@@ -78,12 +87,12 @@ int32_t ConversionJob::output_bitrate(MediaFile* media)
         control.bits());
 }
 
-bool ConversionJob::encode_in_step(MonoLevelFilter& filter, DataSink& levelled, FileWriterMP3& writer,
+bool ConversionJob::encode_in_step(LevelFilter& filter, DataSink& levelled, RingToneOutput& output,
     const ConversionHooks& hooks)
 {
     connect(filter, &levelled);
     ConversionHooks second = hooks;
-    second.stop_requested = [&] { return !writer.ok() || stop_wanted(hooks); };
+    second.stop_requested = [&] { return !output.ok() || stop_wanted(hooks); };
     return run_pass(&m_media->control(), m_start, m_finish, second);
 }
 
@@ -122,7 +131,7 @@ private:
 
 }
 
-bool ConversionJob::encode_decoding_ahead(MonoLevelFilter& filter, DataSink& levelled, FileWriterMP3& writer,
+bool ConversionJob::encode_decoding_ahead(LevelFilter& filter, DataSink& levelled, RingToneOutput& output,
     const ConversionHooks& hooks)
 {
     // The encoder gets the very chunks, in the same order, that the plain
@@ -133,12 +142,12 @@ bool ConversionJob::encode_decoding_ahead(MonoLevelFilter& filter, DataSink& lev
     DecodeAheadThread decoder(m_media->control(), m_start, m_finish, hooks, queue);
     if (!decoder.start()) {
         connect(queue, nullptr);
-        return encode_in_step(filter, levelled, writer, hooks);
+        return encode_in_step(filter, levelled, output, hooks);
     }
     Chunk chunk;
     while (queue.take(&chunk)) {
         push(queue, chunk);
-        if (!writer.ok())
+        if (!output.ok())
             queue.abandon();
     }
     decoder.join();
@@ -158,12 +167,14 @@ ConversionResult ConversionJob::run(const ConversionHooks& hooks)
     // range, only the stop request ends it early.
     LevelScan scan(*m_media, m_start, m_finish);
     scan.set_parts(m_first_pass_parts);
+    scan.set_mode(level_mode(m_format));
     const std::optional<LevelFraction> peak = scan.run(hooks);
     m_first_pass_parts_used = scan.parts_used();
     if (!peak)
         return ConversionResult::Stopped;
-    MonoLevelFilter filter;
-    filter.set_gain(MonoLevelFilter::gain_for_peak(*peak));
+    const std::unique_ptr<LevelFilter> level = LevelFilter::create(level_mode(m_format));
+    LevelFilter& filter = *level;
+    filter.set_gain(LevelFilter::gain_for_peak(*peak));
 
     if (hooks.second_pass_begins)
         hooks.second_pass_begins();
@@ -171,43 +182,41 @@ ConversionResult ConversionJob::run(const ConversionHooks& hooks)
     m_media->reset();
     connect(source, &filter);
 
-    // Second pass: source -> filter -> (fade in ->) (fade out ->) encoder ->
-    // writer. A failed
-    // write ends the pass as a stop request would: nothing more can reach
-    // the file. Without a fade the encoder takes the filter's very chunks.
+    // Second pass: source -> filter -> (fade in ->) (fade out ->) the
+    // format's output. A failed write ends the pass as a stop request
+    // would: nothing more can reach the file. Without a fade the output
+    // takes the filter's very chunks.
     bool covered;
     bool written;
     {
-        EncoderMP3 encoder(m_bitrate);
-        FileWriterMP3 writer(m_output_path, false);
+        const std::unique_ptr<RingToneOutput> output = m_output.is_open()
+            ? RingToneOutput::into(m_format, std::move(m_output), m_bitrate)
+            : RingToneOutput::at(m_format, m_output_path, m_bitrate);
         TailFadeFilter fade(m_fade_out);
         FadeFilter fade_in;
         fade_in.configure(0.0, m_fade_in, true);
-        connect(encoder, &writer);
-        DataSink* levelled = &encoder;
+        DataSink* levelled = &output->input();
         if (m_fade_out > 0) {
-            connect(fade, &encoder);
+            connect(fade, &output->input());
             levelled = &fade;
         }
         if (m_fade_in > 0) {
             connect(fade_in, levelled);
             levelled = &fade_in;
         }
-        if (!writer.ok())
+        if (!output->ok())
             covered = false;
         else if (m_decode_ahead)
-            covered = encode_decoding_ahead(filter, *levelled, writer, hooks);
+            covered = encode_decoding_ahead(filter, *levelled, *output, hooks);
         else
-            covered = encode_in_step(filter, *levelled, writer, hooks);
-        if (covered && writer.ok()) {
+            covered = encode_in_step(filter, *levelled, *output, hooks);
+        const bool complete = covered && output->ok();
+        if (complete)
             fade.finish();
-            encoder.flush();
-        }
         connect(fade_in, nullptr);
         connect(fade, nullptr);
-        connect(encoder, nullptr);
         connect(filter, nullptr);
-        written = writer.close();
+        written = output->finish(complete);
     }
     connect(source, nullptr);
     if (!written)

@@ -16,6 +16,8 @@
 
 #include "audio/MediaControl.h"
 #include "audio/MediaType.h"
+#include "audio/RingToneFormat.h"
+#include "pelmo/system/File.h"
 
 #include <atomic>
 #include <cstddef>
@@ -27,9 +29,9 @@
 namespace tonaro {
 
 class DataSink;
-class FileWriterMP3;
+class LevelFilter;
 class MediaFile;
-class MonoLevelFilter;
+class RingToneOutput;
 
 // progress is stored by one thread at a time: the caller's in the first
 // pass, the job's decoding thread in the second. stop_requested is also
@@ -54,6 +56,13 @@ public:
     // The media stays the caller's; it is sought, pumped and reset here.
     ConversionJob(MediaFile* media, std::u16string_view output_path, int64_t start, int64_t finish,
         int32_t bitrate);
+    // Writes into a file the caller has created (exclusively, without
+    // following links) and hands over; it is never reopened by name.
+    ConversionJob(MediaFile* media, pelmo::File output, int64_t start, int64_t finish, int32_t bitrate);
+
+    // The kind of ring tone (MP3, the default, mixed to mono; Ogg Vorbis
+    // and M4R keeping the source's channels, levelled alike).
+    void set_format(RingToneFormat format) { m_format = format; }
 
     ConversionResult run(const ConversionHooks& hooks);
 
@@ -87,13 +96,15 @@ public:
 private:
     // `levelled` takes the filter's output on its way to the encoder: the
     // encoder itself, or the fade in front of it.
-    bool encode_in_step(MonoLevelFilter& filter, DataSink& levelled, FileWriterMP3& writer,
+    bool encode_in_step(LevelFilter& filter, DataSink& levelled, RingToneOutput& output,
         const ConversionHooks& hooks);
-    bool encode_decoding_ahead(MonoLevelFilter& filter, DataSink& levelled, FileWriterMP3& writer,
+    bool encode_decoding_ahead(LevelFilter& filter, DataSink& levelled, RingToneOutput& output,
         const ConversionHooks& hooks);
 
     MediaFile* m_media;
-    std::u16string m_output_path;
+    std::u16string m_output_path; // when no open file was handed over
+    pelmo::File m_output;
+    RingToneFormat m_format { RingToneFormat::MP3 };
     int64_t m_start;
     int64_t m_finish;
     int32_t m_bitrate;

@@ -20,6 +20,13 @@ FileWriterMP3::FileWriterMP3(std::u16string_view path, bool append)
     m_opened = m_file.is_open();
 }
 
+FileWriterMP3::FileWriterMP3(pelmo::File file)
+    : m_file(std::move(file))
+    , m_append(true)
+{
+    m_opened = m_file.is_open();
+}
+
 FileWriterMP3::~FileWriterMP3() { close(); }
 
 bool FileWriterMP3::write_all(const uint8_t* bytes, uint32_t count)

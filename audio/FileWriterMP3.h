@@ -20,6 +20,11 @@ public:
     // append true: opened for reading and writing, created when missing,
     // and written from its end.
     FileWriterMP3(std::u16string_view path, bool append);
+    // Writes into a file its caller has opened (created exclusively and
+    // without following links, for a ring tone): the writer owns it from
+    // now on and never reopens it by name. An empty file is left for its
+    // caller to remove, who knows its name.
+    explicit FileWriterMP3(pelmo::File file);
     ~FileWriterMP3() override;
     FileWriterMP3(const FileWriterMP3&) = delete;
     FileWriterMP3& operator=(const FileWriterMP3&) = delete;

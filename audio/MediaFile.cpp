@@ -11,6 +11,7 @@
 #include "audio/readers/FileReaderOpus.h"
 #include "audio/readers/FileReaderPCM.h"
 #include "audio/readers/FileReaderVorbis.h"
+#include "pelmo/system/File.h"
 
 #include <algorithm>
 
@@ -118,6 +119,22 @@ std::unique_ptr<MediaFile> open_media(std::u16string_view path)
         }
     }
     return nullptr;
+}
+
+pelmo::Result<std::unique_ptr<MediaFile>> open_media_with_reason(std::u16string_view path)
+{
+    pelmo::Result<std::unique_ptr<MediaFile>> opened;
+    {
+        pelmo::File file;
+        if (!file.open(path, pelmo::File::Read)) {
+            opened.failure = pelmo::Failure::from_errno(file.last_error() ? file.last_error() : EIO);
+            return opened;
+        }
+    }
+    opened.value = open_media(path);
+    if (!opened.value)
+        opened.failure = pelmo::Failure::of(u"no reader accepts it");
+    return opened;
 }
 
 }

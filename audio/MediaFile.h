@@ -7,6 +7,7 @@
 #include "audio/DataNode.h"
 #include "audio/MediaControl.h"
 #include "audio/MediaType.h"
+#include "pelmo/system/Failure.h"
 
 #include <memory>
 #include <string>
@@ -82,5 +83,10 @@ private:
 // opens the file anew. The MP3 reader comes last: two consistent frame headers
 // anywhere are enough for it, and it accepts an empty file.
 std::unique_ptr<MediaFile> open_media(std::u16string_view path);
+
+// open_media with the reason there is none: the OS's error when the file
+// cannot be opened for reading (gone, not permitted, a folder), else "no
+// reader accepts it" without an errno.
+pelmo::Result<std::unique_ptr<MediaFile>> open_media_with_reason(std::u16string_view path);
 
 }

@@ -1,13 +1,15 @@
-// tonaro-cli make FILE --start T [--end T] [-o OUT] [--bitrate auto|32|64]
-// [--parts auto|N] [--fade-in S] [--fade-out S] [--force]: the ring tone of a stretch of
-// an audio file, made by the same two-pass conversion job the program's
-// conversion form runs, on a worker thread of its own while this thread
-// draws the progress and watches for Ctrl+C, SIGTERM and SIGHUP. A file
-// that is not complete is never left behind, and without --force no
-// existing file is ever replaced.
+// tonaro-cli make FILE --start T [--end T] [-o OUT] [--format mp3|ogg|m4r]
+// [--bitrate auto|32|64] [--parts auto|N] [--fade-in S] [--fade-out S]
+// [--force]: the
+// ring tone of a stretch of an audio file, made by the very ring-tone job
+// the program's conversion form runs (RingToneJob, on its worker thread)
+// while this thread draws the progress and watches for Ctrl+C, SIGTERM and
+// SIGHUP. A file that is not complete is never left behind, and without
+// --force no existing file is ever replaced.
 
 #include "audio/ConversionJob.h"
 #include "audio/MediaFile.h"
+#include "audio/RingToneJob.h"
 #include "cli/Commands.h"
 #include "cli/MediaArgument.h"
 #include "cli/TimeArgument.h"
@@ -16,11 +18,9 @@
 #include "pelmo/system/FileInfo.h"
 #include "pelmo/system/Folders.h"
 #include "pelmo/system/Paths.h"
-#include "pelmo/system/SafeFile.h"
 #include "pelmo/system/Text.h"
 #include "pelmo/system/Thread.h"
 
-#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -79,6 +79,7 @@ struct MakeArguments {
     int parts { 0 }; // of the first pass; 0: decided by the range and the cores
     double fade_out { 0 }; // seconds at the end that fall to silence
     double fade_in { 0 }; // seconds at the beginning that rise from silence
+    std::optional<RingToneFormat> format; // none: by -o's extension, else MP3
     bool force { false };
 };
 
@@ -127,6 +128,9 @@ bool parse_arguments(int argc, char** argv, MakeArguments& args)
             if (!seconds)
                 return false;
             args.fade_in = *seconds;
+        } else if (std::strcmp(a, "--format") == 0 && value) {
+            if (!(args.format = ring_tone_format_named(pelmo::from_utf8(argv[++i]))))
+                return false;
         } else if (std::strcmp(a, "--force") == 0) {
             args.force = true;
         } else if (a[0] == '-' && a[1] != 0) {
@@ -142,7 +146,7 @@ bool parse_arguments(int argc, char** argv, MakeArguments& args)
 
 // The source's base name followed by "_001", or the next free number from
 // `first`, in the current folder; number 999 when all are taken.
-std::string proposed_name(const char* input, int first = 1)
+std::string proposed_name(const char* input, RingToneFormat format, int first = 1)
 {
     // The host name as it is: a name may hold a backslash or look like a macro.
     std::string base(input);
@@ -153,7 +157,7 @@ std::string proposed_name(const char* input, int first = 1)
     for (int i = first; i <= 999; ++i) {
         char number[16];
         std::snprintf(number, sizeof number, "_%03d", i);
-        candidate = base + number + ".mp3";
+        candidate = base + number + "." + pelmo::to_utf8(ring_tone_extension(format));
         if (!pelmo::FileInfo(pelmo::device_path(candidate)).exists())
             break;
     }
@@ -163,47 +167,33 @@ std::string proposed_name(const char* input, int first = 1)
 // The number of a proposed name ("Song_007.mp3" -> 7).
 int number_of(const std::string& name)
 {
-    return name.size() >= 7 ? std::atoi(name.c_str() + name.size() - 7) : 999;
+    const size_t dot = name.find_last_of('.');
+    return dot != std::string::npos && dot >= 3 ? std::atoi(name.c_str() + dot - 3) : 999;
 }
 
-// Runs the job as the conversion form does: on a pelmo::Thread, with the
-// stop request, the progress value and the second-pass call as its hooks.
-class MakeThread : public pelmo::Thread {
-public:
-    explicit MakeThread(ConversionJob& job)
-        : m_job(job)
-    {
+const char* format_text(RingToneFormat format)
+{
+    switch (format) {
+    case RingToneFormat::OggVorbis:
+        return "Ogg Vorbis";
+    case RingToneFormat::M4R:
+        return "M4R (AAC)";
+    case RingToneFormat::MP3:
+        break;
     }
-    std::atomic<double> progress { 0.0 };
-    std::atomic<int> pass { 1 };
-    ConversionResult result { ConversionResult::NothingToConvert };
-
-protected:
-    void run() override
-    {
-        ConversionHooks hooks;
-        hooks.stop_requested = [this] { return stop_requested(); };
-        hooks.progress = &progress;
-        hooks.second_pass_begins = [this] {
-            progress.store(0.0);
-            pass.store(2);
-        };
-        result = m_job.run(hooks);
-    }
-
-private:
-    ConversionJob& m_job;
-};
+    return "mono MP3";
+}
 
 class ProgressBar {
 public:
-    ProgressBar()
+    explicit ProgressBar(const char* encoding)
         : m_terminal(isatty(STDERR_FILENO))
+        , m_encoding(encoding)
     {
     }
     void show(int pass, double fraction)
     {
-        const char* label = pass == 1 ? "measuring level" : "encoding MP3   ";
+        const char* label = pass == 1 ? "measuring level" : m_encoding;
         if (!m_terminal) {
             if (pass != m_pass)
                 std::fprintf(stderr, "tonaro-cli: pass %d of 2: %s\n", pass, label);
@@ -239,11 +229,12 @@ private:
         for (int i = 0; i < width; ++i)
             bar[i] = i < filled ? '#' : '.';
         bar[width] = 0;
-        std::fprintf(stderr, "\r%d/2 %s [%s] %3d%%", pass, pass == 1 ? "measuring level" : "encoding MP3   ",
-            bar, static_cast<int>(fraction * 100));
+        std::fprintf(stderr, "\r%d/2 %-15s [%s] %3d%%", pass, pass == 1 ? "measuring level" : m_encoding, bar,
+            static_cast<int>(fraction * 100));
         std::fflush(stderr);
     }
     bool m_terminal;
+    const char* m_encoding;
     int m_pass { 0 };
 };
 
@@ -269,9 +260,10 @@ int command_make(int argc, char** argv)
     MakeArguments args;
     if (!parse_arguments(argc, argv, args)) {
         std::fprintf(stderr,
-            "usage: tonaro-cli make FILE --start T [--end T] [-o OUT.mp3] [--bitrate auto|32|64] [--parts "
-            "auto|N] "
-            "[--fade-in S] [--fade-out S] [--force]\n"
+            "usage: tonaro-cli make FILE --start T [--end T] [-o OUT] [--format mp3|ogg|m4r] [--bitrate "
+            "auto|32|64] [--parts auto|N] [--fade-in S] [--fade-out S] [--force]\n"
+            "  --format: mono MP3 (small phones, the default), Ogg Vorbis (Android, Linux phones) or\n"
+            "           M4R (iPhone); without it the extension of -o decides, else MP3\n"
             "  --parts: the level is measured in N parts side by side (default: one per usable core,\n"
             "           for ranges of 20 s and more); the ring tone is the same whatever N\n"
             "  --fade-out: the ring tone's last S seconds (e.g. 1 or 0.5) fall to silence;\n"
@@ -297,8 +289,12 @@ int command_make(int argc, char** argv)
             position_unit_name(position_unit(media.type())));
         return ExitBadArguments;
     }
+    const RingToneFormat format = args.format
+        ? *args.format
+        : (args.output ? ring_tone_format_of_path(pelmo::from_utf8(args.output)) : std::nullopt)
+              .value_or(RingToneFormat::MP3);
 
-    std::string output = args.output ? std::string(args.output) : proposed_name(args.input);
+    std::string output = args.output ? std::string(args.output) : proposed_name(args.input, format);
     std::u16string output_path = pelmo::device_path(output);
     const pelmo::FileInfo target(output_path);
     // The same file under any name (./song.wav, a link): never the target.
@@ -314,86 +310,86 @@ int command_make(int argc, char** argv)
         std::fprintf(stderr, "tonaro-cli: \"%s\" exists (use --force to replace it)\n", output.c_str());
         return ExitBadArguments;
     }
-    const int32_t bitrate = args.bitrate ? args.bitrate : ConversionJob::output_bitrate(&media);
 
     // The ring tone is made under a hidden temporary name beside the target
     // and takes the target's name only once complete: a failed or
     // interrupted conversion leaves an existing file as it was.
     StopSignals signals;
-    std::u16string partial_path;
-    {
-        pelmo::File partial;
-        auto created = pelmo::create_temporary_beside(output_path, partial);
-        if (!created) {
-            std::fprintf(stderr, "tonaro-cli: \"%s\" cannot be written: %s\n", output.c_str(),
-                std::strerror(partial.last_error()));
-            return ExitBadArguments;
-        }
-        partial_path = *created;
-    }
-    ConversionJob job(&media, partial_path, start, finish, bitrate);
+    RingToneJob job(std::move(opened.media), output_path, start, finish, format);
+    job.set_bitrate(args.bitrate);
     job.set_first_pass_parts(args.parts);
     job.set_fade_out(args.fade_out);
     job.set_fade_in(args.fade_in);
-    MakeThread thread(job);
-    ProgressBar bar;
-    thread.start();
+    if (too_long_for_phone(format, job.seconds()))
+        std::fprintf(stderr,
+            "tonaro-cli: warning: iPhones play ring tones of up to %d s; this one is %.1f s\n",
+            int(m4r_longest_seconds), job.seconds());
+    const int32_t bitrate = job.target_bitrate();
+    ProgressBar bar(format == RingToneFormat::MP3 ? "encoding MP3" : "encoding");
+    if (!job.start()) {
+        std::fprintf(stderr, "tonaro-cli: no thread for the conversion\n");
+        return ExitConversionFailed;
+    }
     // The bar is redrawn every 0.1 s; a short job is not kept waiting that long.
-    for (int tick = 0; thread.is_running(); ++tick) {
+    for (int tick = 0; job.is_running() && !job.is_done(); ++tick) {
         if (g_interrupted)
-            thread.request_stop();
+            job.request_stop();
         if (tick % 10 == 0)
-            bar.show(thread.pass.load(), thread.progress.load());
+            bar.show(job.second_pass_began() ? 2 : 1, job.progress());
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    thread.join();
-    bar.show(thread.pass.load(), thread.progress.load());
+    job.join();
+    bar.show(job.second_pass_began() ? 2 : 1, job.progress());
 
-    bool made
-        = thread.result == ConversionResult::Made && !g_interrupted && pelmo::FileInfo(partial_path).exists();
-    std::string failure = g_interrupted ? "interrupted" : failure_text(thread.result);
+    if (job.problem() == RingToneProblem::CannotCreate) {
+        bar.end(false);
+        std::fprintf(stderr, "tonaro-cli: \"%s\" cannot be written: %s\n", output.c_str(),
+            pelmo::to_utf8(job.failure().text).c_str());
+        return ExitBadArguments;
+    }
+    bool made = job.result() == ConversionResult::Made && !g_interrupted;
+    std::string failure = g_interrupted ? "interrupted" : failure_text(job.result());
     int exit_code = ExitConversionFailed;
     if (made) {
         // Without --force an existing file is never replaced, not even one
         // another run made meanwhile; a proposed name then moves on to the
         // next free number.
-        const auto how = args.force ? pelmo::Publish::Replace : pelmo::Publish::NeverReplace;
-        for (;;) {
-            int error = 0;
-            pelmo::Published published = pelmo::publish_file(partial_path, output_path, how, &error);
-            if (published == pelmo::Published::Done)
-                break;
-            if (published == pelmo::Published::TargetExists && !args.output && number_of(output) < 999) {
-                output = proposed_name(args.input, number_of(output) + 1);
+        while (!job.publish(args.force)) {
+            if (job.problem() == RingToneProblem::TargetExists && !args.output && number_of(output) < 999) {
+                output = proposed_name(args.input, format, number_of(output) + 1);
                 output_path = pelmo::device_path(output);
+                job.set_target(output_path);
                 continue;
             }
             made = false;
-            if (published == pelmo::Published::TargetExists) {
+            if (job.problem() == RingToneProblem::TargetExists) {
                 failure = "it exists now (made meanwhile; use --force to replace it)";
                 exit_code = ExitBadArguments;
             } else {
-                failure = std::string("it cannot be written: ") + std::strerror(error);
+                failure = "it cannot be written: " + pelmo::to_utf8(job.failure().text);
             }
             break;
         }
     }
     bar.end(made);
     if (!made) {
-        // A partial file is no ring tone.
-        pelmo::delete_file(partial_path);
+        // A partial file is no ring tone (the job removes it with itself).
         std::fprintf(stderr, "tonaro-cli: \"%s\" not made: %s\n", output.c_str(), failure.c_str());
         return exit_code;
     }
-    std::fprintf(stderr, "tonaro-cli: wrote \"%s\" (%u bytes, %d kbit/s mono MP3)\n", output.c_str(),
-        pelmo::FileInfo(output_path).size, int(bitrate / 1000));
+    if (format == RingToneFormat::MP3)
+        std::fprintf(stderr, "tonaro-cli: wrote \"%s\" (%u bytes, %d kbit/s mono MP3)\n", output.c_str(),
+            pelmo::FileInfo(output_path).size, int(bitrate / 1000));
+    else
+        std::fprintf(stderr, "tonaro-cli: wrote \"%s\" (%u bytes, %s)\n", output.c_str(),
+            pelmo::FileInfo(output_path).size, format_text(format));
     std::printf("%s\n", output.c_str());
     return ExitOk;
 }
 
 static const CommandRegistration make_registration { { "make",
-    "make FILE --start T [--end T] [-o OUT] [--bitrate auto|32|64] [--parts auto|N] [--fade-in S] "
-    "[--fade-out S] [--force]",
-    "make a levelled mono MP3 ring tone of a stretch", &command_make } };
+    "make FILE --start T [--end T] [-o OUT] [--format mp3|ogg|m4r] [--bitrate auto|32|64] [--parts auto|N] "
+    "[--fade-in S] [--fade-out S] [--force]",
+    "make a levelled ring tone (MP3, Ogg Vorbis or M4R) of a stretch", &command_make } };
 
 }

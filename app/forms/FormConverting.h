@@ -7,7 +7,7 @@
 // (or Esc, or closing the form) stops the job and removes what it wrote.
 
 #include "app/forms/AppDialog.h"
-#include "app/ringtone/RingToneJob.h"
+#include "audio/RingToneJob.h"
 #include "pelmo/ui/ControlButton.h"
 #include "pelmo/ui/ControlLabel.h"
 #include "pelmo/ui/ControlProgress.h"

@@ -41,6 +41,23 @@ double fade_seconds_from(std::u16string_view text)
 
 constexpr std::u16string_view skin_failed = u"Skin failed to load, because memory is low";
 
+// The Format submenu's commands: the prefix and the format's extension.
+constexpr std::u16string_view format_command_prefix = u"Format_";
+
+// The Format submenu's text of each format.
+std::u16string_view format_menu_key(RingToneFormat format)
+{
+    switch (format) {
+    case RingToneFormat::OggVorbis:
+        return u"Format_ogg";
+    case RingToneFormat::M4R:
+        return u"Format_m4r";
+    case RingToneFormat::MP3:
+        break;
+    }
+    return u"Format_mp3";
+}
+
 pelmo::MenuItem menu_entry(std::u16string_view name, std::u16string_view text, bool checked = false)
 {
     pelmo::MenuItem item;
@@ -296,8 +313,8 @@ bool FormMain::clicked(pelmo::Control& sender)
         command(u"Confirm");
     } else if (&sender == &m_save.play) {
         // Heard as it will be saved: the fades ticked now, at their length.
-        m_marking.set_saved_fades(m_save.fades_in() ? m_fade_seconds : 0.0,
-            m_save.fades_out() ? m_fade_seconds : 0.0);
+        m_marking.set_saved_shape(m_save.fades_in() ? m_fade_seconds : 0.0,
+            m_save.fades_out() ? m_fade_seconds : 0.0, level_mode(m_format));
         m_marking.toggle_preview(m_save.play.is_checked());
     } else if (&sender == m_save.fade_out_box()) {
         m_save.set_fade_out(m_save.fade_out_box()->is_checked());
@@ -361,6 +378,11 @@ bool FormMain::command(std::u16string_view name)
     } else if (name.starts_with(fade_command_prefix)) {
         m_fade_seconds = fade_seconds_from(name.substr(fade_command_prefix.size()));
         save_settings();
+    } else if (name.starts_with(format_command_prefix)) {
+        if (const auto format = ring_tone_format_named(name.substr(format_command_prefix.size()))) {
+            m_format = *format;
+            save_settings();
+        }
     } else if (name.starts_with(language_command_prefix)) {
         choose(name.substr(language_command_prefix.size()));
     } else if (name == u"#ScreenResolution#") {
@@ -393,6 +415,17 @@ bool FormMain::menu_opening(pelmo::MenuItem& menu)
         pelmo::MenuItem submenu = menu_entry(u"Language", properties().translate(u"Menu_Language"));
         for (const LanguageMenuItem& language : languages)
             submenu.items.push_back(menu_entry(language.command, language.text, language.checked));
+        menu.items.push_back(std::move(submenu));
+    }
+    {
+        // The kind of ring tone Save and "Set as ring tone" make.
+        pelmo::MenuItem submenu = menu_entry(u"Format", properties().translate(u"Menu_Format"));
+        for (const RingToneFormat format : ring_tone_formats) {
+            const std::u16string_view extension = ring_tone_extension(format);
+            submenu.items.push_back(
+                menu_entry(std::u16string(format_command_prefix) + std::u16string(extension),
+                    properties().translate(format_menu_key(format)), format == m_format));
+        }
         menu.items.push_back(std::move(submenu));
     }
     // The length of both fades, as the save stage's boxes use it.
@@ -510,6 +543,7 @@ void FormMain::load_settings()
         m_save.set_fade_out(settings.get(u"FadeOut", u"0") == u"1");
         m_save.set_fade_in(settings.get(u"FadeIn", u"0") == u"1");
         m_fade_seconds = fade_seconds_from(settings.get(u"FadeSeconds", u"1.0"));
+        m_format = ring_tone_format_named(settings.get(u"Format", u"mp3")).value_or(RingToneFormat::MP3);
     }
     // Without a folder of its own the browser starts in the music folder
     // rather than at the device's root (which stays a step up away).
@@ -529,6 +563,7 @@ void FormMain::save_settings()
     settings.set(u"FadeOut", m_save.fade_out() ? u"1" : u"0");
     settings.set(u"FadeIn", m_save.fade_in() ? u"1" : u"0");
     settings.set(u"FadeSeconds", length_text(tenths_of(m_fade_seconds), u""));
+    settings.set(u"Format", ring_tone_extension(m_format));
     if (!settings.write())
         pelmo::log() << u"FormMain::save_settings could not write the settings\n";
 }
@@ -575,6 +610,7 @@ std::u16string FormMain::make_ringtone(bool assign)
     // The first and last seconds rise from and fall to silence.
     request.fade_out = m_save.fades_out() ? m_fade_seconds : 0.0;
     request.fade_in = m_save.fades_in() ? m_fade_seconds : 0.0;
+    request.format = m_format;
     return tonaro::make_ringtone(request, *this);
 }
 
@@ -593,6 +629,14 @@ void FormMain::report(std::u16string_view key)
     if (m_exit_requested)
         return;
     FormReport dialog(*this, properties(), properties().translate(key), [this] { request_exit(); });
+    dialog.do_modal();
+}
+
+void FormMain::report_text(std::u16string_view text)
+{
+    if (m_exit_requested)
+        return;
+    FormReport dialog(*this, properties(), text, [this] { request_exit(); });
     dialog.do_modal();
 }
 

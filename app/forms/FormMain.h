@@ -48,6 +48,7 @@ public:
 
     Stage stage() const override { return m_stage; }
     const std::u16string& language() const { return m_language; }
+    RingToneFormat ring_tone_format() const { return m_format; }
     FileList& file_list() { return m_file.list; }
     Marking& marking() { return m_marking; }
     ControlPositionBar& position_bar() { return m_position; }
@@ -88,6 +89,7 @@ private:
     std::u16string ask_name(std::u16string_view prompt, std::u16string_view proposed,
         std::u16string_view folder) override;
     void report(std::u16string_view key) override;
+    void report_text(std::u16string_view text) override;
     bool ask_yes_no(std::u16string_view key) override;
     void run_conversion(RingToneJob& job) override;
     std::u16string translate(std::u16string_view key) override;
@@ -122,6 +124,7 @@ private:
     pelmo::TimerId m_autoplay { 0 };
     Stage m_stage { Stage::File };
     std::u16string m_language;
+    RingToneFormat m_format { RingToneFormat::MP3 };
     std::unique_ptr<pelmo::Properties> m_dialogs_skin;
     std::unique_ptr<ExitHook> m_exit_hook;
     std::unique_ptr<MarkingWaveform> m_waveform;

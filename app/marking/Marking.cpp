@@ -44,7 +44,7 @@ void Marking::configure_fade(Fade fade)
 DataSink& Marking::chain_head()
 {
     if (m_as_saved)
-        return m_level;
+        return *m_level;
     return m_fade;
 }
 
@@ -63,15 +63,17 @@ int64_t Marking::units_of(double seconds) const
 
 LevelFraction Marking::selection_gain(std::u16string_view path)
 {
-    if (m_measured.path == path && m_measured.start == m_start_mark && m_measured.finish == m_finish_mark)
+    if (m_measured.path == path && m_measured.start == m_start_mark && m_measured.finish == m_finish_mark
+        && m_measured.mode == m_saved_mode)
         return m_measured.gain;
     LevelFraction gain;
     if (std::unique_ptr<MediaFile> media = open_media(path)) {
         LevelScan scan(*media, std::max<int64_t>(m_start_mark, 0), m_finish_mark);
+        scan.set_mode(m_saved_mode);
         if (const std::optional<LevelFraction> peak = scan.run({}))
-            gain = MonoLevelFilter::gain_for_peak(*peak);
+            gain = LevelFilter::gain_for_peak(*peak);
     }
-    m_measured = { std::u16string(path), m_start_mark, m_finish_mark, gain };
+    m_measured = { std::u16string(path), m_start_mark, m_finish_mark, m_saved_mode, gain };
     return gain;
 }
 
@@ -106,8 +108,8 @@ bool Marking::play_from(std::u16string_view path, int64_t from)
         connect(m_media->source(), nullptr);
     m_media = std::move(media);
     if (m_as_saved) {
-        connect(m_media->source(), &m_level);
-        connect(m_level, &m_saved_fade);
+        connect(m_media->source(), m_level.get());
+        connect(*m_level, &m_saved_fade);
         connect(m_saved_fade, &m_player);
     } else {
         connect(m_media->source(), &m_fade);
@@ -222,10 +224,11 @@ void Marking::cancel()
     m_host.show_stage(Stage::File);
 }
 
-void Marking::set_saved_fades(double fade_in_seconds, double fade_out_seconds)
+void Marking::set_saved_shape(double fade_in_seconds, double fade_out_seconds, LevelMode mode)
 {
     m_saved_fade_in = fade_in_seconds;
     m_saved_fade_out = fade_out_seconds;
+    m_saved_mode = mode;
 }
 
 void Marking::toggle_preview(bool checked)
@@ -233,7 +236,14 @@ void Marking::toggle_preview(bool checked)
     if (checked) {
         configure_fade(Fade::None);
         const std::u16string path = m_host.selected_path();
-        m_level.set_gain(selection_gain(path));
+        if (m_level_mode != m_saved_mode) {
+            // Nothing may pull through the filter while it is replaced.
+            if (m_media)
+                stop_playback();
+            m_level = LevelFilter::create(m_saved_mode);
+            m_level_mode = m_saved_mode;
+        }
+        m_level->set_gain(selection_gain(path));
         m_saved_fade.configure(m_saved_fade_in, m_saved_fade_out, seconds_of(m_finish_mark - m_start_mark));
         m_as_saved = true;
         const bool playing = play_from(path, m_start_mark);

@@ -15,8 +15,8 @@
 #include "app/marking/MarkSpans.h"
 #include "app/marking/Stage.h"
 #include "audio/FadeFilter.h"
+#include "audio/LevelFilter.h"
 #include "audio/MediaFile.h"
-#include "audio/MonoLevelFilter.h"
 #include "audio/PlayerPCM.h"
 #include "audio/SelectionFadeFilter.h"
 
@@ -69,9 +69,10 @@ public:
     void cancel();
     // The save stage's preview box changed. The selection plays as it
     // will be saved: levelled to the ring tone's level (measured once per
-    // selection), mixed to mono, with the fades set here.
+    // selection) as the format's level mode measures and mixes it, with the
+    // fades set here.
     void toggle_preview(bool checked);
-    void set_saved_fades(double fade_in_seconds, double fade_out_seconds);
+    void set_saved_shape(double fade_in_seconds, double fade_out_seconds, LevelMode mode);
     // A mark placed by hand (a tap or drag on the waveform of its exact
     // stage), in units: kept inside the file as nudging keeps it; with
     // `restart` (the pen is lifted) the loop starts again from there.
@@ -139,9 +140,11 @@ private:
     bool m_as_saved { false };
     double m_saved_fade_in { 0 };
     double m_saved_fade_out { 0 };
+    LevelMode m_saved_mode { LevelMode::MonoMix };
     struct MeasuredGain {
         std::u16string path;
         int64_t start { -1 }, finish { -1 };
+        LevelMode mode { LevelMode::MonoMix };
         LevelFraction gain;
     };
     MeasuredGain m_measured;
@@ -149,7 +152,8 @@ private:
     // the fade filter from the media) goes first.
     std::unique_ptr<MediaFile> m_media;
     FadeFilter m_fade;
-    MonoLevelFilter m_level;
+    std::unique_ptr<LevelFilter> m_level { LevelFilter::create(LevelMode::MonoMix) };
+    LevelMode m_level_mode { LevelMode::MonoMix };
     SelectionFadeFilter m_saved_fade;
     PlayerPCM m_player;
 };

@@ -13,9 +13,10 @@ std::u16string ring_tone_folder()
     return pelmo::expand(pelmo::is_smartphone() ? u"%my_documents%" : u"%windows%/Rings");
 }
 
-std::u16string ring_tone_target(std::u16string_view folder, std::u16string_view name)
+std::u16string ring_tone_target(std::u16string_view folder, std::u16string_view name,
+    std::u16string_view extension)
 {
-    return pelmo::join_path(folder, std::u16string(name) + u".mp3");
+    return pelmo::join_path(folder, std::u16string(name) + u"." + std::u16string(extension));
 }
 
 std::u16string unique_ring_path(std::u16string_view folder, std::u16string_view base,

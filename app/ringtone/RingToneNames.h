@@ -11,8 +11,10 @@ namespace tonaro {
 // "%windows%/Rings" otherwise.
 std::u16string ring_tone_folder();
 
-// The file a typed name stands for: the folder joined with name + ".mp3".
-std::u16string ring_tone_target(std::u16string_view folder, std::u16string_view name);
+// The file a typed name stands for: the folder joined with name + "." +
+// the ring tone's extension.
+std::u16string ring_tone_target(std::u16string_view folder, std::u16string_view name,
+    std::u16string_view extension = u"mp3");
 
 // The first free "<folder>\<base>_NNN.<extension>" for NNN = 001 .. 999;
 // number 999 when every one exists. A base too long for the path limit is

@@ -9,6 +9,7 @@
 #include "pelmo/skin/PngDecoder.h"
 #include "pelmo/skin/SkinArchive.h"
 #include "pelmo/system/File.h"
+#include "pelmo/system/Log.h"
 
 namespace pelmo {
 
@@ -60,9 +61,12 @@ Step png_file(const std::u16string& path, platform::Bitmap& out)
         return Step::Missing;
     if (found == Bytes::Short)
         return Step::Failed;
-    auto image = decode_png(bytes.data(), bytes.size());
-    if (!image)
+    auto decoded = decode_png_with_reason(bytes.data(), bytes.size());
+    if (!decoded.ok()) {
+        log() << u"png_file " << path << u": " << decoded.failure.text << u"\n";
         return Step::Missing;
+    }
+    const auto& image = decoded.value;
     platform::Bitmap bitmap;
     if (!bitmap.create(int(image->width), int(image->height)))
         return Step::Missing;

@@ -179,29 +179,43 @@ bool inflate_image(PngContext& png)
 
 std::optional<PngImage> decode_png(const uint8_t* bytes, size_t length)
 {
+    return decode_png_with_reason(bytes, length).value;
+}
+
+Result<std::optional<PngImage>> decode_png_with_reason(const uint8_t* bytes, size_t length)
+{
+    Result<std::optional<PngImage>> decoded;
+    const char16_t* refusal = u"";
     PngContext png;
     png.input = ByteReader(bytes, bytes ? length : 0);
     while (png.state != State::ImageDecoded && png.state != State::Error) {
         switch (png.state) {
         case State::NotDecoded:
             png.state = check_signature(png) ? State::SignatureChecked : State::Error;
+            refusal = u"not a PNG file (no PNG signature)";
             break;
         case State::SignatureChecked:
             png.state = read_chunks(png) ? State::ChunksRead : State::Error;
+            refusal = u"its header or palette chunk is missing or damaged";
             break;
         case State::ChunksRead:
             png.state = validate_and_allocate(png) ? State::HeaderValidated : State::Error;
+            refusal = u"an unsupported colour type and depth, a bad palette or an image too large";
             break;
         case State::HeaderValidated:
             png.state = inflate_image(png) ? State::ImageDecoded : State::Error;
+            refusal = u"not enough memory for its pixels";
             break;
         default:
             break;
         }
     }
-    if (png.state == State::Error)
-        return std::nullopt;
-    return std::move(png.image);
+    if (png.state == State::Error) {
+        decoded.failure = Failure::of(refusal);
+        return decoded;
+    }
+    decoded.value = std::move(png.image);
+    return decoded;
 }
 
 }

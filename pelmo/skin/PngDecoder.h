@@ -4,6 +4,8 @@
 // RGBA 8, plain or Adam7-interlaced, into 8-bit RGBA pixels, rows top to
 // bottom. Anything else yields no image.
 
+#include "pelmo/system/Failure.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -26,5 +28,10 @@ inline constexpr uint64_t MaxPngPixels = 64ull * 1024 * 1024;
 // or truncated image data still yields an image: pixels that the data does
 // not reach are left transparent black.
 std::optional<PngImage> decode_png(const uint8_t* bytes, size_t length);
+
+// The same with the reason when there is no image: the step that refused
+// it, in a few words ("not a PNG file", "an unsupported colour type and
+// depth", ...), for the messages of skinc and the skin loader.
+Result<std::optional<PngImage>> decode_png_with_reason(const uint8_t* bytes, size_t length);
 
 }

@@ -82,7 +82,7 @@ std::optional<std::u16string> create_temporary_beside(std::u16string_view target
     return std::nullopt;
 }
 
-Published publish_file(std::u16string_view temporary, std::u16string_view target, Publish how, int* error)
+PublishResult publish_file(std::u16string_view temporary, std::u16string_view target, Publish how)
 {
     const std::string from = host_path(temporary);
     const std::string to = host_path(target);
@@ -105,9 +105,7 @@ Published publish_file(std::u16string_view temporary, std::u16string_view target
     } else {
         log() << u"publish_file {" << temporary << u"} -> {" << target << u"} error=" << failure << u"\n";
     }
-    if (error)
-        *error = failure;
-    return result;
+    return { result, result == Published::Failed ? Failure::from_errno(failure) : Failure() };
 }
 
 bool write_whole_file(std::u16string_view path, std::string_view bytes, unsigned permissions)
@@ -118,7 +116,7 @@ bool write_whole_file(std::u16string_view path, std::string_view bytes, unsigned
         return false;
     bool written = file.write(bytes.data(), bytes.size()) == bytes.size();
     file.close();
-    if (!written || publish_file(*temporary, path, Publish::Replace) != Published::Done) {
+    if (!written || !publish_file(*temporary, path, Publish::Replace).done()) {
         ::unlink(host_path(*temporary).c_str());
         return false;
     }

@@ -10,6 +10,8 @@
 //     ... write, close ...
 //     switch (publish_file(*temporary, target, Publish::NeverReplace)) ...
 
+#include "pelmo/system/Failure.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -36,12 +38,17 @@ enum class Published {
     Failed, // see the error; the temporary is kept
 };
 
+struct PublishResult {
+    Published status { Published::Failed };
+    Failure failure; // why, when Failed
+    bool done() const { return status == Published::Done; }
+};
+
 // Gives the complete file at `temporary` the name `target` (both in one
 // folder): flushes its contents first, renames (never replacing when so
 // asked, even against another process taking the name meanwhile), then
-// flushes the folder. `error` receives errno on failure.
-Published publish_file(std::u16string_view temporary, std::u16string_view target, Publish how,
-    int* error = nullptr);
+// flushes the folder.
+PublishResult publish_file(std::u16string_view temporary, std::u16string_view target, Publish how);
 
 // Replaces (or creates) the file at `path` with `bytes` in one step, through
 // a temporary file and publish_file. For small files: settings, the registry.

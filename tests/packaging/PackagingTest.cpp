@@ -413,7 +413,11 @@ TEST(Completion, WordsInPlace)
         // decode's second word is the WAV it writes.
         { { "decode", "song.mp3", "" }, { "Loud.WAV", "albums", "ring.wav" } },
         { { "decode", "--from", "3", "song.mp3", "r" }, { "ring.wav" } },
-        { { "make", "tune.ogg", "-o", "" }, { "albums", "song.mp3" } },
+        // -o takes any ring-tone format.
+        { { "make", "tune.ogg", "-o", "" }, { "albums", "song.mp3", "tune.ogg" } },
+        { { "make", "song.mp3", "--format", "" }, { "m4r", "mp3", "ogg" } },
+        { { "as" }, { "assign" } },
+        { { "assign", "--re" }, { "--reset" } },
         { { "make", "tune.ogg", "--force", "" }, {} },
         { { "unknown", "" }, {} },
     };

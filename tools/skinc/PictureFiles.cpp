@@ -22,9 +22,9 @@ bool starts_with(const std::vector<uint8_t>& bytes, const char* prefix, size_t l
 std::string image_problem(const std::string& extension, const std::vector<uint8_t>& bytes)
 {
     if (extension == ".png") {
-        if (!pelmo::decode_png(bytes.data(), bytes.size()))
-            return "does not decode with the program's PNG decoder (bad signature or header, or an "
-                   "unsupported colour type and depth)";
+        const auto decoded = pelmo::decode_png_with_reason(bytes.data(), bytes.size());
+        if (!decoded.ok())
+            return "does not decode with the program's PNG decoder: " + pelmo::to_utf8(decoded.failure.text);
         return {};
     }
     // GIF and JPEG go through the program's image decompressor; a BMP the

@@ -155,9 +155,11 @@ int png(const std::string& in, const std::string& out)
     auto bytes = skinc::read_file(in);
     if (!bytes)
         return fail({ in + ": cannot read" });
-    auto image = pelmo::decode_png(bytes->data(), bytes->size());
-    if (!image)
-        return fail({ in + ": not a PNG the program's decoder can read" });
+    auto decoded = pelmo::decode_png_with_reason(bytes->data(), bytes->size());
+    if (!decoded.ok())
+        return fail(
+            { in + ": not a PNG the program's decoder can read: " + pelmo::to_utf8(decoded.failure.text) });
+    const auto& image = decoded.value;
     std::string header = "P7\nWIDTH " + std::to_string(image->width) + "\nHEIGHT "
         + std::to_string(image->height) + "\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n";
     std::vector<uint8_t> pam(header.begin(), header.end());

@@ -36,6 +36,12 @@ bool run_in_e2e_folder(const std::vector<MusicFile>& music,
     environment.push_back("TONARO_FOLDER_WINDOWS=" + (base / "music").string());
     environment.push_back("TONARO_FOLDER_MY_DOCUMENTS=" + (base / "docs").string());
     environment.push_back("HOME=" + base.string());
+    // The desktop's sound theme of this program alone: its own data and
+    // config folders, GSettings in GIO's keyfile backend there (a test's
+    // own values come later and win).
+    environment.insert(environment.begin(),
+        { "XDG_DATA_HOME=" + (base / "data").string(), "XDG_CONFIG_HOME=" + (base / "config").string(),
+            "GSETTINGS_BACKEND=keyfile" });
     return run_in_program_folder(prepare, environment);
 }
 

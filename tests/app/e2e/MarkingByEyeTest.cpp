@@ -399,11 +399,11 @@ TEST(MarkingByEye, ListenPlaysTheSelectionAsItWillBeSaved)
             { "SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + capture }))
         return;
     run_program({}, [&](Session& s) {
-        // The menu's "Fade length" (after the languages): its first entry,
-        // half a second.
+        // The menu's "Fade length" (after the languages and the formats):
+        // its first entry, half a second.
         s.soft_right();
-        s.key(VK_DOWN);
-        s.key(VK_DOWN);
+        for (int i = 0; i < 3; ++i)
+            s.key(VK_DOWN);
         s.key(VK_RIGHT);
         s.key(VK_DOWN);
         s.key(VK_RETURN);

@@ -7,8 +7,16 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <unistd.h>
+
+#include "pelmo/system/Text.h"
 
 #include "pelmo/platform/window/Input.h"
 #include "pelmo/system/Registry.h"
@@ -19,6 +27,25 @@ using namespace tonaro::testing;
 using namespace pelmo::platform;
 
 namespace {
+
+// A folder nobody may write to, root included (as root through the
+// immutable flag, which even root's writes respect), and back.
+void set_unwritable(const std::filesystem::path& folder, bool unwritable)
+{
+    if (geteuid() == 0) {
+        const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+        ASSERT_GE(fd, 0);
+        int flags = 0;
+        ASSERT_EQ(ioctl(fd, FS_IOC_GETFLAGS, &flags), 0);
+        flags = unwritable ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+        EXPECT_EQ(ioctl(fd, FS_IOC_SETFLAGS, &flags), 0);
+        ::close(fd);
+    } else {
+        std::filesystem::permissions(folder,
+            unwritable ? std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec
+                       : std::filesystem::perms::owner_all);
+    }
+}
 
 void old_ring_tone(const ProgramFolder& folder)
 {
@@ -244,7 +271,11 @@ TEST(Saving, AssigningSetsTheRingToneAndEndsTheProgram)
     const int code = run_program({}, [&](Session& s) {
         range = mark_range(s, u"Call.ogg", 0.2, 1.5);
         EXPECT_EQ(save_as(s, u"", true), u"Call_001");
-        // The program ends by itself once the ring tone is made.
+        // The user reads that it is the ring tone now; then the program
+        // ends by itself.
+        ASSERT_TRUE(wait_form(s, u"FormReport", 30));
+        EXPECT_EQ(label_text(s, u"frmReport"), u"Call_001.mp3 is now your ring tone");
+        tap_button(s, u"btnOk");
         ended = s.wait_ended(30);
     });
     EXPECT_TRUE(ended);
@@ -253,4 +284,110 @@ TEST(Saving, AssigningSetsTheRingToneAndEndsTheProgram)
     expect_ring_tone(made.string(), range.seconds());
     EXPECT_EQ(pelmo::read_string(u"HKEY_CURRENT_USER\\ControlPanel\\Sounds\\RingTone0", u"Sound"),
         device(made));
+}
+
+// The desktop's sound theme as GNOME and Phosh read it: the gsettings
+// tool in the same keyfile backend, the link, its Ogg Vorbis file.
+std::string gsettings_theme()
+{
+    std::string out;
+    FILE* pipe = ::popen("gsettings get org.gnome.desktop.sound theme-name 2>/dev/null", "r");
+    if (!pipe)
+        return out;
+    char buffer[256];
+    while (size_t n = fread(buffer, 1, sizeof buffer, pipe))
+        out.append(buffer, n);
+    ::pclose(pipe);
+    while (!out.empty() && (out.back() == '\n' || out.back() == '\r'))
+        out.pop_back();
+    return out;
+}
+
+TEST(Saving, SetAsRingToneMakesItTheDesktopsRingToneThroughAnOggRendition)
+{
+    if (!run_in_e2e_folder({ { Format::Pcm, 4.0, "Bell.wav" } }))
+        return;
+    ASSERT_EQ(std::system("gsettings set org.gnome.desktop.sound theme-name Yaru"), 0);
+    ASSERT_EQ(gsettings_theme(), "'Yaru'");
+    MarkedRange range;
+    run_program({}, [&](Session& s) {
+        range = mark_range(s, u"Bell.wav", 0.3, 2.0);
+        EXPECT_EQ(save_as(s, u"", true), u"Bell_001");
+        ASSERT_TRUE(wait_form(s, u"FormReport", 60));
+        EXPECT_EQ(label_text(s, u"frmReport"), u"Bell_001.mp3 is now your ring tone");
+        tap_button(s, u"btnOk");
+        EXPECT_TRUE(s.wait_ended(30));
+    });
+    EXPECT_EQ(gsettings_theme(), "'__custom'");
+    const std::filesystem::path theme = program_folder() / "data" / "sounds" / "__custom";
+    const std::filesystem::path link = theme / "phone-incoming-call.ogg";
+    ASSERT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(std::filesystem::read_symlink(link), rings_folder() / "Bell_001.ogg");
+    std::ifstream index(theme / "index.theme");
+    const std::string text((std::istreambuf_iterator<char>(index)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("Inherits=Yaru"), std::string::npos) << text;
+    // oggdec decodes the rendition to the selection (within a frame).
+    const std::string raw = (program_folder() / "bell.raw").string();
+    ASSERT_EQ(std::system(("oggdec --quiet --raw --output '" + raw + "' '" + link.string() + "'").c_str()),
+        0);
+    const double seconds = double(std::filesystem::file_size(raw)) / (44100.0 * 2 * 2);
+    EXPECT_NEAR(seconds, range.seconds(), 0.05);
+    expect_ring_tone((rings_folder() / "Bell_001.mp3").string(), range.seconds());
+}
+
+TEST(Saving, AnAssignmentThatFailsIsToldAndTheSaveStageStays)
+{
+    // A registry file over the size the program reads or rewrites.
+    const auto oversized = [](const ProgramFolder& folder) {
+        folder.write("registry.ini", std::string(2 * 1024 * 1024, ';'));
+    };
+    if (!run_in_e2e_folder({ { Format::Pcm, 3.0, "Tune.wav" } }, oversized))
+        return;
+    const std::string before = read_file(program_folder() / "registry.ini");
+    run_program({}, [](Session& s) {
+        mark_range(s, u"Tune.wav", 0.2, 1.5);
+        save_as(s, u"Mine", true);
+        ASSERT_TRUE(wait_form(s, u"FormReport", 60));
+        const std::u16string told = label_text(s, u"frmReport");
+        EXPECT_EQ(told.rfind(u"Mine.mp3 was saved but could not be set as the ring tone.", 0), 0u)
+            << pelmo::to_utf8(told);
+        tap_button(s, u"btnOk");
+        ASSERT_TRUE(wait_form(s, u"FormMain"));
+        EXPECT_EQ(s.ui([&] { return s.form().stage(); }), Stage::Save);
+    });
+    EXPECT_TRUE(std::filesystem::exists(rings_folder() / "Mine.mp3"));
+    EXPECT_EQ(read_file(program_folder() / "registry.ini"), before);
+}
+
+TEST(Saving, ARingsFolderThatCannotBeWrittenIsNamed)
+{
+    const auto locked = [](const ProgramFolder& folder) {
+        std::filesystem::create_directories(folder.path() / "music" / "Rings");
+    };
+    if (!run_in_e2e_folder({ { Format::Pcm, 3.0, "Tune.wav" } }, locked))
+        return;
+    run_program({}, [](Session& s) {
+        mark_range(s, u"Tune.wav", 0.2, 1.5);
+        set_unwritable(rings_folder(), true);
+        save_as(s, u"Mine");
+        ASSERT_TRUE(wait_form(s, u"FormReport", 30));
+        EXPECT_EQ(label_text(s, u"frmReport"), u"Cannot write to ~/music/Rings");
+        tap_button(s, u"btnOk");
+        set_unwritable(rings_folder(), false);
+    });
+}
+
+TEST(Saving, ASourceDeletedWhileMarkingIsNamed)
+{
+    if (!run_in_e2e_folder({ { Format::Pcm, 3.0, "Tune.wav" } }))
+        return;
+    run_program({}, [](Session& s) {
+        mark_range(s, u"Tune.wav", 0.2, 1.5);
+        std::filesystem::remove(music_folder() / "Tune.wav");
+        save_as(s, u"Mine");
+        ASSERT_TRUE(wait_form(s, u"FormReport", 30));
+        EXPECT_EQ(label_text(s, u"frmReport"), u"Tune.wav no longer exists");
+        tap_button(s, u"btnOk");
+    });
+    EXPECT_TRUE(files_in(rings_folder()).empty());
 }

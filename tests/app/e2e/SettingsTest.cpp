@@ -13,7 +13,9 @@
 #include "pelmo/platform/window/Window.h"
 #include "pelmo/system/Log.h"
 #include "pelmo/system/Text.h"
+#include "pelmo/ui/MenuItem.h"
 
+#include <cstdio>
 #include <regex>
 
 using namespace tonaro;
@@ -36,8 +38,8 @@ void choose_language(Session& s, int index)
     s.key(VK_RETURN);
 }
 
-// The menu's entry after the languages: 1 the fade length, 2 Help, 3 About,
-// 4 Exit.
+// The menu's entry after the languages: 1 Format, 2 the fade length, 3 Help,
+// 4 About, 5 Exit.
 void choose_menu_entry(Session& s, int entry)
 {
     s.soft_right();
@@ -73,12 +75,13 @@ TEST(Settings, ExitWritesTheLanguageTheFolderAndTheSelectedFile)
         const std::u16string b = device(music_folder() / "b song.wav");
         for (int i = 0; i < 5 && s.ui([&] { return s.form().file_list().selected_path() != b; }); ++i)
             s.key(VK_DOWN);
-        choose_menu_entry(s, 4); // "Exit"
+        choose_menu_entry(s, 5); // "Exit" (after Language, Format and the fade length)
         EXPECT_TRUE(s.wait_ended());
     });
     EXPECT_EQ(read_file(settings_file()),
         utf16le(u"Language English\nCurrentFolder " + device(music_folder()) + u"\nSelectedPath "
-            + device(music_folder() / "b song.wav") + u"\nFadeOut 0\nFadeIn 0\nFadeSeconds 1.0\n"));
+            + device(music_folder() / "b song.wav")
+            + u"\nFadeOut 0\nFadeIn 0\nFadeSeconds 1.0\nFormat mp3\n"));
 }
 
 TEST(Settings, ALanguageChosenInTheMenuShowsAtOnceIsWrittenAndComesBack)
@@ -139,7 +142,7 @@ TEST(Settings, TheAboutFormComesFromTheDialogsSkin)
     if (!run_in_e2e_folder({ { Format::Pcm, 1.0, "a.wav" } }))
         return;
     run_program({}, [](Session& s) {
-        choose_menu_entry(s, 3); // "About"
+        choose_menu_entry(s, 4); // "About"
         ASSERT_TRUE(wait_form(s, u"FormAbout"));
         EXPECT_EQ(s.ui([] { return get_window_text(pelmo::Form::current()->window()); }),
             u"ZEMA Tonaro v1.2");
@@ -188,7 +191,7 @@ TEST(Settings, HelpOpensTheHelpPageOfTheLanguage)
             { "PATH=" + (program_folder_for_current_test() / "bin").string() + ":" + std::getenv("PATH") }))
         return;
     run_program({}, [&](Session& s) {
-        choose_menu_entry(s, 2); // "Help"
+        choose_menu_entry(s, 3); // "Help"
         ASSERT_TRUE(s.wait(
             [&] { return std::filesystem::exists(opened) && std::filesystem::file_size(opened) > 0; }));
     });
@@ -248,5 +251,85 @@ TEST(Settings, EveryMarkingStageShowsItsInstructionInTheChosenLanguage)
             s.key(VK_ESCAPE);
             ASSERT_TRUE(s.wait_stage(Stage::File));
         }
+    });
+}
+
+namespace {
+
+// The Format submenu (after the languages): the format at `index` (MP3,
+// Ogg Vorbis, M4R).
+void choose_format(Session& s, int index)
+{
+    s.soft_right();
+    s.key(VK_DOWN);
+    s.key(VK_DOWN);
+    s.key(VK_RIGHT);
+    for (int i = 0; i <= index; ++i)
+        s.key(VK_DOWN);
+    s.key(VK_RETURN);
+}
+
+// The Format submenu's entries as the menu offers them: text and tick.
+std::vector<std::pair<std::u16string, bool>> format_entries(Session& s)
+{
+    return s.ui([&] {
+        pelmo::MenuItem menu;
+        menu.name = u"Menu";
+        s.form().menu_opening(menu);
+        std::vector<std::pair<std::u16string, bool>> entries;
+        for (const pelmo::MenuItem& item : menu.items)
+            if (item.name == u"Format")
+                for (const pelmo::MenuItem& format : item.items)
+                    entries.emplace_back(format.text, format.checked);
+        return entries;
+    });
+}
+
+std::string codec_of(const std::filesystem::path& path)
+{
+    std::string out;
+    const std::string command
+        = "ffprobe -v error -show_entries stream=codec_name -of default=nw=1:nk=1 '" + path.string() + "'";
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        char buffer[64];
+        while (size_t n = fread(buffer, 1, sizeof buffer, pipe))
+            out.append(buffer, n);
+        ::pclose(pipe);
+    }
+    while (!out.empty() && out.back() == '\n')
+        out.pop_back();
+    return out;
+}
+
+}
+
+TEST(Settings, AFormatChosenInTheMenuIsTickedRememberedAndSavedIn)
+{
+    if (!run_in_e2e_folder({ { Format::Pcm, 3.0, "Tune.wav" } }))
+        return;
+    run_program({}, [](Session& s) {
+        using Entries = std::vector<std::pair<std::u16string, bool>>;
+        EXPECT_EQ(format_entries(s),
+            (Entries { { u"MP3 (small phones)", true }, { u"Ogg Vorbis (Android, Linux phones)", false },
+                { u"M4R (iPhone)", false } }));
+        choose_format(s, 1);
+        ASSERT_TRUE(s.wait([&] { return s.form().ring_tone_format() == RingToneFormat::OggVorbis; }));
+        EXPECT_EQ(format_entries(s),
+            (Entries { { u"MP3 (small phones)", false }, { u"Ogg Vorbis (Android, Linux phones)", true },
+                { u"M4R (iPhone)", false } }));
+        EXPECT_NE(read_file(settings_file()).find(utf16le(u"Format ogg\n").substr(2)), std::string::npos);
+        mark_range(s, u"Tune.wav", 0.2, 1.5);
+        // The name dialog shows the extension the ring tone gets.
+        s.tap(*s.ui([&] { return &s.form().save_panel().save; }));
+        ASSERT_TRUE(wait_form(s, u"FormSave"));
+        EXPECT_NE(label_text(s, u"frmReport").find(u"(.ogg)"), std::u16string::npos);
+        tap_button(s, u"btnOk");
+        ASSERT_TRUE(wait_form(s, u"FormMain", 30));
+    });
+    EXPECT_EQ(files_in(rings_folder()), std::vector<std::string> { "Tune_001.ogg" });
+    EXPECT_EQ(codec_of(rings_folder() / "Tune_001.ogg"), "vorbis");
+    // The next start keeps the format.
+    run_program({}, [](Session& s) {
+        EXPECT_EQ(s.ui([&] { return s.form().ring_tone_format(); }), RingToneFormat::OggVorbis);
     });
 }

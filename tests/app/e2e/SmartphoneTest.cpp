@@ -61,9 +61,9 @@ TEST(Smartphone, TheAboutFormClosesFromItsMenuKey)
             { "TONARO_EDITION=smartphone", "TONARO_SCREEN=176x220" }))
         return;
     run_program({}, [](Session& s) {
-        // The menu: languages, the fade length, Help, About, Exit.
+        // The menu: languages, formats, the fade length, Help, About, Exit.
         s.soft_right();
-        for (int i = 0; i < 4; ++i)
+        for (int i = 0; i < 5; ++i)
             s.key(VK_DOWN);
         s.key(VK_RETURN);
         ASSERT_TRUE(wait_form(s, u"FormAbout"));

@@ -1,6 +1,6 @@
 #include "app/ringtone/RingToneMaker.h"
-#include "app/ringtone/RingToneJob.h"
 #include "app/ringtone/RingToneNames.h"
+#include "audio/RingToneJob.h"
 
 #include "support/TestFolder.h"
 #include "tests/app/support/AudioFixtures.h"
@@ -11,12 +11,16 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <thread>
+#include <unistd.h>
 
 #include "audio/MediaFile.h"
 #include "pelmo/system/Paths.h"
@@ -47,6 +51,7 @@ public:
     std::function<void(RingToneJob&)> while_converting;
 
     std::vector<std::u16string> reports;
+    std::vector<std::u16string> texts; // composed messages
     std::vector<std::u16string> questions;
     std::u16string prompt, proposed, folder;
     int conversions { 0 };
@@ -61,6 +66,7 @@ public:
         return typed;
     }
     void report(std::u16string_view key) override { reports.emplace_back(key); }
+    void report_text(std::u16string_view text) override { texts.emplace_back(text); }
     bool ask_yes_no(std::u16string_view key) override
     {
         questions.emplace_back(key);
@@ -85,6 +91,11 @@ protected:
         setenv("TONARO_EDITION", "pocketpc", 1);
         setenv("TONARO_FOLDER_WINDOWS", (m_folder / "windows").c_str(), 1);
         setenv("HOME", m_folder.path().c_str(), 1);
+        // The desktop's sound theme of this test alone (GIO's keyfile
+        // backend, chosen for the test program, keeps it in this folder).
+        setenv("XDG_DATA_HOME", (m_folder.path() / "data").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (m_folder.path() / "config").c_str(), 1);
+        setenv("GSETTINGS_BACKEND", "keyfile", 1);
         rings = m_folder.path() / "windows" / "Rings";
     }
     std::u16string rings_folder() const { return device(rings); }
@@ -116,6 +127,24 @@ protected:
     fs::path rings;
 };
 
+// A folder nobody may write to, root included (as root through the
+// immutable flag, which even root's writes respect), and back.
+void set_unwritable(const fs::path& folder, bool unwritable)
+{
+    if (geteuid() == 0) {
+        const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+        ASSERT_GE(fd, 0);
+        int flags = 0;
+        ASSERT_EQ(ioctl(fd, FS_IOC_GETFLAGS, &flags), 0);
+        flags = unwritable ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+        EXPECT_EQ(ioctl(fd, FS_IOC_SETFLAGS, &flags), 0);
+        ::close(fd);
+    } else {
+        fs::permissions(folder,
+            unwritable ? fs::perms::owner_read | fs::perms::owner_exec : fs::perms::owner_all);
+    }
+}
+
 void wait_for(const std::function<bool()>& condition)
 {
     const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
@@ -138,7 +167,7 @@ TEST_F(MakerTest, MakesTheMarkedRangeAsALevelledMonoRingToneFromEachFormat)
         const std::u16string made = make_ringtone(r, user);
         EXPECT_EQ(made, rings_folder() + u"\\" + user.typed + u".mp3");
         EXPECT_EQ(user.proposed, u"Song " + pelmo::from_utf8(format.name) + u"_001");
-        EXPECT_EQ(user.prompt, u"<Ringtone_will_be_saved> " + shown_rings_folder());
+        EXPECT_EQ(user.prompt, u"<Ringtone_will_be_saved> " + shown_rings_folder() + u" (.mp3)");
         EXPECT_TRUE(user.reports.empty());
         EXPECT_TRUE(user.questions.empty());
         // The range as the source's units give it (whole blocks for ADPCM
@@ -294,7 +323,143 @@ TEST_F(MakerTest, AssigningMakesTheNewFileTheRingTone)
     RingToneRequest r = request(source, 0.1, 0.9);
     r.assign = true;
     const std::u16string made = make_ringtone(r, user);
-    EXPECT_EQ(user.prompt, u"<Ringtone_will_be_assigned> " + shown_rings_folder());
+    EXPECT_EQ(user.prompt, u"<Ringtone_will_be_assigned> " + shown_rings_folder() + u" (.mp3)");
     ASSERT_EQ(made, rings_folder() + u"\\Call.mp3");
     EXPECT_EQ(pelmo::read_string(u"HKEY_CURRENT_USER\\ControlPanel\\Sounds\\RingTone0", u"Sound"), made);
+    // The desktop's theme plays the Ogg Vorbis rendition made beside it,
+    // and the user is told.
+    EXPECT_EQ(ring_files(), (std::vector<std::string> { "Call.mp3", "Call.ogg" }));
+    const fs::path link = m_folder.path() / "data" / "sounds" / "__custom" / "phone-incoming-call.ogg";
+    ASSERT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(fs::read_symlink(link), rings / "Call.ogg");
+    EXPECT_EQ(user.conversions, 2);
+    EXPECT_EQ(user.texts, std::vector<std::u16string> { u"<Now_ring_tone>" });
+}
+
+TEST_F(MakerTest, EachFormatGetsItsExtensionAndAnOggRingToneNeedsNoRendition)
+{
+    const std::string source = tonaro::testing::make_audio(Format::Pcm, 1.0, "Bell.wav");
+    struct Case {
+        RingToneFormat format;
+        std::vector<std::string> files;
+    };
+    const Case cases[] = {
+        { RingToneFormat::OggVorbis, { "Bell.ogg" } },
+        { RingToneFormat::M4R, { "Bell.m4r", "Bell.ogg" } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.format));
+        fs::remove_all(rings);
+        ScriptedUser user;
+        user.typed = u"Bell";
+        RingToneRequest r = request(source, 0.1, 0.9);
+        r.assign = true;
+        r.format = c.format;
+        const std::u16string made = make_ringtone(r, user);
+        EXPECT_EQ(user.prompt,
+            u"<Ringtone_will_be_assigned> " + shown_rings_folder() + u" (."
+                + std::u16string(ring_tone_extension(c.format)) + u")");
+        EXPECT_EQ(user.proposed, u"Bell_001");
+        ASSERT_EQ(made, rings_folder() + u"\\Bell." + std::u16string(ring_tone_extension(c.format)));
+        EXPECT_EQ(ring_files(), c.files);
+        const fs::path link = m_folder.path() / "data" / "sounds" / "__custom" / "phone-incoming-call.ogg";
+        EXPECT_EQ(fs::read_symlink(link), rings / "Bell.ogg");
+    }
+}
+
+TEST_F(MakerTest, AnM4rLongerThanAnIphonePlaysIsMadeOnlyWhenTheUserSaysSo)
+{
+    const std::string source = tonaro::testing::make_audio(Format::Pcm, 42.0, "Long.wav");
+    for (bool yes : { false, true }) {
+        ScriptedUser user;
+        user.typed = u"Long";
+        user.answer_yes = yes;
+        RingToneRequest r = request(source, 0.5, 41.0);
+        r.format = RingToneFormat::M4R;
+        const std::u16string made = make_ringtone(r, user);
+        EXPECT_EQ(user.questions, std::vector<std::u16string> { u"M4r_too_long" });
+        EXPECT_EQ(made.empty(), !yes);
+        EXPECT_EQ(ring_files(), yes ? std::vector<std::string> { "Long.m4r" } : std::vector<std::string> {});
+    }
+    // Up to 40 s nobody is asked.
+    ScriptedUser user;
+    user.typed = u"Short";
+    RingToneRequest r = request(source, 1.0, 40.0);
+    r.format = RingToneFormat::M4R;
+    EXPECT_FALSE(make_ringtone(r, user).empty());
+    EXPECT_TRUE(user.questions.empty());
+}
+
+TEST_F(MakerTest, AReadOnlyFolderAndAVanishedSourceAreNamed)
+{
+    const std::string source = tonaro::testing::make_audio(Format::Pcm, 2.0, "Gone.wav");
+    RingToneRequest r = request(source, 0.1, 1.5);
+    {
+        fs::create_directories(rings);
+        set_unwritable(rings, true);
+        ScriptedUser user;
+        user.typed = u"Locked";
+        EXPECT_EQ(make_ringtone(r, user), u"");
+        set_unwritable(rings, false);
+        EXPECT_TRUE(user.reports.empty());
+        EXPECT_EQ(user.texts, std::vector<std::u16string> { u"<Cannot_write_folder>" });
+    }
+    {
+        fs::remove(source);
+        ScriptedUser user;
+        user.typed = u"Vanished";
+        EXPECT_EQ(make_ringtone(r, user), u"");
+        EXPECT_TRUE(user.reports.empty());
+        EXPECT_EQ(user.texts, std::vector<std::u16string> { u"<Source_gone>" });
+        EXPECT_EQ(ring_files(), std::vector<std::string> {});
+    }
+    EXPECT_EQ(fill_in(u"Cannot write to %1", u"~/Music/Rings"), u"Cannot write to ~/Music/Rings");
+    EXPECT_EQ(fill_in(u"%1 is in %2.", u"a", u"b"), u"a is in b.");
+}
+
+TEST_F(MakerTest, APlantedSoundThemeFolderIsRefusedAndTheRingToneStaysSaved)
+{
+    const std::string source = tonaro::testing::make_audio(Format::Pcm, 1.0, "Bell.wav");
+    // The user's theme folder a link to a folder elsewhere.
+    const fs::path elsewhere = m_folder.path() / "elsewhere";
+    fs::create_directories(elsewhere);
+    fs::create_directories(m_folder.path() / "data" / "sounds");
+    fs::create_directory_symlink(elsewhere, m_folder.path() / "data" / "sounds" / "__custom");
+    ScriptedUser user;
+    user.typed = u"Bell";
+    RingToneRequest r = request(source, 0.1, 0.9);
+    r.assign = true;
+    r.format = RingToneFormat::OggVorbis;
+    EXPECT_EQ(make_ringtone(r, user), u"") << "a ring tone that is not set is not reported as set";
+    EXPECT_EQ(user.texts, std::vector<std::u16string> { u"<Saved_not_set> <Sound_folder_refused>" });
+    EXPECT_EQ(ring_files(), std::vector<std::string> { "Bell.ogg" });
+    EXPECT_TRUE(fs::is_empty(elsewhere));
+}
+
+TEST_F(MakerTest, AnOggRenditionThatCannotBeWrittenLeavesNothingHalfWritten)
+{
+    // Stereo noise at 22.05 kHz: its 32 kbit/s MP3 takes about 11 KB, its
+    // Ogg Vorbis rendition about twice that. Room for the first only.
+    const std::string source = (m_folder.path() / "Tone.wav").string();
+    ASSERT_EQ(std::system(("sox -n -r 22050 -c 2 -b 16 '" + source + "' synth 3 brownnoise vol 0.5").c_str()),
+        0);
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit previous {};
+    getrlimit(RLIMIT_FSIZE, &previous);
+    rlimit limited = previous;
+    limited.rlim_cur = 16 * 1024;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    ScriptedUser user;
+    user.typed = u"Tone";
+    RingToneRequest r = request(source, 0.1, 2.9);
+    r.assign = true;
+    const std::u16string made = make_ringtone(r, user);
+    setrlimit(RLIMIT_FSIZE, &previous);
+
+    EXPECT_EQ(made, u"");
+    EXPECT_EQ(user.conversions, 2);
+    EXPECT_EQ(user.texts, std::vector<std::u16string> { u"<Saved_not_set> <Can't_make_ringtone>" });
+    // The MP3 is saved; of the rendition not a byte, hidden or not.
+    EXPECT_EQ(ring_files(), std::vector<std::string> { "Tone.mp3" });
+    EXPECT_FALSE(pelmo::read_string(u"HKEY_CURRENT_USER\\ControlPanel\\Sounds\\RingTone0", u"Sound"));
 }

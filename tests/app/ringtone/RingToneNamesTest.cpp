@@ -126,7 +126,10 @@ TEST(RingToneNames, SmartphoneRingTonesGoToMyDocuments)
 TEST(RingToneAssignment, WritesTheSoundValueOfTheFirstRingTone)
 {
     tonaro::testing::TestFolder folder;
-    assign_ring_tone(u"\\home\\me\\Music\\Rings\\Song_001.mp3");
+    // The theme's part stays in the test's folder and GIO's memory.
+    setenv("XDG_DATA_HOME", (folder / "data").c_str(), 1);
+    setenv("GSETTINGS_BACKEND", "memory", 1);
+    assign_ring_tone(u"\\home\\me\\Music\\Rings\\Song_001.mp3", u"\\home\\me\\Music\\Rings\\Song_001.ogg");
     auto value = pelmo::read_string(u"HKEY_CURRENT_USER\\ControlPanel\\Sounds\\RingTone0", u"Sound");
     ASSERT_TRUE(value.has_value());
     EXPECT_EQ(*value, u"\\home\\me\\Music\\Rings\\Song_001.mp3");

@@ -147,6 +147,15 @@ void tour_steps(Session& s, Camera& camera, Tour tour)
     s.key(VK_ESCAPE);
     s.key(VK_ESCAPE);
     ASSERT_TRUE(wait_form(s, u"FormMain"));
+    // The menu again, with the ring-tone formats open (the chosen one ticked).
+    s.soft_right();
+    s.key(VK_DOWN);
+    s.key(VK_DOWN);
+    s.key(VK_RIGHT);
+    camera.shoot("13-format");
+    s.key(VK_ESCAPE);
+    s.key(VK_ESCAPE);
+    ASSERT_TRUE(wait_form(s, u"FormMain"));
 
     // A file that is no audio: the message box.
     choose_file(s, u"Broken.mp3");
@@ -250,12 +259,12 @@ void tour_steps(Session& s, Camera& camera, Tour tour)
     // The save stage again, after the pen has been on its button.
     camera.shoot("6-save-after");
 
-    // About, last, from the file stage's menu (languages, the fade length,
-    // Help, About, Exit).
+    // About, last, from the file stage's menu (languages, formats, the fade
+    // length, Help, About, Exit).
     s.key(VK_ESCAPE);
     ASSERT_TRUE(s.wait_stage(Stage::File));
     s.soft_right();
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 5; ++i)
         s.key(VK_DOWN);
     s.key(VK_RETURN);
     ASSERT_TRUE(wait_form(s, u"FormAbout"));

@@ -56,7 +56,7 @@ std::u16string finished(const std::string& target, const std::string& text)
 const ChildRole racer("publish-racer", [] {
     std::string target = std::getenv("TONARO_RACE_TARGET");
     std::u16string temporary = finished(target, "from " + std::to_string(getpid()));
-    switch (publish_file(temporary, device_path(target), Publish::NeverReplace)) {
+    switch (publish_file(temporary, device_path(target), Publish::NeverReplace).status) {
     case Published::Done:
         return 0;
     case Published::TargetExists:
@@ -111,20 +111,23 @@ TEST(SafeFile, PublishingReplacesOnlyWhenAsked)
     std::string target = folder / "ring.mp3";
     std::ofstream(target) << "yesterday";
     std::u16string temporary = finished(target, "today");
-    EXPECT_EQ(publish_file(temporary, device_path(target), Publish::NeverReplace), Published::TargetExists);
+    EXPECT_EQ(publish_file(temporary, device_path(target), Publish::NeverReplace).status,
+        Published::TargetExists);
     EXPECT_EQ(contents(target), "yesterday");
     EXPECT_EQ(contents(host_path(temporary)), "today") << "the temporary is kept for the caller";
-    EXPECT_EQ(publish_file(temporary, device_path(target), Publish::Replace), Published::Done);
+    EXPECT_EQ(publish_file(temporary, device_path(target), Publish::Replace).status, Published::Done);
     EXPECT_EQ(contents(target), "today");
 
     std::u16string fresh = finished(folder / "new.mp3", "new");
-    EXPECT_EQ(publish_file(fresh, device_path(folder / "new.mp3"), Publish::NeverReplace), Published::Done);
+    EXPECT_EQ(publish_file(fresh, device_path(folder / "new.mp3"), Publish::NeverReplace).status,
+        Published::Done);
     EXPECT_EQ(entries(folder.path()), (std::vector<std::string> { "new.mp3", "ring.mp3", "runtime" }));
 
-    int error = 0;
-    EXPECT_EQ(publish_file(device_path(folder / "gone"), device_path(folder / "x"), Publish::Replace, &error),
-        Published::Failed);
-    EXPECT_EQ(error, ENOENT);
+    const PublishResult gone
+        = publish_file(device_path(folder / "gone"), device_path(folder / "x"), Publish::Replace);
+    EXPECT_EQ(gone.status, Published::Failed);
+    EXPECT_EQ(gone.failure.error, ENOENT);
+    EXPECT_FALSE(gone.failure.text.empty()) << "the reason travels with its words";
 }
 
 TEST(SafeFile, ManyProcessesPublishingOneNameLeaveOneWinner)

@@ -299,3 +299,35 @@ TEST(PngDecoder, EveryTruncationAndCorruptionIsSurvived)
         }
     }
 }
+
+TEST(PngDecoder, ARefusalSaysWhichStepRefused)
+{
+    const auto good = read_bytes(png_folder() / "ct6_d8_3x2_i0_z9.png");
+    auto bad_signature = good;
+    bad_signature[1] = 'J';
+    auto huge = good;
+    for (int i = 0; i < 4; ++i)
+        huge[16 + i] = huge[20 + i] = 0x7F;
+    const auto unsupported = pngs_named("unsupported_");
+    ASSERT_FALSE(unsupported.empty());
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        std::u16string reason; // empty: decodes
+    } cases[] = {
+        { "good", good, u"" },
+        { "bad signature", bad_signature, u"not a PNG file (no PNG signature)" },
+        { "signature only", std::vector<uint8_t>(good.begin(), good.begin() + 8),
+            u"its header or palette chunk is missing or damaged" },
+        { "huge", huge, u"an unsupported colour type and depth, a bad palette or an image too large" },
+        { "unsupported", read_bytes(unsupported.front()),
+            u"an unsupported colour type and depth, a bad palette or an image too large" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto decoded = pelmo::decode_png_with_reason(c.bytes.data(), c.bytes.size());
+        EXPECT_EQ(decoded.ok(), c.reason.empty());
+        EXPECT_EQ(decoded.failure.text, c.reason);
+        EXPECT_EQ(decoded.value.has_value(), pelmo::decode_png(c.bytes.data(), c.bytes.size()).has_value());
+    }
+}
