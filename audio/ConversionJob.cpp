@@ -10,42 +10,14 @@
 #include "pelmo/system/Thread.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 
 namespace tonaro {
 
-namespace {
-
-// Pumps in a row that neither moved the reader nor ended its data.
-constexpr int max_stalled_pumps = 4;
-
-bool stop_wanted(const ConversionHooks& hooks) { return hooks.stop_requested && hooks.stop_requested(); }
-
-}
-
 bool run_pass(MediaControl* control, int64_t start, int64_t finish, const ConversionHooks& hooks)
 {
-    int stalled = 0;
-    while (!stop_wanted(hooks)) {
-        if (!control || start >= finish)
-            return false;
-        const int64_t position = control->position();
-        if (control->is_end() || position >= finish)
-            return true;
-        if (hooks.progress)
-            hooks.progress->store(
-                static_cast<double>(position - start) / (static_cast<double>(finish) - start));
-        // A short pump is caught by is_end on the next round. A reader that
-        // neither moves nor says it has ended (damaged data it cannot step
-        // over) would keep this loop turning: after a few such rounds its
-        // data counts as ended.
-        control->pump(std::min<int64_t>(finish - position, ConversionJob::block_units));
-        if (control->position() != position)
-            stalled = 0;
-        else if (++stalled >= max_stalled_pumps)
-            return true;
-    }
-    return false;
+    return RangePump(control, hooks).run(start, finish) == PumpEnd::Covered;
 }
 
 ConversionJob::ConversionJob(MediaFile* media, std::u16string_view output_path, int64_t start, int64_t finish,
@@ -87,18 +59,21 @@ int32_t ConversionJob::output_bitrate(MediaFile* media)
         control.bits());
 }
 
-bool ConversionJob::encode_in_step(LevelFilter& filter, DataSink& levelled, RingToneOutput& output,
-    const ConversionHooks& hooks)
+PumpEnd ConversionJob::encode_in_step(LevelFilter& filter, DataSink& levelled, const ConversionHooks& hooks)
 {
     connect(filter, &levelled);
-    ConversionHooks second = hooks;
-    second.stop_requested = [&] { return !output.ok() || stop_wanted(hooks); };
-    return run_pass(&m_media->control(), m_start, m_finish, second);
+    RangePump pump(&m_media->control(), hooks);
+    const PumpEnd end = pump.run(m_start, m_finish);
+    m_source_ended_at = pump.ended_at();
+    return end;
 }
 
 namespace {
 
 // Decodes and levels the second pass into a queue on a thread of its own.
+// The encoder's side abandons the queue when the chain behind it refuses a
+// chunk; the queue then refuses this thread's next chunk, which ends its
+// pump.
 class DecodeAheadThread : public pelmo::Thread {
 public:
     DecodeAheadThread(MediaControl& control, int64_t start, int64_t finish, const ConversionHooks& hooks,
@@ -110,15 +85,18 @@ public:
         , m_queue(queue)
     {
     }
-    bool covered() const { return m_covered; }
+    PumpEnd end() const { return m_end; }
+    int64_t ended_at() const { return m_ended_at; }
 
 protected:
     void run() override
     {
-        ConversionHooks hooks = m_hooks;
+        PumpHooks hooks = m_hooks;
         hooks.stop_requested = [this] { return m_queue.abandoned() || stop_wanted(m_hooks); };
-        m_covered = run_pass(&m_control, m_start, m_finish, hooks);
-        m_queue.finish(m_covered);
+        RangePump pump(&m_control, hooks);
+        m_end = pump.run(m_start, m_finish);
+        m_ended_at = pump.ended_at();
+        m_queue.finish(m_end == PumpEnd::Covered);
     }
 
 private:
@@ -126,12 +104,13 @@ private:
     int64_t m_start, m_finish;
     const ConversionHooks& m_hooks;
     PcmQueue& m_queue;
-    bool m_covered { false };
+    PumpEnd m_end { PumpEnd::Stopped };
+    int64_t m_ended_at { 0 };
 };
 
 }
 
-bool ConversionJob::encode_decoding_ahead(LevelFilter& filter, DataSink& levelled, RingToneOutput& output,
+PumpEnd ConversionJob::encode_decoding_ahead(LevelFilter& filter, DataSink& levelled,
     const ConversionHooks& hooks)
 {
     // The encoder gets the very chunks, in the same order, that the plain
@@ -142,18 +121,34 @@ bool ConversionJob::encode_decoding_ahead(LevelFilter& filter, DataSink& levelle
     DecodeAheadThread decoder(m_media->control(), m_start, m_finish, hooks, queue);
     if (!decoder.start()) {
         connect(queue, nullptr);
-        return encode_in_step(filter, levelled, output, hooks);
+        return encode_in_step(filter, levelled, hooks);
     }
     Chunk chunk;
+    bool refused = false;
     while (queue.take(&chunk)) {
-        push(queue, chunk);
-        if (!output.ok())
+        if (push(queue, chunk) != Flow::Ok) {
+            refused = true;
             queue.abandon();
+        }
     }
     decoder.join();
     connect(queue, nullptr);
     connect(filter, nullptr);
-    return decoder.covered() && !queue.abandoned();
+    m_source_ended_at = decoder.ended_at();
+    return refused ? PumpEnd::Refused : decoder.end();
+}
+
+double ConversionJob::source_ended_seconds() const
+{
+    return m_media ? units_to_seconds(m_media->control(), m_source_ended_at) : 0.0;
+}
+
+std::string ConversionJob::source_ended_clock() const
+{
+    const auto seconds = static_cast<long long>(std::max(source_ended_seconds(), 0.0));
+    char text[32];
+    std::snprintf(text, sizeof text, "%lld:%02lld", seconds / 60, seconds % 60);
+    return text;
 }
 
 ConversionResult ConversionJob::run(const ConversionHooks& hooks)
@@ -164,14 +159,17 @@ ConversionResult ConversionJob::run(const ConversionHooks& hooks)
     DataSource& source = m_media->source();
 
     // First pass: only the loudest mono frame counts. With media and a
-    // range, only the stop request ends it early.
+    // range, only the stop request or a source that ends before the range
+    // does ends it early.
     LevelScan scan(*m_media, m_start, m_finish);
     scan.set_parts(m_first_pass_parts);
     scan.set_mode(level_mode(m_format));
     const std::optional<LevelFraction> peak = scan.run(hooks);
     m_first_pass_parts_used = scan.parts_used();
-    if (!peak)
-        return ConversionResult::Stopped;
+    if (!peak) {
+        m_source_ended_at = scan.ended_at();
+        return scan.end() == PumpEnd::SourceEnded ? ConversionResult::SourceEnded : ConversionResult::Stopped;
+    }
     const std::unique_ptr<LevelFilter> level = LevelFilter::create(level_mode(m_format));
     LevelFilter& filter = *level;
     filter.set_gain(LevelFilter::gain_for_peak(*peak));
@@ -183,10 +181,11 @@ ConversionResult ConversionJob::run(const ConversionHooks& hooks)
     connect(source, &filter);
 
     // Second pass: source -> filter -> (fade in ->) (fade out ->) the
-    // format's output. A failed write ends the pass as a stop request
-    // would: nothing more can reach the file. Without a fade the output
-    // takes the filter's very chunks.
-    bool covered;
+    // format's output. A
+    // failed write makes the output refuse its chunk, and the refusal
+    // travels back up the chain to the reader's pump, which ends the pass
+    // at once. Without a fade the output takes the filter's very chunks.
+    PumpEnd end = PumpEnd::Refused;
     bool written;
     {
         const std::unique_ptr<RingToneOutput> output = m_output.is_open()
@@ -204,13 +203,10 @@ ConversionResult ConversionJob::run(const ConversionHooks& hooks)
             connect(fade_in, levelled);
             levelled = &fade_in;
         }
-        if (!output->ok())
-            covered = false;
-        else if (m_decode_ahead)
-            covered = encode_decoding_ahead(filter, *levelled, *output, hooks);
-        else
-            covered = encode_in_step(filter, *levelled, *output, hooks);
-        const bool complete = covered && output->ok();
+        if (output->ok())
+            end = m_decode_ahead ? encode_decoding_ahead(filter, *levelled, hooks)
+                                 : encode_in_step(filter, *levelled, hooks);
+        const bool complete = end == PumpEnd::Covered && output->ok();
         if (complete)
             fade.finish();
         connect(fade_in, nullptr);
@@ -219,9 +215,11 @@ ConversionResult ConversionJob::run(const ConversionHooks& hooks)
         written = output->finish(complete);
     }
     connect(source, nullptr);
-    if (!written)
+    if (!written || end == PumpEnd::Refused)
         return ConversionResult::WriteFailed;
-    return covered ? ConversionResult::Made : ConversionResult::Stopped;
+    if (end == PumpEnd::SourceEnded)
+        return ConversionResult::SourceEnded;
+    return end == PumpEnd::Covered ? ConversionResult::Made : ConversionResult::Stopped;
 }
 
 }

@@ -16,6 +16,7 @@
 
 #include "audio/MediaControl.h"
 #include "audio/MediaType.h"
+#include "audio/RangePump.h"
 #include "audio/RingToneFormat.h"
 #include "pelmo/system/File.h"
 
@@ -42,6 +43,9 @@ struct ConversionHooks {
     std::function<bool()> stop_requested; // empty: never stops
     std::atomic<double>* progress { nullptr }; // null: not reported
     std::function<void()> second_pass_begins; // empty: not told
+
+    // The stop request and the progress, as the passes' pumps take them.
+    operator PumpHooks() const { return { stop_requested, progress }; }
 };
 
 enum class ConversionResult {
@@ -49,6 +53,9 @@ enum class ConversionResult {
     Stopped, // the stop request ended a pass; a partial file may exist
     NothingToConvert, // no media or an empty range: no file was made
     WriteFailed, // the writer could not create or complete the file
+    // The source ended before the range did (it shrank while the job ran,
+    // or a read failed): the partial file is no ring tone of the range.
+    SourceEnded,
 };
 
 class ConversionJob {
@@ -72,7 +79,7 @@ public:
     static int32_t output_bitrate(MediaFile* media);
 
     // Units pumped per round: bounds the time until a stop request is seen.
-    static constexpr int32_t block_units = 5000;
+    static constexpr int32_t block_units = RangePump::block_units;
 
     // The second pass decodes on a thread of its own, ahead of the encoder
     // (on by default); the file is the same byte for byte either way.
@@ -83,6 +90,11 @@ public:
     void set_first_pass_parts(int parts) { m_first_pass_parts = parts; }
     // After run(): how many parts the first pass was measured in.
     int first_pass_parts() const { return m_first_pass_parts_used; }
+    // After SourceEnded: where the source ended, in its units and seconds.
+    int64_t source_ended_at() const { return m_source_ended_at; }
+    double source_ended_seconds() const;
+    // The same as minutes and whole seconds, "M:SS".
+    std::string source_ended_clock() const;
     // Levelled chunks waiting for the encoder, at most.
     static constexpr size_t queued_chunks = 16;
     // The last `seconds` of the range fall linearly to silence (a range
@@ -96,10 +108,8 @@ public:
 private:
     // `levelled` takes the filter's output on its way to the encoder: the
     // encoder itself, or the fade in front of it.
-    bool encode_in_step(LevelFilter& filter, DataSink& levelled, RingToneOutput& output,
-        const ConversionHooks& hooks);
-    bool encode_decoding_ahead(LevelFilter& filter, DataSink& levelled, RingToneOutput& output,
-        const ConversionHooks& hooks);
+    PumpEnd encode_in_step(LevelFilter& filter, DataSink& levelled, const ConversionHooks& hooks);
+    PumpEnd encode_decoding_ahead(LevelFilter& filter, DataSink& levelled, const ConversionHooks& hooks);
 
     MediaFile* m_media;
     std::u16string m_output_path; // when no open file was handed over
@@ -113,12 +123,13 @@ private:
     int m_first_pass_parts_used { 0 };
     double m_fade_out { 0 };
     double m_fade_in { 0 };
+    int64_t m_source_ended_at { 0 };
 };
 
-// Pumps the media from its position until it reaches `finish` or its end,
-// storing progress before every block and polling the stop request between
-// blocks. True when the range was covered; false when stopped, or when
-// there is no media or start >= finish.
+// One pass of the job: pumps the media from its position until it reaches
+// `finish` or its end (RangePump::run). True when the range was covered;
+// false when stopped, refused, ended early, or when there is no media or
+// start >= finish.
 bool run_pass(MediaControl* control, int64_t start, int64_t finish, const ConversionHooks& hooks);
 
 }

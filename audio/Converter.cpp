@@ -23,10 +23,10 @@ Chunk Converter::read(int32_t n)
     return result;
 }
 
-void Converter::on_data(const Chunk& input)
+Flow Converter::on_data(const Chunk& input)
 {
     pelmo::ScopedLock guard(lock());
-    push(*this, convert(input));
+    return push(*this, convert(input));
 }
 
 void Converter::discard_pending()

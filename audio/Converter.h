@@ -14,7 +14,7 @@ public:
     // At most n frames of the pending converted block; converts the next
     // input only when nothing is pending. Empty only when upstream is dry.
     Chunk read(int32_t n) override;
-    void on_data(const Chunk& input) override;
+    Flow on_data(const Chunk& input) override;
 
 protected:
     // One coded input -> PCM (may be empty, e.g. a frame that fails).

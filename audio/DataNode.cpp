@@ -36,13 +36,13 @@ void connect(DataSource& source, DataSink* sink)
     source.m_downstream = sink;
 }
 
-void push(DataSource& source, const Chunk& chunk)
+Flow push(DataSource& source, const Chunk& chunk)
 {
     DataSink* sink = source.downstream();
     if (!sink)
-        return;
+        return Flow::Ok;
     pelmo::ScopedLock guard(sink->lock());
-    sink->on_data(chunk);
+    return sink->on_data(chunk);
 }
 
 Chunk pull(DataSink& sink, int32_t n)

@@ -5,8 +5,14 @@
 // and serialises the node's work; a filter's source part shares it.
 // Push takes locks upstream to downstream, pull downstream to upstream;
 // a chain is driven in one mode only.
+//
+// In push mode every sink answers each chunk with a Flow, and each node
+// that pushes on passes its downstream's answer back up: a write that
+// failed at the end of the chain stops the reader that pumps it at the
+// very chunk, without anyone polling the writer.
 
 #include "audio/Chunk.h"
+#include "audio/Flow.h"
 #include "pelmo/system/Lock.h"
 
 #include <cstdint>
@@ -17,7 +23,7 @@ class DataSource;
 
 class DataSink {
 public:
-    virtual void on_data(const Chunk&) { }
+    virtual Flow on_data(const Chunk&) { return Flow::Ok; }
     virtual ~DataSink();
 
     DataSource* upstream() const { return m_upstream; }
@@ -47,9 +53,9 @@ private:
 // Links source to sink (sink may be null: detaches the source). The sink
 // the source fed before loses its upstream; that sink is not told.
 void connect(DataSource& source, DataSink* sink);
-// Hands the chunk to the source's downstream sink under that sink's lock;
-// drops it when there is none.
-void push(DataSource& source, const Chunk& chunk);
+// Hands the chunk to the source's downstream sink under that sink's lock
+// and returns its answer; drops it (Ok) when there is none.
+Flow push(DataSource& source, const Chunk& chunk);
 // The sink's upstream read(n); an empty chunk (format 0) without upstream.
 Chunk pull(DataSink& sink, int32_t n);
 

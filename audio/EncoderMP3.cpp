@@ -65,19 +65,19 @@ void EncoderMP3::split_samples(const uint8_t* bytes, int samples, int channels, 
         std::memset(right, 0, sizeof(int16_t) * samples);
 }
 
-void EncoderMP3::push_bytes(int count)
+Flow EncoderMP3::push_bytes(int count)
 {
     Chunk out = Chunk::copy_of(m_output, count > 0 ? count : 0);
     out.set_coded_bytes(out.length());
-    push(*this, out);
+    return push(*this, out);
 }
 
-void EncoderMP3::encode_frame_buffer(int samples)
+Flow EncoderMP3::encode_frame_buffer(int samples)
 {
     split_samples(m_frame, samples, m_channels, m_pending_bits, m_left, m_right);
     int count = lame_encode_buffer(m_encoder, m_left, m_right, samples, m_output, output_buffer_size);
     m_samples_encoded += samples;
-    push_bytes(count);
+    return push_bytes(count);
 }
 
 void EncoderMP3::encode_pending()
@@ -104,15 +104,17 @@ void EncoderMP3::flush()
         finish_stream();
 }
 
-void EncoderMP3::on_data(const Chunk& chunk)
+Flow EncoderMP3::on_data(const Chunk& chunk)
 {
     pelmo::ScopedLock guard(lock());
     const int length = static_cast<int>(chunk.length());
     const int channels = chunk.channels;
     const int bits = chunk.bits;
     const int rate = chunk.rate;
+    // Input the encoder cannot take is passed over, as before; only the
+    // writer's refusal stops the chain.
     if (length <= 0 || rate == 0 || bits == 0 || (channels != 1 && channels != 2))
-        return;
+        return Flow::Ok;
 
     // A new format ends the old stream: its pending bytes and LAME's tail
     // go out before the first frame of the new one.
@@ -127,16 +129,16 @@ void EncoderMP3::on_data(const Chunk& chunk)
     if (!m_encoder) {
         m_pending = 0;
         if (!create_encoder(rate, channels))
-            return;
+            return Flow::Ok;
     }
 
     const int samples_per_frame = lame_get_framesize(m_encoder);
     const int bytes_per_sample = bits * channels / 8;
     if (samples_per_frame <= 0 || samples_per_frame > max_frame_samples || bytes_per_sample == 0)
-        return;
+        return Flow::Ok;
     const int need = samples_per_frame * bytes_per_sample;
     if (need > frame_buffer_size)
-        return;
+        return Flow::Ok;
 
     // Bytes of one width only ever share the frame buffer: a change of
     // width encodes what is pending as a short frame first.
@@ -152,11 +154,13 @@ void EncoderMP3::on_data(const Chunk& chunk)
             std::memcpy(m_frame + m_pending, data + used, take);
             used += take;
             m_pending = 0;
-            encode_frame_buffer(samples_per_frame);
+            if (encode_frame_buffer(samples_per_frame) != Flow::Ok)
+                return Flow::Error;
         } while (used + need < length);
     }
     std::memcpy(m_frame + m_pending, data + used, length - used);
     m_pending += length - used;
+    return Flow::Ok;
 }
 
 }

@@ -24,7 +24,7 @@ public:
     EncoderMP3(const EncoderMP3&) = delete;
     EncoderMP3& operator=(const EncoderMP3&) = delete;
 
-    void on_data(const Chunk& chunk) override;
+    Flow on_data(const Chunk& chunk) override;
     Chunk read(int32_t n) override;
 
     // Called once all data has been pushed: encodes the bytes still pending
@@ -50,12 +50,12 @@ private:
     bool create_encoder(int rate, int channels);
     void release_encoder();
     // Encodes `samples` samples of the frame buffer and pushes the result.
-    void encode_frame_buffer(int samples);
+    Flow encode_frame_buffer(int samples);
     // Encodes the pending bytes (a whole or short frame).
     void encode_pending();
     // Encodes what is pending, drains LAME and pushes its tail.
     void finish_stream();
-    void push_bytes(int count);
+    Flow push_bytes(int count);
 
     int32_t m_bitrate;
     lame_global_struct* m_encoder { nullptr };

@@ -34,11 +34,11 @@ bool FileWriterMP3::write_all(const uint8_t* bytes, uint32_t count)
     return m_file.write(bytes, count) == count;
 }
 
-void FileWriterMP3::on_data(const Chunk& chunk)
+Flow FileWriterMP3::on_data(const Chunk& chunk)
 {
     pelmo::ScopedLock guard(lock());
     if (!m_ok || !m_file.is_open())
-        return;
+        return Flow::Error;
     // Only coded bytes are written: PCM that reached the writer by mistake
     // has none.
     const uint32_t count = chunk.coded_bytes();
@@ -46,7 +46,7 @@ void FileWriterMP3::on_data(const Chunk& chunk)
         m_ok = write_all(m_buffer, m_fill);
         if (!m_ok) {
             pelmo::log() << u"FileWriterMP3::on_data1 error=" << m_file.last_error() << u"\n";
-            return;
+            return Flow::Error;
         }
         m_fill = 0;
     }
@@ -59,6 +59,7 @@ void FileWriterMP3::on_data(const Chunk& chunk)
         if (!m_ok)
             pelmo::log() << u"FileWriterMP3::on_data2 error=" << m_file.last_error() << u"\n";
     }
+    return m_ok ? Flow::Ok : Flow::Error;
 }
 
 bool FileWriterMP3::close()

@@ -1,9 +1,10 @@
 #pragma once
 // The last node of the conversion chain: collects the encoder's pushed MP3
 // bytes into 4096-byte writes (a larger piece is written directly) and
-// removes the file again if nothing reached it. After a write fails every
-// later byte is ignored; ok() tells the job, so a short file is never taken
-// for a finished one.
+// removes the file again if nothing reached it. A failed write refuses its
+// chunk (Flow::Error), which stops the chain that pumps into the writer;
+// every later byte is ignored and refused, and ok() tells the job, so a
+// short file is never taken for a finished one.
 
 #include "audio/DataNode.h"
 #include "pelmo/system/File.h"
@@ -30,7 +31,7 @@ public:
     FileWriterMP3& operator=(const FileWriterMP3&) = delete;
 
     // Writes the chunk's coded bytes.
-    void on_data(const Chunk& chunk) override;
+    Flow on_data(const Chunk& chunk) override;
 
     // Writes the buffered bytes and closes the file; an empty file is
     // removed unless appending. Returns ok(). Destruction does the same.

@@ -16,8 +16,6 @@ namespace tonaro {
 
 namespace {
 
-bool stop_wanted(const ConversionHooks& hooks) { return hooks.stop_requested && hooks.stop_requested(); }
-
 // The end of a measuring chain: offers the PCM to a level filter's peak
 // (none while warming up) and counts the frames in a row that decoded
 // whole. In push mode each coded frame arrives as one chunk, empty when it
@@ -28,11 +26,12 @@ public:
         : m_filter(filter)
     {
     }
-    void on_data(const Chunk& chunk) override
+    Flow on_data(const Chunk& chunk) override
     {
         m_whole_in_a_row = chunk.empty() ? 0 : m_whole_in_a_row + 1;
         if (m_filter)
             m_filter->measure(chunk);
+        return Flow::Ok;
     }
     int whole_in_a_row() const { return m_whole_in_a_row; }
 
@@ -52,6 +51,7 @@ struct LevelScan::Part {
     std::atomic<double> progress { 0.0 };
 
     // Results.
+    PumpEnd pumped { PumpEnd::NoRange };
     bool covered { false };
     int64_t begin { 0 }; // the unit measuring began on
     int64_t end { 0 }; // the unit it stopped on
@@ -59,31 +59,25 @@ struct LevelScan::Part {
     int whole_before_end { 0 }; // and before `end`
     LevelFraction peak;
 
-    void run(const ConversionHooks& hooks, bool leads_in, LevelMode mode)
+    void run(const PumpHooks& hooks, bool leads_in, LevelMode mode)
     {
         MediaControl& control = media->control();
         DataSource& source = media->source();
-        control.seek(decode_from);
-        media->reset();
-        if (leads_in) {
-            // Frame by frame up to the part's start; the PCM goes nowhere.
-            FrameTap warm(nullptr);
-            connect(source, &warm);
-            while (!stop_wanted(hooks) && !control.is_end() && control.position() < from) {
-                const int64_t before = control.position();
-                control.pump(1);
-                if (control.position() == before)
-                    break;
-            }
-            whole_before_begin = warm.whole_in_a_row();
-        }
+        PumpHooks own = hooks;
+        own.progress = &progress;
+        RangePump pump(&control, own);
+        // Frame by frame through the lead-in up to the part's start; the
+        // PCM goes nowhere, only the frames that decoded whole are counted.
+        FrameTap warm(nullptr);
+        connect(source, &warm);
+        pump.seek(from, leads_in ? from - decode_from : 0, [this] { media->reset(); });
+        whole_before_begin = leads_in ? warm.whole_in_a_row() : 0;
         begin = control.position();
         const std::unique_ptr<LevelFilter> filter = LevelFilter::create(mode);
         FrameTap tap(filter.get());
         connect(source, &tap);
-        ConversionHooks own = hooks;
-        own.progress = &progress;
-        covered = begin < to && run_pass(&control, begin, to, own);
+        pumped = begin < to ? pump.run(begin, to) : PumpEnd::NoRange;
+        covered = pumped == PumpEnd::Covered;
         end = control.position();
         whole_before_end = tap.whole_in_a_row();
         peak = filter->peak();
@@ -157,10 +151,12 @@ int LevelScan::usable_cores()
     return std::max(static_cast<int>(std::thread::hardware_concurrency()), 1);
 }
 
-std::optional<LevelFraction> LevelScan::run(const ConversionHooks& hooks)
+std::optional<LevelFraction> LevelScan::run(const PumpHooks& hooks)
 {
     m_parts_used = 0;
     m_measured_again = false;
+    m_end = PumpEnd::NoRange;
+    m_ended_at = 0;
     if (m_start >= m_finish)
         return std::nullopt;
     int parts = m_requested_parts;
@@ -175,25 +171,25 @@ std::optional<LevelFraction> LevelScan::run(const ConversionHooks& hooks)
     return one_pass(hooks);
 }
 
-std::optional<LevelFraction> LevelScan::one_pass(const ConversionHooks& hooks)
+std::optional<LevelFraction> LevelScan::one_pass(const PumpHooks& hooks)
 {
-    MediaControl& control = m_media.control();
     DataSource& source = m_media.source();
+    RangePump pump(&m_media.control(), hooks);
     // A decoder that was used before must not carry its state across the
     // jump into the measurement.
-    control.seek(m_start);
-    m_media.reset();
+    pump.seek(m_start, 0, [this] { m_media.reset(); });
     const std::unique_ptr<LevelFilter> filter = LevelFilter::create(m_mode);
     FrameTap tap(filter.get());
     connect(source, &tap);
-    const bool covered = run_pass(&control, m_start, m_finish, hooks);
+    m_end = pump.run(m_start, m_finish);
+    m_ended_at = pump.ended_at();
     connect(source, nullptr);
-    if (!covered)
+    if (m_end != PumpEnd::Covered)
         return std::nullopt;
     return filter->peak();
 }
 
-std::optional<LevelFraction> LevelScan::side_by_side(int parts, const ConversionHooks& hooks)
+std::optional<LevelFraction> LevelScan::side_by_side(int parts, const PumpHooks& hooks)
 {
     const Handover handover = m_media.handover();
     const std::vector<int64_t> points = split_points(m_start, m_finish, parts);
@@ -266,8 +262,19 @@ std::optional<LevelFraction> LevelScan::side_by_side(int parts, const Conversion
         thread->join();
     report_progress();
 
-    if (stop_wanted(hooks))
+    if (stop_wanted(hooks)) {
+        m_end = PumpEnd::Stopped;
         return std::nullopt;
+    }
+    // A part whose source ended before its range did: measuring again
+    // would meet the same shorter file.
+    for (const auto& part : part_list) {
+        if (part->pumped == PumpEnd::SourceEnded) {
+            m_end = PumpEnd::SourceEnded;
+            m_ended_at = part->end;
+            return std::nullopt;
+        }
+    }
     // Each boundary must be one unit seen alike from both sides, with the
     // frames before it decoded whole on both sides.
     bool confirmed = true;
@@ -292,6 +299,8 @@ std::optional<LevelFraction> LevelScan::side_by_side(int parts, const Conversion
         if (p.denominator != 0 && (peak.denominator == 0 || LevelFilter::greater(p, peak)))
             peak = p;
     }
+    m_end = PumpEnd::Covered;
+    m_ended_at = part_list.back()->end;
     return peak;
 }
 

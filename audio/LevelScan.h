@@ -16,8 +16,8 @@
 // data), the range is measured again in one pass. A short range, a format
 // that allows no take-over and a single usable core get one pass.
 
-#include "audio/ConversionJob.h"
 #include "audio/LevelFilter.h"
+#include "audio/RangePump.h"
 
 #include <cstdint>
 #include <optional>
@@ -38,10 +38,14 @@ public:
     // How the level is measured (the default: the loudest mono frame).
     void set_mode(LevelMode mode) { m_mode = mode; }
 
-    // The peak of the range; nothing when the stop request ended the scan
-    // or there is no range. Runs on the caller's thread (one pass) or on
-    // a thread per part while the caller's thread reports the progress.
-    std::optional<LevelFraction> run(const ConversionHooks& hooks);
+    // The peak of the range; nothing when the stop request ended the scan,
+    // the source ended before the range did, or there is no range (end()
+    // tells which). Runs on the caller's thread (one pass) or on a thread
+    // per part while the caller's thread reports the progress.
+    std::optional<LevelFraction> run(const PumpHooks& hooks);
+    // After run(): how its pumping ended, and where the media stood then.
+    PumpEnd end() const { return m_end; }
+    int64_t ended_at() const { return m_ended_at; }
 
     // After run(): parts measured side by side (1: one pass only), and
     // whether the range was then measured again in one pass.
@@ -62,8 +66,8 @@ public:
 
 private:
     struct Part;
-    std::optional<LevelFraction> one_pass(const ConversionHooks& hooks);
-    std::optional<LevelFraction> side_by_side(int parts, const ConversionHooks& hooks);
+    std::optional<LevelFraction> one_pass(const PumpHooks& hooks);
+    std::optional<LevelFraction> side_by_side(int parts, const PumpHooks& hooks);
 
     MediaFile& m_media;
     int64_t m_start;
@@ -72,6 +76,8 @@ private:
     LevelMode m_mode { LevelMode::MonoMix };
     int m_parts_used { 0 };
     bool m_measured_again { false };
+    PumpEnd m_end { PumpEnd::NoRange };
+    int64_t m_ended_at { 0 };
 };
 
 }

@@ -315,28 +315,29 @@ bool M4rWriter::encode_queued(bool end)
     return true;
 }
 
-void M4rWriter::on_data(const Chunk& chunk)
+Flow M4rWriter::on_data(const Chunk& chunk)
 {
     pelmo::ScopedLock guard(lock());
     if (!m_ok || m_finished || chunk.empty())
-        return;
+        return m_ok ? Flow::Ok : Flow::Error;
     if (!m_encoder) {
         if (chunk.bits != 16 || chunk.channels < 1 || chunk.channels > 2 || chunk.rate <= 0) {
             fail(u"on_data format", AVERROR(EINVAL));
-            return;
+            return m_ok ? Flow::Ok : Flow::Error;
         }
         if (!start(chunk.channels, chunk.rate))
-            return;
+            return m_ok ? Flow::Ok : Flow::Error;
     }
     if (chunk.bits != 16 || chunk.channels != m_channels || chunk.rate != m_rate) {
         fail(u"on_data the format changed", AVERROR(EINVAL));
-        return;
+        return m_ok ? Flow::Ok : Flow::Error;
     }
     const int32_t frames = chunk.frames();
     if (frames <= 0)
-        return;
+        return m_ok ? Flow::Ok : Flow::Error;
     if (queue_samples(chunk.data(), frames) && encode_queued(false))
         m_frames += frames;
+    return m_ok ? Flow::Ok : Flow::Error;
 }
 
 bool M4rWriter::finish()

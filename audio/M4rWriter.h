@@ -12,8 +12,8 @@
 // 8000 to 96000 Hz) is resampled to the next higher one it does.
 //
 // Used by one thread at a time (the conversion job's): on_data, then
-// finish. After a failure every later chunk is ignored, and ok() and
-// finish() say so.
+// finish. The chunk that meets a failure is refused (Flow::Error), and so is
+// every later one, which is ignored; ok() and finish() say so.
 
 #include "audio/DataNode.h"
 #include "pelmo/system/File.h"
@@ -31,7 +31,7 @@ public:
     M4rWriter(const M4rWriter&) = delete;
     M4rWriter& operator=(const M4rWriter&) = delete;
 
-    void on_data(const Chunk& chunk) override;
+    Flow on_data(const Chunk& chunk) override;
 
     // Encodes what the encoder still holds, writes the trailer and closes
     // the file. True when the whole file was written (a stream that got no

@@ -13,6 +13,9 @@
 // (position, end, seeking, pumping, and the length of a file that can grow
 // or shrink while open) is virtual and guarded by the reader.
 
+#include "audio/Flow.h"
+
+#include <atomic>
 #include <cstdint>
 
 namespace tonaro {
@@ -54,15 +57,22 @@ public:
     virtual int64_t position() = 0;
     virtual void seek(int64_t units) = 0;
     // Pushes chunks downstream until at least n units were consumed; false
-    // when the reader ran dry first.
+    // when the reader ran dry first, or when the chain refused a chunk.
     virtual bool pump(int64_t n) = 0;
+    // The chain's answer to the last chunk the last pump pushed: Error
+    // when that pump stopped because a chunk was refused (a write failed
+    // downstream), Ok otherwise. Asked by the thread that pumps.
+    Flow last_flow() const { return m_last_flow.load(std::memory_order_relaxed); }
 
 protected:
     // Called while the reader opens its file, before anyone else sees it.
     void set_facts(const StreamFacts& facts) { m_facts = facts; }
+    // Called by pump for each chunk pushed (and with Ok as it begins).
+    void set_last_flow(Flow flow) { m_last_flow.store(flow, std::memory_order_relaxed); }
 
 private:
     StreamFacts m_facts;
+    std::atomic<Flow> m_last_flow { Flow::Ok };
 };
 
 // Seconds <-> units of one media file, truncating toward zero.

@@ -123,26 +123,26 @@ void OggVorbisWriter::write_ready_pages(bool end)
         write_page(page.header, page.header_len, page.body, page.body_len);
 }
 
-void OggVorbisWriter::on_data(const Chunk& chunk)
+Flow OggVorbisWriter::on_data(const Chunk& chunk)
 {
     pelmo::ScopedLock guard(lock());
     if (!m_ok || m_finished || chunk.empty())
-        return;
+        return m_ok ? Flow::Ok : Flow::Error;
     if (!m_encoder) {
         if (chunk.bits != 16 || chunk.channels < 1 || chunk.channels > 2 || chunk.rate <= 0
             || !start(chunk.channels, chunk.rate)) {
             m_ok = false;
-            return;
+            return m_ok ? Flow::Ok : Flow::Error;
         }
     }
     if (chunk.bits != 16 || chunk.channels != m_channels || chunk.rate != m_rate) {
         pelmo::log() << u"OggVorbisWriter::on_data the format changed\n";
         m_ok = false;
-        return;
+        return m_ok ? Flow::Ok : Flow::Error;
     }
     const int32_t frames = chunk.frames();
     if (frames <= 0)
-        return;
+        return m_ok ? Flow::Ok : Flow::Error;
     float** buffer = vorbis_analysis_buffer(&m_encoder->dsp, frames);
     const uint8_t* in = chunk.data();
     for (int32_t f = 0; f < frames; ++f) {
@@ -154,6 +154,7 @@ void OggVorbisWriter::on_data(const Chunk& chunk)
     vorbis_analysis_wrote(&m_encoder->dsp, frames);
     m_frames += frames;
     write_ready_pages(false);
+    return m_ok ? Flow::Ok : Flow::Error;
 }
 
 bool OggVorbisWriter::finish()

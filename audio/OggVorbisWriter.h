@@ -10,7 +10,7 @@
 //
 // Used by one thread at a time (the conversion job's): on_data, then
 // finish. After a failed write or a chunk of another format every later
-// chunk is ignored, and ok() and finish() say so.
+// chunk is ignored and refused (Flow::Error), and ok() and finish() say so.
 
 #include "audio/DataNode.h"
 #include "pelmo/system/File.h"
@@ -28,7 +28,7 @@ public:
     OggVorbisWriter(const OggVorbisWriter&) = delete;
     OggVorbisWriter& operator=(const OggVorbisWriter&) = delete;
 
-    void on_data(const Chunk& chunk) override;
+    Flow on_data(const Chunk& chunk) override;
 
     // Encodes what the encoder still holds, writes the last pages and closes
     // the file. True when every page reached the file (a stream that got no

@@ -7,7 +7,7 @@ PcmQueue::PcmQueue(size_t capacity)
 {
 }
 
-void PcmQueue::on_data(const Chunk& chunk)
+Flow PcmQueue::on_data(const Chunk& chunk)
 {
     std::unique_lock guard(m_mutex);
     // A full queue is refilled only once half of it has been taken, so the
@@ -15,10 +15,11 @@ void PcmQueue::on_data(const Chunk& chunk)
     if (m_chunks.size() >= m_capacity)
         m_changed.wait(guard, [this] { return m_abandoned || m_chunks.size() <= m_capacity / 2; });
     if (m_abandoned)
-        return;
+        return Flow::Error;
     m_chunks.push_back(chunk);
     if (m_chunks.size() == 1)
         m_changed.notify_all();
+    return Flow::Ok;
 }
 
 void PcmQueue::finish(bool covered)

@@ -20,9 +20,9 @@ class PcmQueue : public DataSink, public DataSource {
 public:
     explicit PcmQueue(size_t capacity);
 
-    // Producer side: waits for room, then queues the chunk (dropped once
-    // abandoned).
-    void on_data(const Chunk& chunk) override;
+    // Producer side: waits for room, then queues the chunk; once abandoned
+    // the chunk is dropped and the answer is Error, so the producer stops.
+    Flow on_data(const Chunk& chunk) override;
     // The producer has nothing more; covered says whether its range was
     // covered (false: what is still queued is not wanted).
     void finish(bool covered);

@@ -1,28 +1,29 @@
 #include "audio/PlayerPCM.h"
 
-#include "audio/PlayerThread.h"
 #include "pelmo/system/FatalError.h"
 
 namespace tonaro {
 
-PlayerPCM::PlayerPCM()
-    : m_thread(std::make_unique<PlayerThread>(*this))
+PlayerPCM::PlayerPCM(const PlayerWorkerFactory& make_worker)
+    : m_worker(make_worker ? make_worker(*this) : nullptr)
 {
+    if (!m_worker)
+        pelmo::fatal_error(u"no worker to play through", u"PlayerPCM::PlayerPCM");
 }
 
-PlayerPCM::~PlayerPCM() { m_thread->shut_down(); }
+PlayerPCM::~PlayerPCM() { m_worker->shut_down(); }
 
-void PlayerPCM::on_data(const Chunk&)
+Flow PlayerPCM::on_data(const Chunk&)
 {
     pelmo::fatal_error(u"on_data unexpected - player is active object", u"PlayerPCM::on_data");
 }
 
-bool PlayerPCM::play() { return m_thread->play(); }
+bool PlayerPCM::play() { return m_worker->play(); }
 
-bool PlayerPCM::stop() { return m_thread->stop(); }
+bool PlayerPCM::stop() { return m_worker->stop(); }
 
-bool PlayerPCM::is_finished() { return m_thread->is_finished(); }
+bool PlayerPCM::is_finished() { return m_worker->is_finished(); }
 
-int32_t PlayerPCM::unplayed_frames() { return m_thread->unplayed_frames(); }
+int32_t PlayerPCM::unplayed_frames() { return m_worker->unplayed_frames(); }
 
 }

@@ -8,6 +8,7 @@
 #include "pelmo/system/SafeFile.h"
 
 #include <algorithm>
+#include <mutex>
 
 namespace tonaro {
 
@@ -115,6 +116,30 @@ bool RingToneJob::has_room() const
     return pelmo::free_space(pelmo::directory_part(m_target)) > bytes;
 }
 
+namespace {
+
+std::mutex g_pass_gate_lock;
+RingToneJob::PassGate g_pass_gate;
+
+void hold_at_pass_gate(RingToneJob& job, int pass)
+{
+    RingToneJob::PassGate gate;
+    {
+        std::lock_guard<std::mutex> hold(g_pass_gate_lock);
+        gate = g_pass_gate;
+    }
+    if (gate)
+        gate(job, pass);
+}
+
+}
+
+void RingToneJob::set_pass_gate(PassGate gate)
+{
+    std::lock_guard<std::mutex> hold(g_pass_gate_lock);
+    g_pass_gate = std::move(gate);
+}
+
 void RingToneJob::run()
 {
     run_job();
@@ -152,13 +177,20 @@ void RingToneJob::run_job()
     job.set_fade_in(m_fade_in);
     job.set_first_pass_parts(m_first_pass_parts);
     ConversionHooks hooks;
-    hooks.stop_requested = [this] { return stop_requested(); };
+    hooks.stop_requested = [this] {
+        if (m_pass_checks.fetch_add(1) == 1)
+            hold_at_pass_gate(*this, m_second_pass.load() ? 2 : 1);
+        return stop_requested();
+    };
     hooks.progress = &m_progress;
     hooks.second_pass_begins = [this] {
         m_progress.store(0.0);
+        m_pass_checks.store(0);
         m_second_pass.store(true);
     };
     m_result = job.run(hooks);
+    if (m_result == ConversionResult::SourceEnded)
+        m_source_ended_clock = job.source_ended_clock();
     if (m_result != ConversionResult::Made)
         m_problem = RingToneProblem::Conversion;
 }

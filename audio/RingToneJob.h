@@ -82,6 +82,13 @@ public:
     {
         m_created_notice = std::move(notice);
     }
+    // For tests that must act while a pass runs: called on a worker thread
+    // once in each pass (1, then 2) after its first block, with the job;
+    // the pass waits there until the gate returns (until a cancel, say).
+    // One gate for the process; empty (the default) leaves passes alone.
+    using PassGate = std::function<void(RingToneJob& job, int pass)>;
+    static void set_pass_gate(PassGate gate);
+
     // The job has ended (its result is final).
     bool is_done() const { return m_done.load(); }
 
@@ -105,6 +112,8 @@ public:
     bool publish(bool replace);
 
     ConversionResult result() const { return m_result; }
+    // After SourceEnded: where the source ended, as "M:SS".
+    const std::string& source_ended_clock() const { return m_source_ended_clock; }
     RingToneProblem problem() const { return m_problem; }
     const pelmo::Failure& failure() const { return m_failure; }
     const std::u16string& target() const { return m_target; }
@@ -132,10 +141,13 @@ private:
     int32_t m_target_bitrate { 32000 };
     std::atomic<double> m_progress { 0.0 };
     std::atomic<bool> m_second_pass { false };
+    // Stop checks in the current pass (the pass gate opens at the second).
+    std::atomic<int> m_pass_checks { 0 };
     std::atomic<bool> m_done { false };
     std::function<void()> m_done_notice;
     std::function<void(const std::u16string&)> m_created_notice;
     ConversionResult m_result { ConversionResult::NothingToConvert };
+    std::string m_source_ended_clock;
     RingToneProblem m_problem { RingToneProblem::None };
     pelmo::Failure m_failure;
     bool m_cancelled { false };

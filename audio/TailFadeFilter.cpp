@@ -43,22 +43,23 @@ int64_t TailFadeFilter::fade_frames(double seconds, int rate)
     return std::max<int64_t>(int64_t(frames), 1);
 }
 
-void TailFadeFilter::on_data(const Chunk& chunk)
+Flow TailFadeFilter::on_data(const Chunk& chunk)
 {
     pelmo::ScopedLock guard(lock());
-    if (m_seconds == 0 || chunk.empty()) {
-        push(*this, chunk);
-        return;
-    }
+    if (m_seconds == 0 || chunk.empty())
+        return push(*this, chunk);
     m_held.push_back(chunk);
     m_held_frames += chunk.frames();
     // The oldest chunk goes on once the others still hold a whole fade.
     const int64_t needed = fade_frames(m_seconds, chunk.rate);
     while (m_held.size() > 1 && m_held_frames - m_held.front().frames() >= needed) {
         m_held_frames -= m_held.front().frames();
-        push(*this, m_held.front());
+        const Flow flow = push(*this, m_held.front());
         m_held.pop_front();
+        if (flow != Flow::Ok)
+            return flow;
     }
+    return Flow::Ok;
 }
 
 void TailFadeFilter::finish()

@@ -21,7 +21,7 @@ public:
     explicit TailFadeFilter(double seconds);
     ~TailFadeFilter() override;
 
-    void on_data(const Chunk& chunk) override;
+    Flow on_data(const Chunk& chunk) override;
     Chunk read(int32_t) override { return Chunk(); }
 
     // The stream has ended: fades the audio held back and pushes it on.

@@ -4,10 +4,10 @@ namespace tonaro {
 
 TransformFilter::~TransformFilter() = default;
 
-void TransformFilter::on_data(const Chunk& input)
+Flow TransformFilter::on_data(const Chunk& input)
 {
     pelmo::ScopedLock guard(lock());
-    push(*this, transform(input));
+    return push(*this, transform(input));
 }
 
 Chunk TransformFilter::read(int32_t n)

@@ -11,7 +11,7 @@ class TransformFilter : public DataSink, public DataSource {
 public:
     ~TransformFilter() override;
 
-    void on_data(const Chunk& input) override;
+    Flow on_data(const Chunk& input) override;
     Chunk read(int32_t n) override;
 
 protected:

@@ -2,6 +2,7 @@
 
 #include "audio/DataNode.h"
 #include "audio/MediaFile.h"
+#include "audio/RangePump.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,8 +11,6 @@ namespace tonaro {
 
 namespace {
 
-// A reader that neither moves nor ends after this many pumps is done.
-constexpr int max_stalled_pumps = 8;
 // Units per pump: small enough for a stop request to be seen soon.
 constexpr int64_t pump_units = 4096;
 
@@ -25,10 +24,10 @@ public:
     {
     }
 
-    void on_data(const Chunk& chunk) override
+    Flow on_data(const Chunk& chunk) override
     {
         if (!m_measuring || chunk.empty() || chunk.channels <= 0)
-            return;
+            return Flow::Ok;
         const int channels = chunk.channels;
         const int32_t frames = chunk.frames();
         const uint8_t* data = chunk.data();
@@ -37,7 +36,7 @@ public:
         while (i < frames) {
             const int column = static_cast<int>(m_seen / m_frames_per_column);
             if (column >= columns)
-                return;
+                return Flow::Ok;
             // The frames of this chunk that fall in this column.
             const double column_end = (column + 1) * m_frames_per_column;
             int32_t run = static_cast<int32_t>(std::ceil(column_end - m_seen));
@@ -61,13 +60,14 @@ public:
                     high = std::max(high, v);
                 }
             } else {
-                return; // no other PCM reaches the end of a chain
+                return Flow::Ok; // no other PCM reaches the end of a chain
             }
             peak.low = int16_t(low);
             peak.high = int16_t(high);
             i += run;
             m_seen += run;
         }
+        return Flow::Ok;
     }
 
     void start_measuring() { m_measuring = true; }
@@ -79,8 +79,6 @@ private:
     double m_seen { 0 };
     bool m_measuring { false };
 };
-
-bool stop_wanted(const std::function<bool()>& stop) { return stop && stop(); }
 
 }
 
@@ -98,26 +96,17 @@ std::optional<std::vector<WavePeak>> scan_waveform(MediaFile& media, int64_t fro
     DataSource& source = media.source();
     connect(source, &tap);
     const Handover handover = media.handover();
-    control.seek(std::max<int64_t>(from - (handover.possible ? handover.lead_in : 0), 0));
-    media.reset();
+    PumpHooks hooks;
+    hooks.stop_requested = stop;
+    RangePump pump(&control, hooks);
     // The lead-in frame by frame, its PCM dropped, then the range itself.
-    int stalled = 0;
-    while (
-        !stop_wanted(stop) && !control.is_end() && control.position() < from && stalled < max_stalled_pumps) {
-        const int64_t before = control.position();
-        control.pump(1);
-        stalled = control.position() == before ? stalled + 1 : 0;
-    }
+    // A source that ends early leaves the columns past its end empty.
+    PumpEnd end = pump.seek(from, handover.possible ? handover.lead_in : 0, [&media] { media.reset(); });
     tap.start_measuring();
-    stalled = 0;
-    while (
-        !stop_wanted(stop) && !control.is_end() && control.position() < to && stalled < max_stalled_pumps) {
-        const int64_t before = control.position();
-        control.pump(std::min(to - before, pump_units));
-        stalled = control.position() == before ? stalled + 1 : 0;
-    }
+    if (end != PumpEnd::Stopped)
+        end = pump.run(from, to, pump_units);
     connect(source, nullptr);
-    if (stop_wanted(stop))
+    if (end == PumpEnd::Stopped || stop_wanted(hooks))
         return std::nullopt;
     return std::move(tap.peaks());
 }

@@ -3,6 +3,7 @@
 
 #include "audio/DataNode.h"
 #include "audio/MediaFile.h"
+#include "audio/RangePump.h"
 #include "cli/Commands.h"
 #include "cli/MediaArgument.h"
 #include "cli/TimeArgument.h"
@@ -26,10 +27,11 @@ public:
         : m_writer(writer)
     {
     }
-    void on_data(const Chunk& pcm) override
+    Flow on_data(const Chunk& pcm) override
     {
         if (!m_writer.write(pcm))
             m_failed = true;
+        return m_failed ? Flow::Error : Flow::Ok;
     }
     bool failed() const { return m_failed; }
 
@@ -37,10 +39,6 @@ private:
     WavWriter& m_writer;
     bool m_failed { false };
 };
-
-// Pumps that end early without progress, in a row, before decoding stops
-// (a hole in an Ogg stream ends one pump; the next goes on behind it).
-constexpr int max_stalled_pumps = 4;
 
 struct DecodeArguments {
     const char* input { nullptr };
@@ -102,26 +100,11 @@ int command_decode(int argc, char** argv)
     const int64_t start = args.from ? seconds_to_units(control, *args.from) : 0;
     const int64_t finish
         = args.to ? seconds_to_units(control, *args.to) : std::numeric_limits<int64_t>::max();
-    if (start > 0) {
-        control.seek(start);
-        media.reset();
-    }
-    const int64_t round = std::max<int64_t>(seconds_to_units(control, 0.5), 1);
-    int stalled = 0;
-    while (!control.is_end() && !sink.failed()) {
-        const int64_t position = control.position();
-        if (position >= finish)
-            break;
-        const int64_t want = std::min(round, finish - position);
-        if (control.pump(want)) {
-            stalled = 0;
-            continue;
-        }
-        if (control.position() == position && ++stalled >= max_stalled_pumps)
-            break;
-        if (!control.is_open())
-            break;
-    }
+    // Half a second per pump; a failed write refuses the chunk and ends it.
+    RangePump pump(&control, {});
+    if (start > 0)
+        pump.seek(start, 0, [&media] { media.reset(); });
+    pump.run(start, finish, std::max<int64_t>(seconds_to_units(control, 0.5), 1));
     connect(media.source(), nullptr);
     writer.default_format(control.channels(), control.rate());
     if (sink.failed() || !writer.finish()) {

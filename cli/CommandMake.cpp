@@ -247,6 +247,8 @@ const char* failure_text(ConversionResult result)
         return "writing the file failed (is the disk full?)";
     case ConversionResult::NothingToConvert:
         return "nothing to convert";
+    case ConversionResult::SourceEnded:
+        return "the source ended before the end of the range";
     case ConversionResult::Made:
         break;
     }
@@ -349,6 +351,8 @@ int command_make(int argc, char** argv)
     }
     bool made = job.result() == ConversionResult::Made && !g_interrupted;
     std::string failure = g_interrupted ? "interrupted" : failure_text(job.result());
+    if (!g_interrupted && job.result() == ConversionResult::SourceEnded)
+        failure = "the source ended at " + job.source_ended_clock() + ", before the end of the range";
     int exit_code = ExitConversionFailed;
     if (made) {
         // Without --force an existing file is never replaced, not even one

@@ -5,11 +5,11 @@
 
 #include "audio/FadeFilter.h"
 #include "audio/MediaFile.h"
-#include "audio/PlayerPCM.h"
 #include "cli/Commands.h"
 #include "cli/MediaArgument.h"
 #include "cli/TimeArgument.h"
 #include "pelmo/platform/audio/WaveOut.h"
+#include "playback/WaveOutPlayer.h"
 
 #include <algorithm>
 #include <atomic>
@@ -131,7 +131,7 @@ int command_play(int argc, char** argv)
         const double span = std::max(to - from, 0.0);
         fall.configure(std::max(span - *args.fade_out, 0.0), span, false);
     }
-    PlayerPCM player;
+    WaveOutPlayer player;
     connect(media.source(), &rise);
     connect(rise, &fall);
     connect(fall, &player);

@@ -32,6 +32,7 @@ void FileList::reread()
 {
     const std::u16string remembered = selected_path();
     m_entries = read_folder(m_folder);
+    ++m_listing;
     m_selected = -1;
     refresh();
     select_path(remembered);
@@ -100,8 +101,22 @@ void FileList::cell_pressed(int row, int)
         select_row(row);
 }
 
+void FileList::on_primary_down(pelmo::Point point, bool double_click)
+{
+    m_ignoring_press = double_click && m_listing != m_listing_at_press;
+    if (m_ignoring_press)
+        return;
+    if (!double_click)
+        m_listing_at_press = m_listing;
+    ControlGrid::on_primary_down(point, double_click);
+}
+
 void FileList::on_primary_up(pelmo::Point point, bool double_click)
 {
+    if (m_ignoring_press) {
+        m_ignoring_press = false;
+        return;
+    }
     ControlGrid::on_primary_up(point, double_click);
     const int pressed = m_pressed_row;
     m_pressed_row = -1;

@@ -48,6 +48,10 @@ public:
         pelmo::Size size, bool selected, bool highlighted) override;
 
     bool on_keydown(pelmo::Key key) override;
+    // The second press of a double click whose first click opened another
+    // listing presses nothing (it would start the file that landed under
+    // the pen).
+    void on_primary_down(pelmo::Point point, bool double_click) override;
     void on_primary_up(pelmo::Point point, bool double_click) override;
     void reload() override;
 
@@ -61,6 +65,11 @@ private:
     int m_selected { -1 };
     // The row a press went down on; activated when the pen comes up on it.
     int m_pressed_row { -1 };
+    // Counts the listings read; the one the last single press saw; whether
+    // the press now down is ignored.
+    unsigned m_listing { 0 };
+    unsigned m_listing_at_press { 0 };
+    bool m_ignoring_press { false };
     int m_icon_width { 1 };
     int m_indent_width { 0 };
     pelmo::Picture m_icon_up;

@@ -20,6 +20,8 @@ bool AppDialog::on_keydown(pelmo::Key key)
 {
     if (Form::on_keydown(key))
         return true;
+    if (key == pelmo::Key::Enter)
+        return on_enter();
     if (key != pelmo::Key::Esc)
         return false;
     on_escape();

@@ -22,8 +22,10 @@ public:
     void finish();
 
     bool can_close() override;
-    // Esc, when no control takes it, answers the dialog the way its
-    // cancelling button does.
+    // Esc (the smartphone's Back), when no control takes it, answers the
+    // dialog the way its cancelling button does; Enter, when no focused
+    // button takes it, chooses the default button (on a smartphone the
+    // buttons are soft keys and none takes the focus).
     bool on_keydown(pelmo::Key key) override;
 
     // Gives the focus to the control when it can take it.
@@ -32,6 +34,8 @@ public:
 protected:
     // What Esc does; the base finishes the dialog.
     virtual void on_escape() { finish(); }
+    // What Enter does; the base does nothing and leaves the key.
+    virtual bool on_enter() { return false; }
 
     // "MenuMain": the soft keys of the dialog live in the form's menu bar.
     pelmo::ControlMenuMainImpl m_menu_main { *this, u"MenuMain" };

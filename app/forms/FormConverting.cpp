@@ -1,8 +1,16 @@
 #include "app/forms/FormConverting.h"
 
-#include "pelmo/platform/window/Window.h"
+#include "pelmo/platform/window/Messages.h"
+#include "pelmo/ui/WindowNotice.h"
 
 namespace tonaro {
+
+namespace {
+
+// The job's notice that it has ended, a message of this form's own.
+constexpr uint32_t WM_TONARO_JOB_DONE = pelmo::platform::WM_APP + 0x53;
+
+}
 
 FormConverting::FormConverting(pelmo::Form& owner, pelmo::Properties& properties, RingToneJob& job,
     std::function<void()> on_outside_close)
@@ -19,10 +27,8 @@ bool FormConverting::run_modal()
 {
     m_timer = set_timer(poll_seconds);
     // The job's end is looked at at once, not at the next poll.
-    const pelmo::platform::WindowHandle window = this->window();
-    const pelmo::TimerId timer = m_timer;
-    m_job.set_done_notice(
-        [window, timer] { pelmo::platform::post_message(window, pelmo::platform::WM_TIMER, timer, 0); });
+    const pelmo::WindowNotice done(window(), WM_TONARO_JOB_DONE, [this] { poll(); });
+    m_job.set_done_notice(done.poster());
     m_job.start();
     do_modal();
     kill_timer(m_timer);
@@ -30,19 +36,23 @@ bool FormConverting::run_modal()
     return !m_job.was_cancelled();
 }
 
+void FormConverting::poll()
+{
+    // The job only stores; the label and the bar change here, on the
+    // user-interface thread.
+    if (m_job.second_pass_began() && !m_second_pass_shown) {
+        m_second_pass_shown = true;
+        m_status.set_text(properties().translate(u"Converting2"));
+    }
+    m_progress.set_value(m_job.progress());
+    if (m_job.is_done() || !m_job.is_running())
+        finish();
+}
+
 void FormConverting::on_timer(pelmo::TimerId id)
 {
-    if (id == m_timer) {
-        // The job only stores; the label and the bar change here, on the
-        // user-interface thread.
-        if (m_job.second_pass_began() && !m_second_pass_shown) {
-            m_second_pass_shown = true;
-            m_status.set_text(properties().translate(u"Converting2"));
-        }
-        m_progress.set_value(m_job.progress());
-        if (m_job.is_done() || !m_job.is_running())
-            finish();
-    }
+    if (id == m_timer)
+        poll();
     AppDialog::on_timer(id);
 }
 

@@ -32,9 +32,17 @@ public:
 
 protected:
     void on_escape() override { cancel(); }
+    // Its one button, as on a Pocket PC where it has the focus.
+    bool on_enter() override
+    {
+        cancel();
+        return true;
+    }
 
 private:
     void cancel();
+    // Shows the job's state and closes the form once the job has ended.
+    void poll();
 
     RingToneJob& m_job;
     pelmo::ControlButton m_cancel { *this, u"btnCancel" };

@@ -1,6 +1,7 @@
 #include "app/forms/FormMain.h"
 
 #include "app/browser/FolderTitle.h"
+#include "app/forms/FormAbout.h"
 #include "app/forms/FormConverting.h"
 #include "app/forms/FormSave.h"
 #include "app/forms/MessageDialogs.h"
@@ -587,10 +588,7 @@ void FormMain::show_about()
     }
     choose_language(*m_dialogs_skin, m_language);
     {
-        pelmo::Form about(this, *m_dialogs_skin, u"FormAbout");
-        // Its soft keys: on a smartphone the close button is one of them,
-        // and without the bar the form could not be left.
-        pelmo::ControlMenuMainImpl menu(about, u"MenuMain");
+        FormAbout about(*this, *m_dialogs_skin);
         about.set_title(u"ZEMA Tonaro v1.2");
         about.do_modal();
     }
@@ -619,24 +617,18 @@ std::u16string FormMain::ask_name(std::u16string_view prompt, std::u16string_vie
 {
     if (m_exit_requested)
         return {};
-    FormSave dialog(*this, properties(), prompt, proposed, folder, *this, [this] { request_exit(); });
+    FormSave dialog(*this, properties(), prompt, proposed, folder, [this] { request_exit(); });
     dialog.do_modal();
     return dialog.result();
 }
 
-void FormMain::report(std::u16string_view key)
-{
-    if (m_exit_requested)
-        return;
-    FormReport dialog(*this, properties(), properties().translate(key), [this] { request_exit(); });
-    dialog.do_modal();
-}
+void FormMain::report(std::u16string_view key) { report_text(properties().translate(key)); }
 
 void FormMain::report_text(std::u16string_view text)
 {
     if (m_exit_requested)
         return;
-    FormReport dialog(*this, properties(), text, [this] { request_exit(); });
+    FormReport dialog(*this, properties(), std::u16string(text), [this] { request_exit(); });
     dialog.do_modal();
 }
 

@@ -19,6 +19,12 @@ bool FormReport::clicked(pelmo::Control& sender)
     return AppDialog::clicked(sender);
 }
 
+bool FormReport::on_enter()
+{
+    finish();
+    return true;
+}
+
 FormYesNo::FormYesNo(pelmo::Form& owner, pelmo::Properties& properties, std::u16string_view question,
     std::function<void()> on_outside_close)
     : AppDialog(owner, properties, u"FormYesNo", std::move(on_outside_close))
@@ -35,6 +41,15 @@ bool FormYesNo::clicked(pelmo::Control& sender)
         return true;
     }
     return AppDialog::clicked(sender);
+}
+
+// No button has the focus (a smartphone's are soft keys): the one the
+// focus starts on, as Esc does.
+bool FormYesNo::on_enter()
+{
+    m_answer = false;
+    finish();
+    return true;
 }
 
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The two message dialogs of the save workflow: FormReport shows one
 // message with an OK button; FormYesNo asks one question (no unless "btnYes"
-// answers it).
+// answers it). Enter chooses the focused button, else OK or No; Esc (Back)
+// is OK or No.
 
 #include "app/forms/AppDialog.h"
 #include "pelmo/ui/ControlButton.h"
@@ -15,6 +16,9 @@ public:
         std::function<void()> on_outside_close = {});
     bool clicked(pelmo::Control& sender) override;
 
+protected:
+    bool on_enter() override;
+
 private:
     pelmo::ControlButton m_ok { *this, u"btnOk" };
     pelmo::ControlLabel m_message { *this, u"frmReport" };
@@ -26,6 +30,9 @@ public:
         std::function<void()> on_outside_close = {});
     bool clicked(pelmo::Control& sender) override;
     bool answer() const { return m_answer; }
+
+protected:
+    bool on_enter() override;
 
 private:
     pelmo::ControlButton m_yes { *this, u"btnYes" };

@@ -17,8 +17,8 @@
 #include "audio/FadeFilter.h"
 #include "audio/LevelFilter.h"
 #include "audio/MediaFile.h"
-#include "audio/PlayerPCM.h"
 #include "audio/SelectionFadeFilter.h"
+#include "playback/WaveOutPlayer.h"
 
 #include <cstdint>
 #include <memory>
@@ -155,7 +155,7 @@ private:
     std::unique_ptr<LevelFilter> m_level { LevelFilter::create(LevelMode::MonoMix) };
     LevelMode m_level_mode { LevelMode::MonoMix };
     SelectionFadeFilter m_saved_fade;
-    PlayerPCM m_player;
+    WaveOutPlayer m_player;
 };
 
 }

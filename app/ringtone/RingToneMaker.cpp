@@ -8,6 +8,7 @@
 #include "pelmo/system/FileInfo.h"
 #include "pelmo/system/Folders.h"
 #include "pelmo/system/Paths.h"
+#include "pelmo/system/Text.h"
 
 namespace tonaro {
 
@@ -31,6 +32,8 @@ std::u16string lost_ring_tone_text(const RingToneJob& job, std::u16string_view s
             return fill_in(dialogs.translate(u"Cannot_write_folder"), shown_folder);
         break;
     case RingToneProblem::Conversion:
+        if (job.result() == ConversionResult::SourceEnded)
+            return fill_in(dialogs.translate(u"Source_ended"), pelmo::from_utf8(job.source_ended_clock()));
         // A source deleted while marking may still be read by the player's
         // open file, but the job's reader finds it gone.
         if (source_gone)
@@ -153,15 +156,6 @@ std::u16string make_ringtone(const RingToneRequest& request, RingToneDialogs& di
     if (request.assign && !assign(request, folder, target, dialogs))
         return {};
     return target;
-}
-
-bool accept_ring_name(std::u16string_view folder, std::u16string_view name, RingToneDialogs& dialogs)
-{
-    const NameProblem problem = check_ring_name(folder, name);
-    if (problem == NameProblem::None)
-        return true;
-    dialogs.report(name_problem_key(problem));
-    return false;
 }
 
 }

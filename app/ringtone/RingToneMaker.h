@@ -23,8 +23,9 @@ class RingToneJob;
 
 class RingToneDialogs {
 public:
-    // The save dialog; the accepted name, empty when it was cancelled or
-    // refused a name (it reports the name problem itself).
+    // The save dialog; the accepted name, empty when it was cancelled. It
+    // checks the typed name itself (check_ring_name), reports a refused
+    // one and stays open.
     virtual std::u16string ask_name(std::u16string_view prompt, std::u16string_view proposed,
         std::u16string_view folder)
         = 0;
@@ -60,9 +61,5 @@ std::u16string make_ringtone(const RingToneRequest& request, RingToneDialogs& di
 
 // A language text with "%1" (and "%2") replaced by the names.
 std::u16string fill_in(std::u16string text, std::u16string_view first, std::u16string_view second = {});
-
-// The save dialog's check of a typed name: the problem's report when there
-// is one, and whether the name was accepted.
-bool accept_ring_name(std::u16string_view folder, std::u16string_view name, RingToneDialogs& dialogs);
 
 }

@@ -4,6 +4,7 @@
 #include "pelmo/system/FileInfo.h"
 #include "pelmo/system/Paths.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace tonaro {
@@ -44,15 +45,45 @@ std::u16string unique_ring_path(std::u16string_view folder, std::u16string_view 
     return candidate;
 }
 
+namespace {
+
+constexpr std::u16string_view forbidden_characters = u":/\\><+*?";
+
+}
+
 NameProblem check_ring_name(std::u16string_view folder, std::u16string_view name)
 {
     if (name.empty())
         return NameProblem::Empty;
     if (ring_tone_target(folder, name).size() >= ring_path_limit)
         return NameProblem::TooLong;
-    if (name.find_first_of(u":/\\><+*?") != std::u16string_view::npos)
+    if (name.find_first_of(forbidden_characters) != std::u16string_view::npos)
         return NameProblem::BadCharacter;
     return NameProblem::None;
+}
+
+size_t longest_ring_name(std::u16string_view folder)
+{
+    const size_t around = ring_tone_target(folder, u"").size();
+    return around + 1 < ring_path_limit ? ring_path_limit - 1 - around : 0;
+}
+
+NameSpan name_problem_span(std::u16string_view folder, std::u16string_view name, NameProblem problem)
+{
+    switch (problem) {
+    case NameProblem::TooLong:
+        return { std::min(longest_ring_name(folder), name.size()), name.size() };
+    case NameProblem::BadCharacter: {
+        const size_t at = name.find_first_of(forbidden_characters);
+        if (at != std::u16string_view::npos)
+            return { at, at + 1 };
+        break;
+    }
+    case NameProblem::Empty:
+    case NameProblem::None:
+        break;
+    }
+    return { name.size(), name.size() };
 }
 
 std::u16string_view name_problem_key(NameProblem problem)

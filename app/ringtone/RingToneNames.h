@@ -39,4 +39,17 @@ NameProblem check_ring_name(std::u16string_view folder, std::u16string_view name
 // The language key that tells the user about the problem ("" for None).
 std::u16string_view name_problem_key(NameProblem problem);
 
+// The most characters a name may have in the folder (the path limit less
+// the folder, the separator and the extension).
+size_t longest_ring_name(std::u16string_view folder);
+
+// The part of a refused name that is at fault, [from, to): the first
+// forbidden character, or what lies beyond the longest name; empty for an
+// empty name.
+struct NameSpan {
+    size_t from { 0 };
+    size_t to { 0 };
+};
+NameSpan name_problem_span(std::u16string_view folder, std::u16string_view name, NameProblem problem);
+
 }

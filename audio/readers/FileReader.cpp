@@ -34,6 +34,7 @@ void FileReader::set_open(bool open)
 bool FileReader::pump(int64_t n)
 {
     pelmo::ScopedLock guard(m_lock);
+    set_last_flow(Flow::Ok);
     if (!is_open())
         return false;
     const int64_t start = position();
@@ -50,7 +51,10 @@ bool FileReader::pump(int64_t n)
         Chunk chunk = read(items);
         if (chunk.empty())
             return false;
-        push(*this, chunk);
+        const Flow flow = push(*this, chunk);
+        set_last_flow(flow);
+        if (flow != Flow::Ok)
+            return false;
         // A read that delivered data but did not move on would pump forever.
         if (position() <= before)
             return false;

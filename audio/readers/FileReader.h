@@ -41,8 +41,9 @@ public:
     // Pushes reads downstream until position() moved by at least n units.
     // True when that many were consumed (or n <= 0, or pump_request said 0);
     // false when the reader is not open, a read came back empty first, a
-    // read did not move the position, or pump_request said the reader
-    // cannot pump (a negative answer).
+    // read did not move the position, pump_request said the reader cannot
+    // pump (a negative answer), or the chain refused a chunk (last_flow()
+    // then says Error).
     bool pump(int64_t n) override;
 
     bool is_open() final;

@@ -140,13 +140,17 @@ Chunk FileReaderMPC::read(int32_t n)
 bool FileReaderMPC::pump(int64_t n)
 {
     pelmo::ScopedLock guard(lock());
+    set_last_flow(Flow::Ok);
     if (!is_open())
         return false;
     while (n > 0) {
         Chunk chunk = read(pump_request(n));
         if (chunk.empty())
             return false;
-        push(*this, chunk);
+        const Flow flow = push(*this, chunk);
+        set_last_flow(flow);
+        if (flow != Flow::Ok)
+            return false;
         n -= chunk.frames();
     }
     return true;

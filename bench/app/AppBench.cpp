@@ -11,8 +11,13 @@
 //   idle      CPU in the file stage (target < 0.5 % of a core) and while a
 //             file plays (target < 3 %)
 //   browse    a folder of 5,000 files to the painted list (target <= 100 ms)
+//   quit      the desktop's close request (the window's close box) to the
+//             end of the process, settings written and threads joined, in
+//             the file stage, while a file plays and from the save dialog
+//             (target: a few hundred ms)
 //
-// Usage: bench_app [start|select|convert|idle|browse ...] (all by default).
+// Usage: bench_app [start|select|convert|idle|browse|quit ...] (all by
+// default).
 
 #include "app/forms/FormMain.h"
 #include "app/program/ProgramEntry.h"
@@ -206,6 +211,44 @@ int child_browse()
     return 0;
 }
 
+// Quit: the close request is given once the stage is shown (and, with an
+// argument, once the file plays); its time and the time the program's
+// entry returned (settings written, the form and its threads gone) are
+// printed. The parent takes the end of the process.
+enum class QuitFrom { FileStage, Playing, SaveDialog };
+
+int child_quit(QuitFrom from)
+{
+    const std::u16string song = pelmo::device_path((bench_folder() / "music" / "ten.wav").string());
+    int64_t asked = 0;
+    run_program({}, [&](Session& s) {
+        if (from == QuitFrom::SaveDialog) {
+            double start = 0, finish = 0;
+            mark_all(s, song, 2, start, finish);
+            s.tap(*s.ui([&] { return &s.form().save_panel().save; }));
+            s.wait([] { return pelmo::Form::current() && pelmo::Form::current()->name() == u"FormSave"; });
+        }
+        if (from == QuitFrom::Playing) {
+            choose(s, song);
+            s.soft_left();
+            s.wait(
+                [&] {
+                    Marking& m = s.form().marking();
+                    return m.has_media() && m.played_position() > 0;
+                },
+                5);
+        }
+        s.settle();
+        asked = now_ns();
+        s.ui([] { inject_close_request(); });
+        s.wait_ended(10);
+    });
+    const int64_t returned = now_ns();
+    std::printf("%lld %lld\n", static_cast<long long>(asked), static_cast<long long>(returned));
+    std::fflush(stdout);
+    return 0;
+}
+
 // ---- In the parent: preparing, running, printing ----
 
 void bench_start()
@@ -298,6 +341,38 @@ void bench_browse()
         ms);
 }
 
+void bench_quit()
+{
+    fs::copy_file(make_audio(Format::Pcm, 10.0, "bench.ten.wav"), bench_folder() / "music" / "ten.wav",
+        fs::copy_options::overwrite_existing);
+    struct Case {
+        const char* script;
+        const char* where;
+    };
+    for (const Case& c :
+        { Case { "child-quit", "in the file stage" }, Case { "child-quit-playing", "while a file plays" },
+            Case { "child-quit-dialog", "from the save dialog" } }) {
+        std::vector<double> returned, ended;
+        for (int run = 0; run < 7; ++run) {
+            const std::string out = run_script({ c.script });
+            const int64_t gone = now_ns();
+            long long asked = 0, back = 0;
+            if (std::sscanf(out.c_str(), "%lld %lld", &asked, &back) != 2 || asked <= 0)
+                continue;
+            returned.push_back((back - asked) / 1e6);
+            ended.push_back((gone - asked) / 1e6);
+        }
+        if (ended.empty()) {
+            std::printf("quit: no run ended\n");
+            continue;
+        }
+        std::printf("quit: %s: close request to the program's end %.1f ms, to the process's end %.1f ms "
+                    "(median of %zu; worst %.1f ms) (target: a few hundred ms)\n",
+            c.where, median(returned), median(ended), ended.size(),
+            *std::max_element(ended.begin(), ended.end()));
+    }
+}
+
 }
 
 int main(int argc, char** argv)
@@ -305,8 +380,11 @@ int main(int argc, char** argv)
     return bench_main(argc, argv,
         { { "child-start", child_start }, { "child-select", child_select },
             { "child-convert", child_convert }, { "child-idle", child_idle },
-            { "child-browse", child_browse } },
+            { "child-browse", child_browse },
+            { "child-quit", [] { return child_quit(QuitFrom::FileStage); } },
+            { "child-quit-playing", [] { return child_quit(QuitFrom::Playing); } },
+            { "child-quit-dialog", [] { return child_quit(QuitFrom::SaveDialog); } } },
         [] { prepare_program_folder(bench_folder()); },
         { { "start", bench_start }, { "select", bench_select }, { "convert", bench_convert },
-            { "idle", bench_idle }, { "browse", bench_browse } });
+            { "idle", bench_idle }, { "browse", bench_browse }, { "quit", bench_quit } });
 }

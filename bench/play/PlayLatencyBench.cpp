@@ -3,9 +3,9 @@
 // directly on the calling thread. Target: <= 30 ms.
 // SDL_AUDIODRIVER picks the sound system (dummy when unset).
 
-#include "audio/PlayerPCM.h"
 #include "pelmo/platform/audio/WaveOut.h"
 #include "pelmo/platform/window/Messages.h"
+#include "playback/WaveOutPlayer.h"
 
 #include <algorithm>
 #include <chrono>
@@ -140,7 +140,7 @@ int main()
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     ensure_message_queue();
     ToneSource tone;
-    PlayerPCM player;
+    WaveOutPlayer player;
     connect(tone, &player);
     std::vector<double> played, floor, restarted;
     for (int i = 0; i < runs; ++i) {

@@ -25,7 +25,7 @@ inline void require(bool promise)
 
 class NullSink : public DataSink {
 public:
-    void on_data(const Chunk&) override { }
+    Flow on_data(const Chunk&) override { return Flow::Ok; }
 };
 
 // The input as a real file, as audio arrives; one per fuzzing process.

@@ -19,7 +19,7 @@ namespace {
 
 class NullSink : public tonaro::DataSink {
 public:
-    void on_data(const tonaro::Chunk&) override { }
+    tonaro::Flow on_data(const tonaro::Chunk&) override { return tonaro::Flow::Ok; }
 };
 
 std::u16string scratch_path()

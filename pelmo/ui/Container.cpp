@@ -130,6 +130,8 @@ void Container::remove_child(Control& control)
         m_focused = nullptr;
     if (m_hovered == &control)
         m_hovered = nullptr;
+    if (m_first_press == &control)
+        m_first_press = nullptr;
     if (m_captured == &control) {
         m_captured = nullptr;
         m_button_down = {};

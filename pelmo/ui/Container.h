@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "pelmo/ui/Control.h"
+#include "pelmo/ui/SpatialFocus.h"
 
 namespace pelmo {
 
@@ -100,6 +101,10 @@ public:
     // Steps the focus among the children that want it, are visible and
     // enabled, in tab order. False when there is no candidate or it wrapped.
     bool move_focus(bool forward);
+    // Moves the focus to the neighbour on the screen in that direction (the
+    // arrow keys). False when none lies that way; Up and Down then walk the
+    // tab order where nothing lies the other way either (a single row).
+    bool move_focus_towards(FocusDirection direction);
     // Whether the topmost visible child under the point wants tap-and-hold.
     bool gesture_at(Point point) const;
     // Makes the automatic controls of the section (after AutoControls::Later).
@@ -166,6 +171,9 @@ private:
     bool m_has_focus { false };
     Control* m_hovered { nullptr };
     Control* m_captured { nullptr };
+    // What the last single primary press went to (null: nothing); the
+    // second press of a double click must find the same control there.
+    Control* m_first_press { nullptr };
     std::array<bool, 3> m_button_down {};
 
     friend class Control;

@@ -4,6 +4,7 @@
 
 #include "pelmo/platform/window/Screen.h"
 #include "pelmo/ui/Container.h"
+#include "pelmo/ui/SpatialFocus.h"
 
 namespace pelmo {
 
@@ -72,7 +73,17 @@ void Container::press(Button button, Point point, bool double_click)
 {
     m_last_pointer = point;
     if (!m_captured) {
-        if (Control* target = child_at(point)) {
+        Control* target = child_at(point);
+        if (button == Button::Primary) {
+            // The second press of a double click belongs to what the first
+            // one pressed: when that has been replaced meanwhile (the first
+            // click showed another stage in its place), it presses nothing.
+            if (double_click && target != m_first_press)
+                return;
+            if (!double_click)
+                m_first_press = target;
+        }
+        if (target) {
             if (target->is_enabled()) {
                 set_hovered(target);
                 m_captured = target;
@@ -288,12 +299,39 @@ bool Container::on_keydown(Key key)
             return false;
         return move_focus(!Control::is_modifier_down(Modifier::Shift));
     case Key::Down:
-        return move_focus(true);
+        return move_focus_towards(FocusDirection::Down);
     case Key::Up:
-        return move_focus(false);
+        return move_focus_towards(FocusDirection::Up);
+    case Key::Left:
+        return move_focus_towards(FocusDirection::Left);
+    case Key::Right:
+        return move_focus_towards(FocusDirection::Right);
     default:
         return false;
     }
+}
+
+bool Container::move_focus_towards(FocusDirection direction)
+{
+    const std::vector<Control*> candidates = focus_candidates(nullptr);
+    if (m_focused) {
+        if (Control* next = spatial_neighbour(candidates, *m_focused, direction)) {
+            set_focus(next);
+            return true;
+        }
+    }
+    const bool vertical = direction == FocusDirection::Up || direction == FocusDirection::Down;
+    if (!vertical)
+        return false;
+    // Nothing lies that way. Where nothing lies the other way either (one
+    // row, or nothing laid out yet), Up and Down walk the tab order, so a
+    // row stays reachable from a phone's keypad; at the edge of a column
+    // the focus stays and the key is left to the form.
+    const FocusDirection opposite
+        = direction == FocusDirection::Up ? FocusDirection::Down : FocusDirection::Up;
+    if (m_focused && spatial_neighbour(candidates, *m_focused, opposite))
+        return false;
+    return move_focus(direction == FocusDirection::Down);
 }
 
 bool Container::on_keyup(Key key) { return m_focused && m_focused->on_keyup(key); }

@@ -195,9 +195,17 @@ void ControlButtonBase::on_primary_up(Point point, bool double_click)
         activate(point);
 }
 
+namespace {
+
+// The keys that press a focused button (and toggle a check box): Enter, the
+// handheld's action key, and Space, as on a desktop.
+bool presses(Key key) { return key == Key::Enter || key == Key::Space; }
+
+}
+
 bool ControlButtonBase::on_keydown(Key key)
 {
-    if (key != Key::Enter)
+    if (!presses(key))
         return false;
     set_pressed(m_pointer_pressed, true);
     return true;
@@ -205,7 +213,7 @@ bool ControlButtonBase::on_keydown(Key key)
 
 bool ControlButtonBase::on_keyup(Key key)
 {
-    if (key != Key::Enter)
+    if (!presses(key))
         return false;
     const bool was = is_pressed();
     set_pressed(m_pointer_pressed, false);

@@ -2,12 +2,12 @@
 // The base of buttons and check boxes: six skinned looks chosen by state
 // (Normal, NormalFocus, Pressed, Highlighted, HighlightedFocus, Disabled),
 // a caption aligned inside the borders, and pressing with the pointer or
-// the Enter key.
+// the Enter or Space key.
 //
 // Pressing is a small state machine of two flags: the button is pressed
-// while the pointer holds it or Enter holds it. Releasing Enter clicks;
+// while the pointer holds it or a key holds it. Releasing the key clicks;
 // releasing the pointer clicks only over the button; losing the focus
-// while Enter is held, or dragging off and releasing outside, does not.
+// while the key is held, or dragging off and releasing outside, does not.
 // A click runs the action object's on_click and then raises `clicked`.
 
 #include <array>

@@ -168,6 +168,9 @@ void ControlEdit::set_selection(size_t anchor, size_t caret)
 {
     m_anchor = std::min(anchor, m_text.size());
     m_caret = std::min(caret, m_text.size());
+    // The platform's field holds its own selection.
+    if (is_native())
+        m_impl->set_selection(m_anchor, m_caret);
     invalidate();
 }
 

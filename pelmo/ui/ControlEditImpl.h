@@ -31,6 +31,7 @@ public:
 
     // The selection [start, end) as the implementation holds it (native).
     virtual std::pair<size_t, size_t> selection() const { return { 0, 0 }; }
+    virtual void set_selection(size_t, size_t) { }
     // The edit menu's actions on the native window.
     virtual void cut() { }
     virtual void copy() { }

@@ -110,6 +110,12 @@ std::pair<size_t, size_t> ControlEditNativeImpl::selection() const
     return { size_t(packed & 0xFFFF), size_t((packed >> 16) & 0xFFFF) };
 }
 
+void ControlEditNativeImpl::set_selection(size_t anchor, size_t caret)
+{
+    if (hwnd())
+        p::send_message(hwnd(), p::EM_SETSEL, anchor, intptr_t(caret));
+}
+
 void ControlEditNativeImpl::cut() { p::send_message(hwnd(), p::WM_CUT, 0, 0); }
 void ControlEditNativeImpl::copy() { p::send_message(hwnd(), p::WM_COPY, 0, 0); }
 void ControlEditNativeImpl::paste() { p::send_message(hwnd(), p::WM_PASTE, 0, 0); }

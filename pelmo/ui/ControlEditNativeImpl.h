@@ -29,6 +29,7 @@ public:
     void on_focus_lost() override;
     bool on_form_activated() override;
     std::pair<size_t, size_t> selection() const override;
+    void set_selection(size_t anchor, size_t caret) override;
     void cut() override;
     void copy() override;
     void paste() override;

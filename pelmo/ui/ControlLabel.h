@@ -2,7 +2,8 @@
 // A label ("Auto.Frame"): text on an optional background picture, with word
 // wrap (lines also end at a line feed or at the marker backslash-n), an
 // ellipsis for what does not fit, automatic size and alignments. Labels
-// never take the pointer.
+// never take the pointer, nor the focus (a focused label would hold the
+// keys that belong to the stage's button).
 
 #include <string>
 #include <vector>
@@ -25,6 +26,7 @@ public:
 
     void paint(platform::DeviceContext& dc, const Rect& dirty) override;
     bool contains_point(Point point) const override;
+    bool wants_focus() const override { return false; }
     void set_rect(Point position, Size size) override;
     Size get_min_size() const override;
     void reload() override;

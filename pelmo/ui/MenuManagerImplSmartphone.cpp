@@ -12,6 +12,7 @@ using platform::create_menu_bar;
 using platform::destroy_window;
 using platform::get_class_name;
 using platform::get_focus;
+using platform::get_window_text;
 using platform::high_word;
 using platform::HOTKEY_ID_BACK;
 using platform::IDM_SHELL_SOFT_KEY_LEFT;
@@ -98,7 +99,9 @@ void MenuManagerImplSmartphone::on_hot_key(uintptr_t wparam, intptr_t lparam)
         return;
     WindowHandle focus = get_focus();
     std::u16string focus_class = focus ? get_class_name(focus) : std::u16string();
-    if (focus_class == u"EDIT" || focus_class == u"CAPEDIT") {
+    // In a text field Back deletes a character; in an empty one it is Back
+    // again, so that a dialog with a field can still be left.
+    if ((focus_class == u"EDIT" || focus_class == u"CAPEDIT") && !get_window_text(focus).empty()) {
         send_back_to_focus_window(WM_HOTKEY, wparam, lparam);
         return;
     }

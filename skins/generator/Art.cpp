@@ -201,12 +201,10 @@ std::function<void(Raster&)> button_drawing(Shape outline, const StateColours& c
         if (state == State::Disabled)
             r.fill(inner_band(outline, 1), p::raised_hover);
         const bool focused = state == State::Focus || state == State::HoverFocus;
-        // Checked: an accent rim; focused too: a light ring inside it.
-        if (checked && state != State::Disabled)
-            r.fill(inner_band(outline, 2), p::accent);
+        // The accent ring is the focus alone; being checked shows in the
+        // icon (accent), so a ticked box never looks like a second focus.
         if (focused)
-            r.fill(checked ? inner_band(grown(outline, -2), 1) : inner_band(outline, 2),
-                checked ? p::text : c.ring);
+            r.fill(inner_band(outline, 2), c.ring);
         if (content) {
             Rgb colour = state == State::Disabled ? p::disabled_text : checked ? p::accent : c.content;
             r.set_offset(0, state == State::Pressed ? 1 : 0);

@@ -38,7 +38,8 @@ public:
     ButtonPieces accent_button();
     // A button `height` high with an icon in a square cell at its left;
     // the text goes right of it. `accent` buttons are the main action;
-    // `checked_look` is a checked check box's: an accent rim and icon.
+    // `checked_look` is a checked check box's: the icon in the accent colour
+    // (the accent ring is the focus alone).
     // `cell` narrows the icon's cell (0: as wide as the button is high),
     // for buttons that share a row; the text then starts at cell + 4.
     ButtonPieces icon_button(Icon icon, int height, bool accent, bool checked_look = false, int cell = 0);

@@ -437,23 +437,20 @@ void icon_button(SkinBuilder& b, const Variant& v, const std::string& name, cons
     SkinSourceWriter& w = b.w;
     w.begin_control(name);
     w.integer("TabOrder", tab_order);
-    if (v.phone()) {
-        // The soft keys carry the command; nothing on the screen.
-        w.point("Size", 0, 0);
-    } else {
-        b.geometry(r, Anchor::Stretch, Anchor::Near);
-        b.looks(button_looks(b.art.icon_button(icon, r.h, accent, false, cell), v.button_font,
-            accent ? p::on_accent : p::text, accent ? p::on_accent : p::text));
-        b.alignment(HAlign::Left, VAlign::Centre);
-        w.point("BorderMin", cell > 0 ? cell + 4 : r.h - 2, 0);
-        w.point("BorderMax", cell > 0 ? 4 : 6, 0);
-    }
+    // On the phones too: on the screen, reached with the keypad.
+    b.geometry(r, Anchor::Stretch, Anchor::Near);
+    b.looks(button_looks(b.art.icon_button(icon, r.h, accent, false, cell), v.button_font,
+        accent ? p::on_accent : p::text, accent ? p::on_accent : p::text));
+    b.alignment(HAlign::Left, VAlign::Centre);
+    w.point("BorderMin", cell > 0 ? cell + 4 : r.h - 2, 0);
+    w.point("BorderMax", cell > 0 ? 4 : 6, 0);
     w.string("Text", text_key);
+    drawn_everywhere(w, v);
     w.end();
 }
 
 // A check box drawn as an icon button: `icon` unticked, `checked_icon`
-// with an accent rim when ticked. `cell`: as in Art::icon_button.
+// in the accent colour when ticked. `cell`: as in Art::icon_button.
 void icon_check_box(SkinBuilder& b, const Variant& v, const std::string& name, const Rect& r, Icon icon,
     Icon checked_icon, int cell, const std::string& text_key, const std::string& checked_text_key,
     int tab_order)
@@ -487,7 +484,7 @@ void panel_save(SkinBuilder& b, const Variant& v, const Styles& s)
     // that the texts keep their room.
     int cell = 0;
     // The selection's times come first: what is about to be saved.
-    Rect times, note, hint, play, fade_in, fade_out, save, assign, exit;
+    Rect times, note, play, fade_in, fade_out, save, assign, exit;
     bool times_wrap = false;
     if (v.id == "landscape") {
         // The times, the note and the fade boxes at the left; the four
@@ -516,9 +513,10 @@ void panel_save(SkinBuilder& b, const Variant& v, const Styles& s)
         save = { play.right() + 4, play.y, v.width - 6 - play.right() - 4, bh };
         assign = { 8, play.bottom() + 3, v.width - 16, bh };
         exit = { 8, assign.bottom() + 3, v.width - 16, bh };
-    } else if (!v.phone()) {
-        // Portrait: the times and the note, the play box, the two fade
-        // boxes sharing a row, then the three buttons along the bottom.
+    } else if (v.width >= 200) {
+        // Portrait and the larger phone: the times and the note, the play
+        // box, the two fade boxes sharing a row, then the three buttons
+        // along the bottom.
         const int half = (v.width - 16 - gap) / 2;
         cell = 28;
         times = { 8, 6, v.width - 16, time_row + 2 };
@@ -529,27 +527,18 @@ void panel_save(SkinBuilder& b, const Variant& v, const Styles& s)
         fade_in = { 8, save.y - gap - bh, half, bh };
         fade_out = { v.width - 8 - half, fade_in.y, half, bh };
         play = { 8, fade_in.y - 4 - bh, v.width - 16, bh };
-    } else if (v.width >= 200) {
-        // The phone: the soft keys carry the buttons; the times, the note,
-        // the hint, then the three boxes stacked.
-        times = { 12, 8, v.width - 24, time_row + 2 };
-        note = { 12, times.bottom(), v.width - 24, time_row + 2 };
-        hint = { 12, note.bottom() + 6, v.width - 24, 48 };
-        play = { 8, hint.bottom() + 8, v.width - 16, bh };
-        fade_in = { 8, play.bottom() + gap, v.width - 16, bh };
-        fade_out = { 8, fade_in.bottom() + gap, v.width - 16, bh };
     } else {
-        // The narrow phone: the times over two lines, then the three boxes;
-        // no room for the note (the length's look says it).
-        times = { 6, 2, v.width - 12, 30 };
-        times_wrap = true;
-        play = { 6, times.bottom() + 2, v.width - 12, bh };
-        fade_in = { 6, play.bottom() + 4, v.width - 12, bh };
-        fade_out = { 6, fade_in.bottom() + 4, v.width - 12, bh };
-    }
-    if (hint.w > 0) {
-        w.auto_control("frmSaveHint", "Auto.Frame");
-        b.label("frmSaveHint", hint, s.hint, {}, "skin_SaveHint", Anchor::Stretch, Anchor::Near);
+        // The small phone: the times in one line, then five stacked, lower
+        // (no pen presses them, the keypad does). No room for the note (the
+        // length's look says it) nor for a sixth row: the fade-in box is
+        // left out here (its tick is kept, unshown).
+        const int low = 30, small_gap = 2, margin = 6;
+        times = { margin, 2, v.width - 2 * margin, time_row + 2 };
+        int y = times.bottom() + 2;
+        for (Rect* r : { &play, &fade_out, &save, &assign, &exit }) {
+            *r = { margin, y, v.width - 2 * margin, low };
+            y += low + small_gap;
+        }
     }
     Styles centred = s;
     for (TextStyle* t : { &centred.selection, &centred.long_selection }) {
@@ -560,18 +549,20 @@ void panel_save(SkinBuilder& b, const Variant& v, const Styles& s)
     time_labels(b, centred, {}, times, note, HAlign::Centre);
     // The fade boxes are optional: listed with a kind pelmo does not make,
     // the program makes them itself, and a skin without them still loads.
-    w.auto_control("chkFadeIn", "Auto.CheckBox");
+    if (fade_in.w > 0)
+        w.auto_control("chkFadeIn", "Auto.CheckBox");
     w.auto_control("chkFadeOut", "Auto.CheckBox");
 
     // The keys go down the controls as they stand, from the play button
     // (without tab orders the focus began on Exit, where Enter ends the
     // program).
-    // The play check box: play icon, or stop icon with an accent rim while
+    // The play check box: play icon, or an accent stop icon while
     // the selection plays.
     icon_check_box(b, v, "chkPlay", play, Icon::Play, Icon::Stop, v.id == "square" ? cell : 0, "skin_Play",
         "skin_Stop", 1);
     // The fade boxes: an empty square, or a ticked one with an accent rim.
-    icon_check_box(b, v, "chkFadeIn", fade_in, Icon::Box, Icon::TickedBox, cell, "skin_FadeIn", "", 2);
+    if (fade_in.w > 0)
+        icon_check_box(b, v, "chkFadeIn", fade_in, Icon::Box, Icon::TickedBox, cell, "skin_FadeIn", "", 2);
     icon_check_box(b, v, "chkFadeOut", fade_out, Icon::Box, Icon::TickedBox, cell, "skin_FadeOut", "", 3);
     icon_button(b, v, "btnSave", save, Icon::Save, true, "skin_Save", 4, v.id == "square" ? cell : 0);
     icon_button(b, v, "btnAssign", assign, Icon::Assign, false, "skin_Assign", 5);

@@ -356,6 +356,13 @@ void detail::handle_sdl_event(const SDL_Event& event)
     }
 }
 
+void inject_close_request()
+{
+    SDL_Event event {};
+    event.type = SDL_QUIT;
+    push(event);
+}
+
 void inject_pointer_down(Point screen_point, PointerButton button, int clicks)
 {
     int zoom = detail::screen_zoom_factor();

@@ -72,6 +72,8 @@ void inject_finger(FingerAction action, Point screen_point, int64_t finger = 0);
 // A virtual key ('A'..'Z', '0'..'9' and the VK_ values above).
 void inject_key(uint32_t virtual_key, bool down);
 void inject_text(std::u16string_view text);
+// The desktop asks the program to close (its window's close box).
+void inject_close_request();
 
 // Whether a key is held down now (as the injected and desktop events tell).
 bool is_key_down(uint32_t virtual_key);

@@ -129,7 +129,9 @@ intptr_t box_proc(WindowHandle window, uint32_t message, uintptr_t wparam, intpt
     case WM_ERASEBKGND:
         return 1;
     case WM_KEYDOWN:
-        if (wparam == VK_RETURN || wparam == VK_ESCAPE)
+        // Its one button answers Enter and Space as a focused button does,
+        // and Esc (the smartphone's Back) as a dialog's cancel does.
+        if (wparam == VK_RETURN || wparam == VK_SPACE || wparam == VK_ESCAPE)
             box->done = true;
         return 0;
     case WM_COMMAND:

@@ -158,7 +158,8 @@ TEST(FadeOut, TheTickedBoxFadesTheRingTonesLastSecondAndIsRemembered)
     EXPECT_GT(rms(plain.samples, end - window, window), 0.8 * level);
 
     // A restart shows the box ticked; untick it by keys (the focus goes
-    // from the play box through the fade-in box to it, then Enter), and the
+    // from the play box down to the fade boxes and across to it, then
+    // Enter), and the
     // next start finds it unticked.
     run_program({}, [](Session& s) {
         EXPECT_TRUE(box_ticked(s));
@@ -167,8 +168,10 @@ TEST(FadeOut, TheTickedBoxFadesTheRingTonesLastSecondAndIsRemembered)
             return;
         EXPECT_TRUE(box_ticked(s));
         ASSERT_TRUE(s.ui([&] { return s.form().save_panel().play.is_focused(); }));
-        s.key(VK_DOWN); // "Fade in", then "Fade out"
+        // Down reaches the row of the fade boxes; Right goes on to "Fade out".
         s.key(VK_DOWN);
+        if (s.ui([&] { return s.form().save_panel().fade_in_box()->is_focused(); }))
+            s.key(VK_RIGHT);
         ASSERT_TRUE(s.ui([&] { return s.form().save_panel().fade_out_box()->is_focused(); }));
         s.key(VK_RETURN);
         EXPECT_TRUE(s.wait([&] { return !ticked_now(s.form()); }));

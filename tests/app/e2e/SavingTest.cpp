@@ -1,11 +1,15 @@
 // Saving through the dialogs: the overwrite question, cancelling either
-// pass, a conversion that fails, refused names, and assigning.
+// pass, a conversion that fails, refused names (mended in the open
+// dialog), and assigning.
 
 #include "tests/app/e2e/E2eSupport.h"
 #include "tests/app/support/RingToneCheck.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -14,12 +18,16 @@
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <thread>
 #include <unistd.h>
 
+#include "audio/RingToneJob.h"
 #include "pelmo/system/Text.h"
 
+#include "app/settings/Languages.h"
 #include "pelmo/platform/window/Input.h"
 #include "pelmo/system/Registry.h"
+#include "pelmo/ui/ControlEdit.h"
 #include "pelmo/ui/ControlProgress.h"
 
 using namespace tonaro;
@@ -153,42 +161,42 @@ TEST(Saving, YesReplacesTheFileWithTheNewRingTone)
 
 TEST(Saving, CancellingEitherPassLeavesNoFileAndKeepsAnOldOne)
 {
-    // Three minutes, so that each pass lasts long enough to be seen.
     if (!run_in_e2e_folder({ { Format::Mp3, 180.0, "Three.mp3" } }, old_ring_tone))
         return;
     run_program({}, [](Session& s) {
+        // The job holds inside the wanted pass until it is cancelled, so
+        // Cancel lands there however fast the machine runs the pass.
+        std::atomic<int> wanted { 0 }, held { 0 };
+        RingToneJob::set_pass_gate([&](RingToneJob& job, int pass) {
+            if (pass != wanted.load())
+                return;
+            held.store(pass);
+            while (!job.stop_requested())
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        });
         mark_long_range(s, u"Three.mp3");
-        if (::testing::Test::HasFatalFailure())
-            return;
         for (int pass : { 1, 2 }) {
+            if (::testing::Test::HasFatalFailure())
+                break;
             for (bool replacing : { false, true }) {
                 SCOPED_TRACE(::testing::Message() << "pass " << pass << (replacing ? ", replacing" : ""));
-                // On a busy machine a short first pass may be over before it
-                // is seen: the save is then cancelled later and tried again.
-                bool cancelled_in_pass = false;
-                for (int attempt = 0; attempt < 3 && !cancelled_in_pass; ++attempt) {
-                    save_as(s, replacing ? u"kept" : u"new");
-                    if (replacing) {
-                        ASSERT_TRUE(wait_form(s, u"FormYesNo"));
-                        tap_button(s, u"btnYes");
-                    }
-                    ASSERT_TRUE(wait_form(s, u"FormConverting"));
-                    // Well inside the pass, as the form shows it.
-                    ASSERT_TRUE(s.wait(
-                        [&] {
-                            const Converting c = converting_now();
-                            cancelled_in_pass = c.pass == pass && c.progress > 0.05;
-                            return cancelled_in_pass || c.pass > pass;
-                        },
-                        60));
-                    tap_button(s, u"btnCancel");
-                    ASSERT_TRUE(wait_form(s, u"FormMain"));
-                    EXPECT_EQ(files_in(rings_folder()), std::vector<std::string> { "kept.mp3" });
-                    EXPECT_EQ(read_file(rings_folder() / "kept.mp3"), "the old ring tone");
+                wanted.store(pass);
+                held.store(0);
+                save_as(s, replacing ? u"kept" : u"new");
+                if (replacing) {
+                    ASSERT_TRUE(wait_form(s, u"FormYesNo"));
+                    tap_button(s, u"btnYes");
                 }
-                EXPECT_TRUE(cancelled_in_pass);
+                ASSERT_TRUE(wait_form(s, u"FormConverting"));
+                // Held in the pass, and the form shows it.
+                ASSERT_TRUE(s.wait([&] { return held.load() == pass && converting_now().pass == pass; }, 60));
+                tap_button(s, u"btnCancel");
+                ASSERT_TRUE(wait_form(s, u"FormMain"));
+                EXPECT_EQ(files_in(rings_folder()), std::vector<std::string> { "kept.mp3" });
+                EXPECT_EQ(read_file(rings_folder() / "kept.mp3"), "the old ring tone");
             }
         }
+        RingToneJob::set_pass_gate({});
     });
 }
 
@@ -222,7 +230,7 @@ TEST(Saving, AFailedConversionIsReportedLeavesNoFileAndKeepsTheOldOne)
     });
 }
 
-TEST(Saving, RefusedNamesAreReportedAndNothingIsMade)
+TEST(Saving, RefusedNamesAreReportedAndTheTypedNameStaysToBeMended)
 {
     if (!run_in_e2e_folder({ { Format::Mp3, 4.0, "Same.mp3" } }, [](const ProgramFolder& folder) {
             // The source lies in the ring-tone folder itself.
@@ -236,13 +244,19 @@ TEST(Saving, RefusedNamesAreReportedAndNothingIsMade)
         choose_file(s, u"Rings");
         ASSERT_TRUE(s.wait([&] { return s.form().file_list().folder() == device(rings_folder()); }));
         mark_range(s, u"Same.mp3", 0.2, 1.0, rings_folder());
+        // The longest name: the path "<folder>\<name>.mp3" stays below 255.
+        const size_t longest = 255 - 1 - (device(rings_folder()).size() + 1 + 4);
+        const std::string limit = std::to_string(longest);
         struct Case {
             std::u16string typed; // empty: erased
             const char16_t* key;
+            size_t from, to; // the part selected afterwards
+            bool stays; // the dialog stays open with the name
         } cases[] = {
-            { u"", u"Empty_name" }, { u"a:b", u"Bad_name" }, { u"why?", u"Bad_name" },
-            { u"a+b", u"Bad_name" }, { std::u16string(250, u'n'), u"Too_long_name" },
-            { u"same", u"Same_name" }, // the source's name, letter case aside
+            { u"", u"Empty_name", 0, 0, true }, { u"a:b", u"Bad_name", 1, 2, true },
+            { u"why?", u"Bad_name", 3, 4, true }, { u"a+b", u"Bad_name", 1, 2, true },
+            { std::u16string(250, u'n'), u"Too_long_name", longest, 250, true },
+            { u"same", u"Same_name", 0, 0, false }, // the source's name, letter case aside
         };
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(c.key, c.key + std::char_traits<char16_t>::length(c.key)));
@@ -254,13 +268,77 @@ TEST(Saving, RefusedNamesAreReportedAndNothingIsMade)
                 s.type(c.typed);
             s.key(VK_RETURN);
             ASSERT_TRUE(wait_form(s, u"FormReport"));
-            EXPECT_EQ(label_text(s, u"frmReport"), text_of(s, c.key));
+            std::u16string expected = text_of(s, c.key);
+            if (const size_t at = expected.find(u"%1"); at != std::u16string::npos)
+                expected.replace(at, 2, std::u16string(limit.begin(), limit.end()));
+            EXPECT_EQ(label_text(s, u"frmReport"), expected);
             tap_button(s, u"btnOk");
+            if (!c.stays) {
+                ASSERT_TRUE(wait_form(s, u"FormMain"));
+                continue;
+            }
+            ASSERT_TRUE(wait_form(s, u"FormSave"));
+            const auto [text, selection] = s.ui([] {
+                auto* edit
+                    = dynamic_cast<pelmo::ControlEdit*>(pelmo::Form::current()->find_child(u"edtName"));
+                return std::pair { edit->text(), edit->selection() };
+            });
+            EXPECT_EQ(text, c.typed);
+            EXPECT_EQ(std::min(selection.first, selection.second), c.from);
+            EXPECT_EQ(std::max(selection.first, selection.second), c.to);
+            s.key(VK_ESCAPE);
             ASSERT_TRUE(wait_form(s, u"FormMain"));
+        }
+        // The message names the limit in every language.
+        for (const char16_t* language : { u"English", u"Deutsch", u"Русский" }) {
+            s.ui([&] { choose_language(s.form().properties(), language); });
+            EXPECT_NE(text_of(s, u"Too_long_name").find(u"%1"), std::u16string::npos);
         }
     });
     EXPECT_EQ(files_in(rings_folder()), std::vector<std::string> { "Same.mp3" });
 }
+
+namespace {
+
+// After a refused name the typed text stays, its fault selected: typing
+// mends it and Enter saves, in either edition (a smartphone's OK is Enter
+// too).
+void a_mended_name_is_saved(bool phone)
+{
+    std::vector<std::string> environment;
+    if (phone)
+        environment = { "TONARO_EDITION=smartphone", "TONARO_SCREEN=240x320" };
+    if (!run_in_e2e_folder({ { Format::Pcm, 4.0, "Tune.wav" } }, {}, environment))
+        return;
+    MarkedRange range;
+    run_program({}, [&](Session& s) {
+        range = mark_range(s, u"Tune.wav", 0.2, 1.2);
+        s.tap(*s.ui([&] { return &s.form().save_panel().save; }));
+        ASSERT_TRUE(wait_form(s, u"FormSave"));
+        // Over the proposal (selected on a Pocket PC, not on a smartphone).
+        s.key(VK_END);
+        for (int i = 0; i < 12; ++i)
+            s.key(VK_BACK);
+        s.type(u"my*tone");
+        s.key(VK_RETURN);
+        ASSERT_TRUE(wait_form(s, u"FormReport"));
+        EXPECT_EQ(label_text(s, u"frmReport"), text_of(s, u"Bad_name"));
+        s.key(VK_RETURN);
+        ASSERT_TRUE(wait_form(s, u"FormSave"));
+        // The "*" is selected: typing replaces it.
+        s.type(u"_");
+        s.key(VK_RETURN);
+        ASSERT_TRUE(wait_form(s, u"FormMain", 30));
+    });
+    const std::filesystem::path rings = phone ? program_folder() / "docs" : rings_folder();
+    expect_ring_tone((rings / "my_tone.mp3").string(), range.seconds());
+}
+
+}
+
+TEST(Saving, AMendedNameIsSavedWithoutStartingOverOnAPocketPc) { a_mended_name_is_saved(false); }
+
+TEST(Saving, AMendedNameIsSavedWithoutStartingOverOnASmartphone) { a_mended_name_is_saved(true); }
 
 TEST(Saving, AssigningSetsTheRingToneAndEndsTheProgram)
 {

@@ -44,8 +44,13 @@ TEST(Smartphone, TheWholeWorkflowRunsOnTheSoftKeys)
         });
         s.soft_left(); // "Confirm"
         ASSERT_TRUE(s.wait_stage(Stage::Save));
-        // "Save" is an entry of the menu key on a smartphone.
-        choose_from_menu(s, u"btnSave");
+        // "Save" is on the screen, below "Listen" (where the focus starts)
+        // and the row of the two fade boxes.
+        s.key(VK_DOWN);
+        s.key(VK_DOWN);
+        EXPECT_TRUE(
+            s.ui([&] { return s.form().save_panel().container().focused() == &s.form().save_panel().save; }));
+        s.key(VK_RETURN);
         ASSERT_TRUE(wait_form(s, u"FormSave"));
         s.soft_left(); // the dialog's action key: its OK button
         ASSERT_TRUE(wait_form(s, u"FormMain", 30));

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -49,6 +50,7 @@ public:
     bool cancel_save_dialog { false };
     bool answer_yes { false };
     std::function<void(RingToneJob&)> while_converting;
+    std::function<void()> before_converting;
 
     std::vector<std::u16string> reports;
     std::vector<std::u16string> texts; // composed messages
@@ -61,8 +63,15 @@ public:
         prompt = p;
         proposed = d;
         folder = f;
-        if (cancel_save_dialog || !accept_ring_name(f, typed, *this))
+        if (cancel_save_dialog)
             return {};
+        // As the dialog does: a refused name is reported; this user then
+        // gives up.
+        const NameProblem problem = check_ring_name(f, typed);
+        if (problem != NameProblem::None) {
+            report(name_problem_key(problem));
+            return {};
+        }
         return typed;
     }
     void report(std::u16string_view key) override { reports.emplace_back(key); }
@@ -75,6 +84,8 @@ public:
     void run_conversion(RingToneJob& job) override
     {
         ++conversions;
+        if (before_converting)
+            before_converting();
         job.start();
         if (while_converting)
             while_converting(job);
@@ -284,35 +295,62 @@ TEST_F(MakerTest, AFailedConversionIsReportedAndLeavesNoFileAndTheOldOneWhole)
     EXPECT_EQ(ring_files(), std::vector<std::string> { "kept.mp3" });
 }
 
+TEST_F(MakerTest, ASourceThatShrinksBeforeTheRangeEndsIsReportedAndLeavesNoFile)
+{
+    // Cut to a third once the job has opened it, before it starts: the
+    // passes meet the shorter file (an MP3's reader finds it by a short
+    // read, a WAV's by its length).
+    for (Format format : { Format::Mp3, Format::Pcm }) {
+        const std::string shared = tonaro::testing::make_audio(format, 6.0,
+            format == Format::Mp3 ? "Shrinking.mp3" : "Shrinking.wav");
+        ASSERT_FALSE(shared.empty());
+        // A copy of its own: the shared fixture stays whole.
+        const std::string source = (m_folder.path() / fs::path(shared).filename()).string();
+        fs::copy_file(shared, source, fs::copy_options::overwrite_existing);
+        ScriptedUser user;
+        user.typed = u"short";
+        user.before_converting = [&] { fs::resize_file(source, fs::file_size(source) / 3); };
+        EXPECT_EQ(make_ringtone(request(source, 0.5, 5.5), user), u"");
+        EXPECT_EQ(user.texts, std::vector<std::u16string> { u"<Source_ended>" });
+        EXPECT_EQ(ring_files(), std::vector<std::string> {});
+    }
+}
+
 TEST_F(MakerTest, CancellingInEitherPassLeavesNoFileAndKeepsAnOldOne)
 {
-    // Long enough that each pass takes a while.
     const std::string source = tonaro::testing::make_audio(Format::Mp3, 60.0, "Long.mp3");
     fs::create_directories(rings);
     std::ofstream(rings / "kept.mp3") << "the old ring tone";
+    // The job holds inside the wanted pass until it is cancelled, so the
+    // cancel lands there however fast the machine runs the pass.
+    std::atomic<int> wanted { 0 }, held { 0 };
+    RingToneJob::set_pass_gate([&](RingToneJob& job, int pass) {
+        if (pass != wanted.load())
+            return;
+        held.store(pass);
+        while (!job.stop_requested())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
     for (int pass : { 1, 2 }) {
         for (bool replacing : { false, true }) {
             SCOPED_TRACE(::testing::Message() << "pass " << pass << (replacing ? ", replacing" : ""));
+            wanted.store(pass);
+            held.store(0);
             ScriptedUser user;
             user.typed = replacing ? u"kept" : u"new";
             user.answer_yes = true;
-            bool cancelled_in_pass = false;
             user.while_converting = [&](RingToneJob& job) {
-                wait_for([&] {
-                    return !job.is_running()
-                        || (pass == 1 ? job.progress() > 0.05
-                                      : job.second_pass_began() && job.progress() > 0.05);
-                });
+                wait_for([&] { return held.load() == pass || !job.is_running(); });
                 job.cancel();
-                cancelled_in_pass = (job.second_pass_began() ? 2 : 1) == pass;
             };
             EXPECT_EQ(make_ringtone(request(source, 1.0, 59.0), user), u"");
-            EXPECT_TRUE(cancelled_in_pass);
+            EXPECT_EQ(held.load(), pass);
             EXPECT_TRUE(user.reports.empty());
             EXPECT_EQ(read_file(rings / "kept.mp3"), "the old ring tone");
             EXPECT_EQ(ring_files(), std::vector<std::string> { "kept.mp3" });
         }
     }
+    RingToneJob::set_pass_gate({});
 }
 
 TEST_F(MakerTest, AssigningMakesTheNewFileTheRingTone)

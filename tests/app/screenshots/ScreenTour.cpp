@@ -3,6 +3,7 @@
 #include "pelmo/platform/window/Input.h"
 #include "pelmo/platform/window/Window.h"
 #include "pelmo/system/Text.h"
+#include "pelmo/ui/ControlEdit.h"
 #include "pelmo/ui/ControlProgress.h"
 #include "tests/audio/support/WaveformFixtures.h"
 #include "tests/support/Utf16Bytes.h"
@@ -104,21 +105,23 @@ void wait_waveform(Session& s)
 // key on a smartphone.
 void open_save_dialog(Session& s)
 {
-    if (smartphone())
-        choose_from_menu(s, u"btnSave");
-    else
-        s.tap(*s.ui([&] { return &s.form().save_panel().save; }));
+    s.tap(*s.ui([&] { return &s.form().save_panel().save; }));
     ASSERT_TRUE(wait_form(s, u"FormSave"));
 }
 
-// Over the proposed name, which a Pocket PC selects and a smartphone does
-// not.
+// Over the proposed name (or what is left of a refused one), whatever part
+// of it is selected.
 void type_name(Session& s, std::u16string_view name)
 {
+    const size_t length = s.ui([] {
+        auto* edit = dynamic_cast<pelmo::ControlEdit*>(pelmo::Form::current()->find_child(u"edtName"));
+        return edit ? edit->text().size() : size_t(40);
+    });
     s.key(VK_END);
-    for (int i = 0; i < 40; ++i)
+    for (size_t i = 0; i < length; ++i)
         s.key(VK_BACK);
-    s.type(name);
+    if (!name.empty())
+        s.type(name);
 }
 
 void back_to_main(Session& s, uint32_t key)
@@ -215,6 +218,23 @@ void tour_steps(Session& s, Camera& camera, Tour tour)
     s.key(VK_RETURN);
     ASSERT_TRUE(s.wait_stage(Stage::Save));
     camera.shoot("6-save");
+    // The fade boxes ticked with Space (Fade in only where the layout has
+    // it), the focus on Save: the ticks and the focus ring side by side.
+    // Then the ticks come off again.
+    const bool fade_in = s.ui([&] { return s.form().save_panel().fade_in_box() != nullptr; });
+    for (int box = 0; box < (fade_in ? 2 : 1); ++box) {
+        s.key(VK_TAB);
+        s.key(VK_SPACE);
+    }
+    s.key(VK_TAB);
+    camera.shoot("6-save-ticked");
+    // Save, Set as ring tone, Exit, Listen, then the boxes again.
+    for (int i = 0; i < 3; ++i)
+        s.key(VK_TAB);
+    for (int box = 0; box < (fade_in ? 2 : 1); ++box) {
+        s.key(VK_TAB);
+        s.key(VK_SPACE);
+    }
 
     // The name, then the conversion, cancelled half way.
     open_save_dialog(s);
@@ -255,7 +275,20 @@ void tour_steps(Session& s, Camera& camera, Tour tour)
     s.key(VK_RETURN);
     ASSERT_TRUE(wait_form(s, u"FormReport"));
     camera.shoot("9-report");
-    back_to_main(s, phone ? VK_F1 : VK_RETURN); // its OK: the left soft key on a smartphone
+    // Its OK (the left soft key on a smartphone) leaves the name to mend,
+    // the "?" selected.
+    s.key(phone ? VK_F1 : VK_RETURN);
+    ASSERT_TRUE(wait_form(s, u"FormSave"));
+    camera.shoot("9-report-mend");
+    // A name too long for the folder: the report names the limit.
+    type_name(s, std::u16string(250, u'n'));
+    s.key(VK_RETURN);
+    ASSERT_TRUE(wait_form(s, u"FormReport"));
+    camera.shoot("9-report-long");
+    s.key(VK_RETURN);
+    ASSERT_TRUE(wait_form(s, u"FormSave"));
+    type_name(s, u"");
+    back_to_main(s, VK_ESCAPE);
     // The save stage again, after the pen has been on its button.
     camera.shoot("6-save-after");
 

@@ -133,6 +133,17 @@ void Session::tap(pelmo::Point p)
     settle();
 }
 
+void Session::double_tap(pelmo::Point p)
+{
+    ui([&] {
+        pelmo::platform::inject_pointer_down(p);
+        pelmo::platform::inject_pointer_up(p);
+        pelmo::platform::inject_pointer_down(p, pelmo::platform::PointerButton::Primary, 2);
+        pelmo::platform::inject_pointer_up(p);
+    });
+    settle();
+}
+
 pelmo::Rect Session::screen_rect(const pelmo::Control& control)
 {
     return ui([&] {
@@ -220,7 +231,8 @@ int run_program(const CommandLine& command_line, const std::function<void(Sessio
     session.m_channel = std::make_shared<Session::Channel>();
     std::unique_ptr<JobHook> hook;
     pelmo::Event ready(pelmo::Event::Reset::Manual);
-    std::atomic<bool> finished { false };
+    // Set when the program has ended; the watchdog wakes at once.
+    pelmo::Event finished(pelmo::Event::Reset::Manual);
 
     std::thread runner([&] {
         // The script waits for the main form, runs, and asks the program
@@ -230,14 +242,9 @@ int run_program(const CommandLine& command_line, const std::function<void(Sessio
         session.try_call([&] { session.form().request_exit(); });
     });
     std::thread watchdog([&, timeout_seconds] {
-        const auto give_up
-            = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout_seconds);
-        while (!finished.load()) {
-            if (std::chrono::steady_clock::now() > give_up) {
-                std::fprintf(stderr, "run_program: the program did not end within %.0f s\n", timeout_seconds);
-                std::_Exit(3);
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (!finished.wait_for(std::chrono::milliseconds(int64_t(timeout_seconds * 1000)))) {
+            std::fprintf(stderr, "run_program: the program did not end within %.0f s\n", timeout_seconds);
+            std::_Exit(3);
         }
     });
 
@@ -256,7 +263,7 @@ int run_program(const CommandLine& command_line, const std::function<void(Sessio
     runner.join();
     session.m_channel->open = false;
     hook.reset();
-    finished = true;
+    finished.set();
     watchdog.join();
     return code;
 }

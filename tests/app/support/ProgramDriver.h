@@ -53,6 +53,9 @@ public:
     void tap(pelmo::Point screen_point);
     // At the centre of the control (of the form that holds it).
     void tap(const pelmo::Control& control);
+    // A double click: two taps so close that the desktop counts the second
+    // press as a double click. Each is handled before the next arrives.
+    void double_tap(pelmo::Point screen_point);
     void press(pelmo::Point screen_point);
     void release(pelmo::Point screen_point);
     void key(uint32_t virtual_key);

@@ -13,10 +13,11 @@ namespace tonaro::test {
 // Records every chunk pushed into it (bytes and format).
 class CaptureSink : public DataSink {
 public:
-    void on_data(const Chunk& chunk) override
+    Flow on_data(const Chunk& chunk) override
     {
         chunks.push_back(chunk);
         bytes.insert(bytes.end(), chunk.data(), chunk.data() + chunk.length());
+        return Flow::Ok;
     }
     std::vector<Chunk> chunks;
     std::vector<uint8_t> bytes;

@@ -4,9 +4,10 @@
 
 #include "audio/FadeFilter.h"
 #include "audio/PlayerPCM.h"
-#include "audio/PlayerThread.h"
 #include "pelmo/platform/audio/WaveOut.h"
 #include "pelmo/platform/waveout/DiskAudio.h"
+#include "playback/PlayerThread.h"
+#include "playback/WaveOutPlayer.h"
 
 #include <gtest/gtest.h>
 
@@ -145,7 +146,7 @@ TEST_F(PlayerTest, DeviceReceivesExactlyThePulledPcm)
             + std::to_string(c.rate) + " Hz");
         std::string file = disk_audio::capture_to("player.raw");
         SignalSource source({ c });
-        PlayerPCM player;
+        WaveOutPlayer player;
         connect(source, &player);
         ASSERT_TRUE(player.play());
         ASSERT_TRUE(wait_until([&] { return player.is_finished(); }));
@@ -163,7 +164,7 @@ TEST_F(PlayerTest, DeviceReceivesTheFadeWhereConfigured)
     SignalSource source({ { 2, 16, 44100, 44100 * 3 / 10, "" } });
     FadeFilter fade;
     fade.configure(0.1, 0.2, false);
-    PlayerPCM player;
+    WaveOutPlayer player;
     connect(source, &fade);
     connect(fade, &player);
     ASSERT_TRUE(player.play());
@@ -198,7 +199,7 @@ TEST_F(PlayerTest, RateChangeReopensTheDeviceWithoutAnotherPlay)
     std::filesystem::remove(second);
     SignalSource source({ { 1, 16, 22050, 22050 / 4, "" }, { 1, 16, 44100, 44100 / 4, "player-44100.raw" } });
     const uint64_t opened = wave_out_counts().opened;
-    PlayerPCM player;
+    WaveOutPlayer player;
     connect(source, &player);
     ASSERT_TRUE(player.play());
     ASSERT_TRUE(wait_until([&] { return player.is_finished(); }));
@@ -212,7 +213,7 @@ TEST_F(PlayerTest, StopRightAfterPlayFinishesAtOnceAndClosesTheDevice)
     disk_audio::capture_to("player-stop.raw");
     SignalSource source({ { 2, 16, 44100, 44100, "" } });
     source.endless = true;
-    PlayerPCM player;
+    WaveOutPlayer player;
     connect(source, &player);
     ASSERT_TRUE(player.play());
     ASSERT_TRUE(player.stop());
@@ -225,9 +226,9 @@ TEST_F(PlayerTest, NothingToPullFinishesWithoutADevice)
 {
     const uint64_t opened = wave_out_counts().opened;
     SignalSource empty({});
-    PlayerPCM connected;
+    WaveOutPlayer connected;
     connect(empty, &connected);
-    PlayerPCM unconnected;
+    WaveOutPlayer unconnected;
     for (PlayerPCM* player : { &connected, &unconnected }) {
         ASSERT_TRUE(player->play());
         EXPECT_TRUE(wait_until([&] { return player->is_finished(); }, 2000));
@@ -243,7 +244,7 @@ TEST_F(PlayerTest, StopAndPlayAgainInALoopNeitherHangsNorLosesTheDevice)
     SignalSource source({ { 2, 16, 44100, 4410, "" } }, 1000);
     source.endless = true;
     const uint64_t opened = wave_out_counts().opened;
-    PlayerPCM player;
+    WaveOutPlayer player;
     connect(source, &player);
     for (int i = 0; i < 100; ++i) {
         ASSERT_TRUE(player.play());
@@ -273,7 +274,7 @@ TEST_F(PlayerTest, PlayAfterStopWhileDrainingPlaysOnlyTheNewChain)
         disk_audio::capture_to("player-old.raw");
         SignalSource old_source({ { 2, 16, 44100, 4410 * (round + 1), "" } });
         SignalSource new_source({ { 2, 16, 44100, 8820, "" } });
-        PlayerPCM player;
+        WaveOutPlayer player;
         connect(old_source, &player);
         ASSERT_TRUE(player.play());
         // Everything pulled: the device plays out what it holds.
@@ -293,7 +294,7 @@ TEST_F(PlayerTest, UnplayedFramesStayWithinWhatWasPulled)
     disk_audio::capture_to("player-unplayed.raw");
     const int frames = 22050 / 2;
     SignalSource source({ { 1, 16, 22050, frames, "" } });
-    PlayerPCM player;
+    WaveOutPlayer player;
     EXPECT_EQ(player.unplayed_frames(), 0);
     connect(source, &player);
     ASSERT_TRUE(player.play());
@@ -317,7 +318,7 @@ TEST_F(PlayerTest, RefusedFormatFinishesAndTheNextPlayWorks)
     disk_audio::capture_to("player-refused.raw");
     SignalSource refused({ { 2, 24, 44100, 4410, "" } });
     SignalSource good({ { 2, 16, 44100, 4410, "" } });
-    PlayerPCM player;
+    WaveOutPlayer player;
     connect(refused, &player);
     ASSERT_TRUE(player.play());
     ASSERT_TRUE(wait_until([&] { return player.is_finished(); }));
@@ -366,7 +367,7 @@ TEST_F(PlayerTest, DestructionInEveryStateEndsPromptly)
         disk_audio::capture_to("player-destroy.raw");
         SignalSource source({ { 2, 16, 44100, 4410, "" } });
         source.endless = c.endless;
-        auto player = std::make_unique<PlayerPCM>();
+        auto player = std::make_unique<WaveOutPlayer>();
         connect(source, player.get());
         c.action(*player);
         auto before = std::chrono::steady_clock::now();
@@ -382,7 +383,7 @@ TEST(PlayerDeathTest, PushingIntoThePlayerIsFatal)
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            PlayerPCM player;
+            WaveOutPlayer player;
             player.on_data(Chunk::sized(4));
         },
         ::testing::ExitedWithCode(0), "on_data unexpected - player is active object");

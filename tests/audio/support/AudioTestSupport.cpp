@@ -145,11 +145,12 @@ std::vector<int16_t> as_s16(const std::vector<uint8_t>& bytes)
     return samples;
 }
 
-void CollectingSink::on_data(const Chunk& chunk)
+Flow CollectingSink::on_data(const Chunk& chunk)
 {
     chunks.push_back(chunk);
     if (!chunk.empty())
         bytes.insert(bytes.end(), chunk.data(), chunk.data() + chunk.length());
+    return Flow::Ok;
 }
 
 std::u16string u16(const std::string& path) { return pelmo::from_utf8(path); }

@@ -56,7 +56,7 @@ std::vector<int16_t> as_s16(const std::vector<uint8_t>& bytes);
 // A sink that keeps everything pushed into it.
 class CollectingSink : public DataSink {
 public:
-    void on_data(const Chunk& chunk) override;
+    Flow on_data(const Chunk& chunk) override;
     std::vector<uint8_t> bytes;
     std::vector<Chunk> chunks;
 };

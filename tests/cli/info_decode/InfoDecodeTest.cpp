@@ -133,6 +133,17 @@ TEST(CliDecode, FromAndToCutTheStretchBetweenThem)
     EXPECT_NEAR(double(part.frames()) / 44100, 0.5, 0.06);
 }
 
+TEST(CliDecode, AnEndInsideAFrameStopsAtTheFrameBeforeIt)
+{
+    // 1.00001 s is 176401 bytes of 4-byte frames: the last frame cannot be
+    // read whole, and the reader stops moving there; decoding ends (it
+    // used to pump on forever).
+    const std::string out = work_path("inside.wav");
+    const CliRun run = cli({ "decode", files().wav, out, "--to", "1.00001" }, "timeout 20");
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(sox_decode_s16(out).size(), size_t(44100 * 2));
+}
+
 TEST(CliExitCodes, JunkMissingFilesAndBadArguments)
 {
     const std::string junk = work_path("junk.txt");

@@ -761,12 +761,24 @@ TEST_F(FormsTest, TapAndHoldAndDoubleClicks)
         .then([&] {
             EXPECT_EQ(board.red.events, (std::vector<std::string> { "down 20,20", "up 20,20" }));
             board.green.events.clear();
+            // A double click whose first click went to red (since replaced
+            // by green, as a new stage replaces a button): the second press
+            // reaches nothing.
+            inject_pointer_down(on_screen(form, { 90, 20 }), PointerButton::Primary, 2);
+            inject_pointer_up(on_screen(form, { 90, 20 }));
+        })
+        .then([&] {
+            EXPECT_TRUE(board.green.events.empty());
+            board.green.events.clear();
+            // Both clicks on green: the second carries the flag.
+            tap(on_screen(form, { 90, 20 }));
             inject_pointer_down(on_screen(form, { 90, 20 }), PointerButton::Primary, 2);
             inject_pointer_up(on_screen(form, { 90, 20 }));
         })
         .then([&] {
             EXPECT_EQ(board.green.events,
-                (std::vector<std::string> { "enter", "focus", "down2 90,20", "up 90,20" }));
+                (std::vector<std::string> { "enter", "focus", "down 90,20", "up 90,20", "down2 90,20",
+                    "up 90,20" }));
             form.close();
         })
         .run(form);

@@ -1,6 +1,7 @@
 #pragma once
-// The player's worker: owns the wave-out device and keeps six 200 ms buffers
-// queued, refilling each one as the device hands it back. Its message queue
+// The player's worker on the device layer: owns the wave-out device and
+// keeps six 200 ms buffers queued, refilling each one as the device hands
+// it back. Its message queue
 // receives the device's notifications and the player's command (WM_USER),
 // so every device call is made from this thread.
 //
@@ -10,6 +11,7 @@
 // sends, so its notifications never meet buffers a newer device uses.
 
 #include "audio/Chunk.h"
+#include "audio/PlayerWorker.h"
 #include "pelmo/platform/audio/WaveOut.h"
 #include "pelmo/platform/window/Messages.h"
 #include "pelmo/system/Event.h"
@@ -23,7 +25,7 @@ namespace tonaro {
 
 class PlayerPCM;
 
-class PlayerThread : public pelmo::Thread {
+class PlayerThread final : public pelmo::Thread, public PlayerWorker {
 public:
     static constexpr int buffer_count = 6;
     static constexpr int buffer_milliseconds = 200;
@@ -34,12 +36,12 @@ public:
     ~PlayerThread() override;
 
     // The player's operations (see PlayerPCM).
-    bool play();
-    bool stop();
-    bool is_finished();
-    int32_t unplayed_frames();
+    bool play() override;
+    bool stop() override;
+    bool is_finished() override;
+    int32_t unplayed_frames() override;
     // Ends the worker and waits for it; the device is reset and closed.
-    void shut_down();
+    void shut_down() override;
 
     // Bytes of each device buffer for a format (0 when the format is unusable).
     static uint32_t buffer_bytes_for(int channels, int bits, int rate);

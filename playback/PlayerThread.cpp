@@ -1,4 +1,4 @@
-#include "audio/PlayerThread.h"
+#include "playback/PlayerThread.h"
 
 #include "audio/PlayerPCM.h"
 #include "pelmo/system/Lock.h"
