@@ -8,7 +8,10 @@ DEB_BUILD  ?= build-deb
 PREFIX     ?= /usr/local
 DESTDIR    ?=
 JOBS       ?= $(shell nproc)
-CMAKE_FLAGS = -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# Warnings are errors in CI (CI=true) and for `make test`; `make WERROR=ON`
+# anywhere else.
+WERROR     ?= $(if $(filter true,$(CI)),ON,OFF)
+CMAKE_FLAGS = -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTONARO_WERROR=$(WERROR)
 # A compiler cache, when the machine has one, makes rebuilds of other trees cheap.
 ifneq ($(shell command -v ccache),)
 CMAKE_FLAGS += -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache
@@ -17,7 +20,8 @@ endif
 FUZZ_FLAGS  = -fsanitize=fuzzer-no-link,address,undefined
 CTEST_FLAGS = --output-on-failure -j $(JOBS) --timeout 600
 
-.PHONY: all deps build run test test-plain test-asan bench fuzz screenshots gallery clean
+.PHONY: all deps build run test test-plain test-asan bench fuzz screenshots gallery soak tsan \
+	install uninstall deb format lint clean
 
 all: build
 
@@ -32,7 +36,8 @@ run: build
 	@scripts/run "$(BUILD)"
 
 # The plain build's tests, then the same tests built with address and
-# undefined-behaviour sanitizers.
+# undefined-behaviour sanitizers; warnings are errors in both builds.
+test: WERROR = ON
 test: test-plain test-asan
 
 test-plain: build
@@ -55,7 +60,7 @@ screenshots: deps
 	@scripts/screenshots "$(BUILD)"
 
 fuzz: deps
-	@CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) $(CMAKE_FLAGS) -DTONARO_FUZZ=ON \
+	@CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) $(CMAKE_FLAGS) -DTONARO_WERROR=OFF -DTONARO_FUZZ=ON \
 		-DCMAKE_C_FLAGS="$(FUZZ_FLAGS)" -DCMAKE_CXX_FLAGS="$(FUZZ_FLAGS)" >/dev/null
 	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_targets
 	@scripts/fuzz "$(FUZZ_BUILD)"
@@ -109,6 +114,19 @@ deb: deps
 	@cmake --build $(DEB_BUILD) -j $(JOBS) --target installables
 	@package=$$(scripts/make-deb $(DEB_BUILD) .) && echo "deb: $$package" && \
 		lintian --fail-on error "$$package"
+
+# The style: clang-format over the program's own sources (FORMAT_FILES to
+# name fewer), and clang-tidy's checks (.clang-tidy) over every source in the
+# build's compile database; any finding fails.
+FORMAT_FILES ?= $(shell git ls-files '*.cpp' '*.h')
+LINT_FILES    = '^$(CURDIR)/(app|audio|bench|cli|fuzz|pelmo|resources|skins|soak|tests|tools)/.*\.cpp$$'
+format:
+	@clang-format -i $(FORMAT_FILES)
+
+lint: build
+	@run-clang-tidy -p $(BUILD) -j $(JOBS) -quiet $(LINT_FILES) >$(BUILD)/lint.log 2>&1 \
+		|| { grep -E '(error|warning):' $(BUILD)/lint.log | sort -u; echo "lint: findings above (all in $(BUILD)/lint.log)"; exit 1; }
+	@echo "lint: clean"
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(DEB_BUILD) $(TSAN_BUILD)

@@ -4,6 +4,7 @@
 #include "app/program/ExitSignals.h"
 #include "app/program/ProgramEntry.h"
 #include "pelmo/platform/window/Screen.h"
+#include "pelmo/system/DeviceFacts.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -35,6 +36,15 @@ int main(int argc, char** argv)
         return 2;
     case tonaro::CommandLine::Action::Run:
         break;
+    }
+    // Device settings that make no sense are named, one line each; the
+    // program goes on with the defaults, unless no layout fits the screen.
+    const pelmo::DeviceSettingsCheck settings = pelmo::check_device_settings();
+    for (const std::string& warning : settings.warnings)
+        std::fprintf(stderr, "tonaro: %s\n", warning.c_str());
+    if (!settings.refusal.empty()) {
+        std::fprintf(stderr, "tonaro: %s\n", settings.refusal.c_str());
+        return 1;
     }
     tonaro::ExitSignals::install();
     if (!pelmo::platform::open_screen() || (pelmo::platform::screen_is_headless() && !headless_wanted())) {

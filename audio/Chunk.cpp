@@ -45,7 +45,7 @@ Chunk::Chunk(Chunk&& other) noexcept
 {
 }
 
-Chunk& Chunk::operator=(const Chunk& other)
+Chunk& Chunk::operator=(const Chunk& other) // NOLINT(bugprone-unhandled-self-assignment): see below
 {
     // Take the new reference and the view before dropping ours: release()
     // clears the view, which is other's own view when assigning to self.

@@ -6,6 +6,7 @@
 #include "audio/readers/FileReaderADPCM.h"
 #include "audio/readers/FileReaderFLAC.h"
 #include "audio/readers/FileReaderGSM.h"
+#include "audio/readers/FileReaderLibav.h"
 #include "audio/readers/FileReaderMP3.h"
 #include "audio/readers/FileReaderMPC.h"
 #include "audio/readers/FileReaderOpus.h"
@@ -13,7 +14,10 @@
 #include "audio/readers/FileReaderVorbis.h"
 #include "pelmo/system/File.h"
 
+#include "pelmo/system/File.h"
+
 #include <algorithm>
+#include <iterator>
 
 namespace tonaro {
 
@@ -110,13 +114,33 @@ std::unique_ptr<MediaFile> open_media(std::u16string_view path)
         { MediaType::FLAC, &try_format<FileReaderFLAC> },
         { MediaType::Opus, &try_format<FileReaderOpus> },
         { MediaType::MP3, &try_format<FileReaderMP3, DecoderMP3> },
+        { MediaType::Libav, &try_format<FileReaderLibav> },
     };
-    for (const Format& format : formats) {
-        if (std::unique_ptr<MediaFile> media = format.attempt(format.type, path)) {
+    static_assert(formats[std::size(formats) - 1].type == MediaType::Libav);
+    // A file that begins as only libav's formats do is asked there before
+    // the MP3 reader (see FileReaderLibav::begins_as_own_format).
+    uint8_t head[16] {};
+    bool libav_first = false;
+    {
+        pelmo::File file(path, pelmo::File::Read);
+        libav_first = file.is_open() && file.read(head, sizeof head) == sizeof head
+            && FileReaderLibav::begins_as_own_format(head);
+    }
+    const auto opened = [&](const Format& format) -> std::unique_ptr<MediaFile> {
+        std::unique_ptr<MediaFile> media = format.attempt(format.type, path);
+        if (media) {
             media->m_path = path;
             media->m_opener = format.attempt;
-            return media;
         }
+        return media;
+    };
+    for (const Format& format : formats) {
+        if (format.type == MediaType::MP3 && libav_first) {
+            if (std::unique_ptr<MediaFile> media = opened(formats[std::size(formats) - 1]))
+                return media;
+        }
+        if (std::unique_ptr<MediaFile> media = opened(format))
+            return media;
     }
     return nullptr;
 }

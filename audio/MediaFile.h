@@ -79,9 +79,13 @@ private:
 };
 
 // The first format, in the order PCM, ADPCM, GSM, Vorbis, MPC, FLAC, Opus,
-// mp3, whose reader accepts the file; none when no reader does. Each attempt
-// opens the file anew. The MP3 reader comes last: two consistent frame headers
-// anywhere are enough for it, and it accepts an empty file.
+// mp3, libav, whose reader accepts the file; none when no reader does. Each
+// attempt opens the file anew. The MP3 reader comes late: two consistent
+// frame headers anywhere are enough for it, and it accepts an empty file.
+// libav's reader comes after it, so every file the others take opens as
+// they open it; only a file that begins as a container or stream that libav
+// alone reads (an MP4 box, Matroska, ASF, AIFF, ADTS, AC-3) is asked there
+// before the MP3 reader, whose search would find frame headers in its bytes.
 std::unique_ptr<MediaFile> open_media(std::u16string_view path);
 
 // open_media with the reason there is none: the OS's error when the file

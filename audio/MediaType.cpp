@@ -23,6 +23,7 @@ constexpr TypeFacts type_facts[] = {
     { MediaType::FLAC, u"FLAC", PositionUnit::Frame },
     { MediaType::Opus, u"Opus", PositionUnit::Frame },
     { MediaType::MP3, u"mp3", PositionUnit::Byte },
+    { MediaType::Libav, u"libav", PositionUnit::Frame },
 };
 static_assert(std::size(type_facts) == size_t(MediaType::Count));
 

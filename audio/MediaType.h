@@ -18,6 +18,7 @@ enum class MediaType {
     FLAC, // native FLAC
     Opus, // Ogg Opus
     MP3, // MPEG audio, Layers I to III
+    Libav, // what FFmpeg's libraries play: AAC, ALAC, AIFF, WMA, AC-3, video files' sound
     // Not a type: how many there are.
     Count,
 };
@@ -26,10 +27,10 @@ enum class MediaType {
 enum class PositionUnit {
     Byte, // bytes of the file (MP3) or of the data chunk (PCM WAV)
     Block, // coded blocks of a WAV file (ADPCM, GSM)
-    Frame, // decoded sample frames (Vorbis, Musepack, FLAC, Opus)
+    Frame, // decoded sample frames (Vorbis, Musepack, FLAC, Opus, libav)
 };
 
-// "PCM", "ADPCM", "GSM", "Vorbis", "MPC", "FLAC", "Opus", "mp3": the name
+// "PCM", "ADPCM", "GSM", "Vorbis", "MPC", "FLAC", "Opus", "mp3", "libav": the name
 // that the command line prints and the log records. Display only: code
 // compares the enum.
 std::u16string_view media_type_name(MediaType type);

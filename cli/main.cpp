@@ -3,6 +3,7 @@
 
 #include "cli/Commands.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 
@@ -22,6 +23,9 @@ void print_usage(FILE* out)
 
 int main(int argc, char** argv)
 {
+    // A write beyond the file-size limit (ulimit -f) fails with EFBIG and
+    // is reported like any failed write, instead of ending the process.
+    std::signal(SIGXFSZ, SIG_IGN);
     if (argc < 2) {
         print_usage(stderr);
         return tonaro::ExitFailure;

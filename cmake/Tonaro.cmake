@@ -1,6 +1,9 @@
 # Shared build settings and helpers for every Tonaro folder.
 
 add_compile_options(-Wall -Wextra -Wno-unused-parameter)
+if(TONARO_WERROR)
+  add_compile_options(-Werror)
+endif()
 if(TONARO_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
@@ -71,10 +74,26 @@ function(tonaro_test name)
     PROPERTIES ${properties})
 endfunction()
 
-# tonaro_fuzz(NAME SOURCES... LIBS ...): a libFuzzer target, built only with TONARO_FUZZ.
+# tonaro_fuzz(NAME SOURCES... LIBS ...): a libFuzzer target, built only with
+# TONARO_FUZZ. In every other build the same sources link a small replay
+# driver instead, and the test NAME_replay runs the target's kept inputs (the
+# folders seeds/ and crashes/ beside its source) through it, so an input
+# that once failed stays a test case.
 function(tonaro_fuzz name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   if(NOT TONARO_FUZZ)
+    set(replay ${name}_replay)
+    add_executable(${replay} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/fuzz/common/ReplayMain.cpp)
+    target_link_libraries(${replay} PRIVATE ${ARG_LIBS})
+    set_target_properties(${replay} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz-replay)
+    set(home ${CMAKE_BINARY_DIR}/test-home/${replay})
+    file(MAKE_DIRECTORY ${home} ${home}/config ${home}/runtime ${home}/tmp)
+    add_test(NAME ${replay}
+      COMMAND ${replay} ${CMAKE_CURRENT_SOURCE_DIR}/seeds ${CMAKE_CURRENT_SOURCE_DIR}/crashes)
+    set_tests_properties(${replay} PROPERTIES
+      LABELS fuzz-replay
+      FAIL_REGULAR_EXPRESSION "Gluck: "
+      ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;HOME=${home};XDG_CONFIG_HOME=${home}/config;XDG_RUNTIME_DIR=${home}/runtime;TMPDIR=${home}/tmp;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/fuzz/lsan.supp;UBSAN_OPTIONS=print_stacktrace=1;SDL_NO_SIGNAL_HANDLERS=1")
     return()
   endif()
   if(NOT TARGET fuzz_targets)

@@ -1,5 +1,8 @@
 #include "app/browser/FileList.h"
 
+#include "app/browser/TypeAhead.h"
+#include "app/browser/WrappedName.h"
+#include "pelmo/platform/window/Messages.h"
 #include "pelmo/system/FileInfo.h"
 
 namespace tonaro {
@@ -134,11 +137,41 @@ bool FileList::on_keydown(pelmo::Key key)
             activate(m_selected);
         return true;
     }
-    if (key == pelmo::Key::Esc && !is_at_root()) {
+    if ((key == pelmo::Key::Esc || key == pelmo::Key::Backspace) && !is_at_root()) {
         command(u"PickUp");
         return true;
     }
     return false;
+}
+
+bool FileList::on_text(std::u16string_view text)
+{
+    const double now = pelmo::platform::tick_count();
+    if (now - m_typed_at > type_ahead_pause_ms)
+        m_typed.clear();
+    m_typed_at = now;
+    bool jumped = false;
+    for (char16_t c : text) {
+        // Control characters (Enter, Backspace, Esc) are keys, not names.
+        if (c < 0x20 || c == 0x7F)
+            continue;
+        m_typed += c;
+        std::vector<std::u16string> names;
+        names.reserve(m_entries.size());
+        for (const FileEntry& entry : m_entries)
+            names.push_back(entry.kind == EntryKind::Up ? std::u16string() : entry.display_name);
+        int row = type_ahead_row(names, m_selected, m_typed);
+        if (row < 0 && m_typed.size() > 1) {
+            // Nothing begins with all of it: a new word begins here.
+            m_typed = std::u16string(1, c);
+            row = type_ahead_row(names, m_selected, m_typed);
+        }
+        if (row >= 0) {
+            select_row(row);
+            jumped = true;
+        }
+    }
+    return jumped || ControlGrid::on_text(text);
 }
 
 void FileList::activate(int row)
@@ -175,8 +208,30 @@ void FileList::draw_cell(int column, int row, pelmo::platform::DeviceContext& dc
                 position.y + (size.height - icon_size.height) / 2 },
             icon_size);
     } else if (column == 2) {
-        draw_cell_text(dc, look, entry.display_name, position, size);
+        draw_name(dc, look, entry.display_name, position, size, selected);
     }
+}
+
+void FileList::draw_name(pelmo::platform::DeviceContext& dc, const pelmo::Look& look,
+    std::u16string_view name, pelmo::Point position, pelmo::Size size, bool whole) const
+{
+    const pelmo::Point inset_min = border_min(), inset_max = border_max();
+    const pelmo::Size inner { size.width - inset_min.x - inset_max.x,
+        size.height - inset_min.y - inset_max.y };
+    const auto width = [&look](std::u16string_view text) { return look.font.measure(text).width; };
+    if (!whole || width(name) <= inner.width) {
+        draw_cell_text(dc, look, name, position, size);
+        return;
+    }
+    // The selected row: the name over as many lines as the row holds.
+    const int line_height = std::max(1, look.font.measure(u"").height);
+    const int room = std::max(1, (size.height - 2) / line_height);
+    const std::vector<std::u16string> lines = wrap_name(name, inner.width, room, width);
+    const int top = position.y + (size.height - int(lines.size()) * line_height) / 2;
+    for (size_t i = 0; i < lines.size(); ++i)
+        look.font.draw_text(dc, look.colour, lines[i],
+            { position.x + inset_min.x, top + int(i) * line_height }, { inner.width, line_height }, 0, 1,
+            true);
 }
 
 }

@@ -3,7 +3,9 @@
 // audio files of one folder in a grid of three columns (icon, indent,
 // name). The selection survives a re-read by its path. Enter or a tap
 // activates a row: an audio file sends "Select", a folder "PickFolder",
-// the way up "PickUp" to the form; Esc goes up (not at the root).
+// the way up "PickUp" to the form; Esc and Backspace go up (not at the
+// root). Typed letters jump to the next row whose name begins with them.
+// The selected row shows its whole name, wrapped over the row's lines.
 //
 // Skin: "IconWidth" (1), "IndentWidth" (0), the pictures "IconUp",
 // "IconFolder" and "IconAudioFile", and the grid's looks.
@@ -52,6 +54,7 @@ public:
     // listing presses nothing (it would start the file that landed under
     // the pen).
     void on_primary_down(pelmo::Point point, bool double_click) override;
+    bool on_text(std::u16string_view text) override;
     void on_primary_up(pelmo::Point point, bool double_click) override;
     void reload() override;
 
@@ -59,6 +62,8 @@ private:
     void read_list_properties();
     void select_row(int row);
     void activate(int row);
+    void draw_name(pelmo::platform::DeviceContext& dc, const pelmo::Look& look, std::u16string_view name,
+        pelmo::Point position, pelmo::Size size, bool whole) const;
 
     std::vector<FileEntry> m_entries;
     std::u16string m_folder;
@@ -70,6 +75,10 @@ private:
     unsigned m_listing { 0 };
     unsigned m_listing_at_press { 0 };
     bool m_ignoring_press { false };
+    // What was typed for the jump, and when (letters typed within a second
+    // of each other make one prefix, until nothing begins with it).
+    std::u16string m_typed;
+    double m_typed_at { 0 };
     int m_icon_width { 1 };
     int m_indent_width { 0 };
     pelmo::Picture m_icon_up;

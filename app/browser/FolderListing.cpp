@@ -5,6 +5,7 @@
 #include "pelmo/system/Text.h"
 
 #include <algorithm>
+#include <iterator>
 #include <numeric>
 
 namespace tonaro {
@@ -33,14 +34,14 @@ public:
     {
         std::u16string name = pelmo::file_name(path);
         if (!is_hidden(name) && is_audio_file(path))
-            m_entries.push_back({ path, std::move(name), EntryKind::AudioFile });
+            m_entries.push_back({ path, pelmo::displayed_path(name), EntryKind::AudioFile });
         return true;
     }
     bool on_folder(const std::u16string& path) override
     {
         std::u16string name = pelmo::file_name(path);
         if (!is_hidden(name))
-            m_entries.push_back({ path, std::move(name), EntryKind::Folder });
+            m_entries.push_back({ path, pelmo::displayed_path(name), EntryKind::Folder });
         return true;
     }
 
@@ -77,8 +78,10 @@ void sort_entries(std::vector<FileEntry>& entries)
 bool is_audio_file(std::u16string_view path)
 {
     const std::u16string ext = lowered(pelmo::extension(path));
-    return ext == u"mp3" || ext == u"wav" || ext == u"ogg" || ext == u"mpc" || ext == u"flac"
-        || ext == u"opus";
+    // The last row: what FFmpeg's libraries read, music and video files' sound.
+    static constexpr std::u16string_view known[] = { u"mp3", u"wav", u"ogg", u"mpc", u"flac", u"opus", u"m4a",
+        u"m4b", u"aac", u"alac", u"aif", u"aiff", u"wma", u"ac3", u"mp4", u"m4v", u"mov", u"mkv", u"webm" };
+    return std::find(std::begin(known), std::end(known), ext) != std::end(known);
 }
 
 bool is_root_folder(std::u16string_view folder)

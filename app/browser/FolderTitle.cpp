@@ -31,8 +31,10 @@ std::u16string display_path(std::u16string_view folder, std::u16string_view home
         text = u"~";
         folder.remove_prefix(home.size());
     }
+    // Separators as Linux shows them, and host characters as a person
+    // reads them (a '\\' in a name, a byte that is not UTF-8).
     for (char16_t c : folder)
-        text.push_back(c == u'\\' ? u'/' : c);
+        text += c == u'\\' ? std::u16string(u"/") : pelmo::displayed_path(std::u16string_view(&c, 1));
     return text;
 }
 

@@ -97,7 +97,7 @@ void ControlSoftKey::activate(pelmo::Point)
 {
     // The event goes to the owner (not to this key's own `command`, which
     // would click it again).
-    Control::command(name());
+    Control::command(name()); // NOLINT(bugprone-parent-virtual-call): as said above
 }
 
 }

@@ -5,6 +5,7 @@
 #include "app/forms/FormConverting.h"
 #include "app/forms/FormSave.h"
 #include "app/forms/MessageDialogs.h"
+#include "app/forms/MessageText.h"
 #include "app/marking/MarkingReadout.h"
 #include "app/marking/TimeText.h"
 #include "app/program/CommandLine.h"
@@ -14,11 +15,16 @@
 #include "pelmo/platform/window/Window.h"
 #include "pelmo/system/DeviceFacts.h"
 #include "pelmo/system/FileInfo.h"
+#include "pelmo/system/Folders.h"
 #include "pelmo/system/Log.h"
 #include "pelmo/system/Paths.h"
 #include "pelmo/system/Shell.h"
 #include "pelmo/system/SpecialFolders.h"
 #include "pelmo/ui/MenuItem.h"
+
+#ifndef TONARO_VERSION
+#define TONARO_VERSION "1.0"
+#endif
 
 namespace tonaro {
 
@@ -26,6 +32,8 @@ namespace {
 
 // Posted to the main form's window: end the program as "Exit" does.
 constexpr uint32_t WM_TONARO_EXIT = pelmo::platform::WM_APP + 0x51;
+
+constexpr std::u16string_view program_version = u"" TONARO_VERSION;
 
 // The fade lengths the menu offers, in tenths of a second; a length the
 // settings name that is not among them falls back to the first second.
@@ -156,6 +164,12 @@ void FormMain::show_stage(Stage stage)
 {
     const bool file_was_hidden = !m_file.visible_flag();
     pelmo::ControlPanel& shown = panel_of(stage);
+    const bool entering = stage != m_stage;
+    if (stage == Stage::Save && entering) {
+        // A new selection: not in any file yet.
+        m_selection_kept = false;
+        m_save.clear_saved();
+    }
     m_stage = stage;
     // The new panel shows before the others hide, so the focus moves to it.
     shown.set_visible(true);
@@ -167,12 +181,18 @@ void FormMain::show_stage(Stage stage)
     const bool marking = stage != Stage::File && stage != Stage::Save;
     m_position.set_visible(marking);
     m_position.set_enabled(stage == Stage::Start || stage == Stage::Finish);
+    // The save stage always begins at its first control (Listen), not
+    // where the focus was left the last time; back from one of its dialogs
+    // the focus stays where it was.
+    if (stage == Stage::Save && entering)
+        m_save.container().set_focus(&m_save.play);
     set_focus(&shown);
     if (stage == Stage::File && file_was_hidden)
         m_file.list.reread();
     update_waveform();
     update_times();
     update_overview();
+    update_title();
 }
 
 void FormMain::update_overview()
@@ -190,7 +210,7 @@ void FormMain::update_times()
 {
     if (m_stage != Stage::File)
         show_marking_times(panel_of(m_stage).container(), m_stage, m_marking,
-            properties().translate(u"Seconds_unit"));
+            properties().translate(u"Seconds_unit"), m_stage == Stage::Save && m_save.shows_saved());
 }
 
 void FormMain::waveform_requested(pelmo::ControlWaveform& control, double fraction)
@@ -218,6 +238,14 @@ void FormMain::waveform_requested(pelmo::ControlWaveform& control, double fracti
     }
     update_waveform();
     update_times();
+}
+
+// The file being marked names the form in every stage but the browser's.
+void FormMain::update_title()
+{
+    const std::u16string program = properties().translate(u"skin_ProgramName", u"Tonaro");
+    const std::u16string file = m_stage == Stage::File ? std::u16string() : pelmo::file_name(selected_path());
+    set_title(file.empty() ? program : file);
 }
 
 pelmo::ControlWaveform* FormMain::waveform_of(Stage stage)
@@ -269,11 +297,24 @@ void FormMain::kill_autoplay_timer()
     m_autoplay = 0;
 }
 
-void FormMain::report_invalid_media()
+void FormMain::tell(MarkingNotice notice, std::u16string_view path)
 {
-    pelmo::platform::message_box(window(), properties().translate(u"Invalid_media_type"),
-        properties().translate(u"skin_ProgramName", u"Tonaro"), pelmo::platform::MB_ICONEXCLAMATION);
+    switch (notice) {
+    case MarkingNotice::EmptyFile:
+        report_text(fill_in(translate(u"Empty_file"), pelmo::file_name(path)));
+        break;
+    case MarkingNotice::EndedBeforeStart:
+        report(u"Song_ended");
+        break;
+    case MarkingNotice::TooShort:
+        report_text(fill_in(translate(u"Too_short"),
+            seconds_text(minimum_selection_seconds, translate(u"Decimal_point"))));
+        break;
+    }
 }
+
+// In the skin's own report, as every other message of the program.
+void FormMain::report_invalid_media() { report(u"Invalid_media_type"); }
 
 // ---- Timers ----
 
@@ -298,6 +339,8 @@ void FormMain::on_timer(pelmo::TimerId id)
 bool FormMain::clicked(pelmo::Control& sender)
 {
     pelmo::log() << u"FormMain::clicked " << sender.name() << u"\n";
+    // "Saved as" stays until the next action.
+    m_save.clear_saved();
     if (&sender == &m_start.big) {
         m_marking.set_start();
     } else if (&sender == &m_finish.big) {
@@ -324,8 +367,13 @@ bool FormMain::clicked(pelmo::Control& sender)
         m_save.set_fade_in(m_save.fade_in_box()->is_checked());
         save_settings();
     } else if (&sender == &m_save.save) {
-        make_ringtone(false);
+        const std::u16string made = make_ringtone(false);
         show_stage(Stage::Save);
+        if (!made.empty()) {
+            m_selection_kept = true;
+            m_save.show_saved(fill_in(translate(u"Saved_as"), pelmo::file_name(made),
+                display_path(pelmo::remove_trailing_separator(pelmo::parent(made)), home_folder())));
+        }
     } else if (&sender == &m_save.assign) {
         command(u"Assign");
     } else if (&sender == &m_save.exit) {
@@ -341,6 +389,7 @@ bool FormMain::clicked(pelmo::Control& sender)
 bool FormMain::command(std::u16string_view name)
 {
     pelmo::log() << u"FormMain::command " << name << u"\n";
+    m_save.clear_saved();
     if (name == u"Select") {
         const FileEntry* entry = m_file.list.selected_entry();
         if (!entry)
@@ -351,9 +400,14 @@ bool FormMain::command(std::u16string_view name)
         else if (chosen.kind == EntryKind::AudioFile)
             m_marking.begin_marking(chosen.path);
         else
-            go_to_folder(chosen.path);
+            step_into(chosen.path);
     } else if (name == u"Cancel") {
-        m_marking.cancel();
+        if (may_drop_selection())
+            m_marking.cancel();
+    } else if (name == u"RedoStart") {
+        m_marking.redo_start();
+    } else if (name == u"RedoFinish") {
+        m_marking.redo_finish();
     } else if (name == u"Start" || name == u"Finish") {
         pelmo::ControlButton& big = name == u"Start" ? m_start.big : m_finish.big;
         if (big.is_visible() && big.is_enabled())
@@ -367,15 +421,16 @@ bool FormMain::command(std::u16string_view name)
             show_stage(Stage::Save);
     } else if (name == u"PickUp") {
         if (!m_file.list.is_at_root() && !m_file.list.entries().empty())
-            go_to_folder(m_file.list.entries().front().path);
+            step_into(m_file.list.entries().front().path);
     } else if (name == u"PickFolder") {
-        go_to_folder(m_file.list.selected_path());
+        step_into(m_file.list.selected_path());
     } else if (name == u"Help") {
-        pelmo::execute_file(u"%app_path%/" + properties().translate(u"Help_link"), u"");
+        show_help();
     } else if (name == u"About") {
         show_about();
     } else if (name == u"Exit") {
-        close();
+        if (may_drop_selection())
+            close();
     } else if (name.starts_with(fade_command_prefix)) {
         m_fade_seconds = fade_seconds_from(name.substr(fade_command_prefix.size()));
         save_settings();
@@ -477,23 +532,37 @@ void FormMain::open_file_later(std::u16string_view path) { m_pending_file = path
 
 void FormMain::open_pending_file()
 {
-    // Not while a dialog of the save workflow runs: that uses the file
-    // selected now.
-    if (m_pending_file.empty() || pelmo::Form::current() != this)
+    // Only from the main form's own loop: not while a dialog of the save
+    // workflow runs (it uses the file selected now), nor while a message
+    // box or menu is open, whose loop would get another inside it. The
+    // latest file waits and opens at the next tick after the loop ends.
+    if (m_pending_file.empty() || !runs_innermost_loop())
         return;
     const std::u16string file = std::move(m_pending_file);
     m_pending_file.clear();
+    // A file handed over while another is marked replaces it only when the
+    // user says so (a selection already saved is not lost by it).
+    // (A file that is not there is said so, and the marking goes on.)
+    const bool marking = m_stage != Stage::File && !(m_stage == Stage::Save && m_selection_kept);
+    if (marking && pelmo::FileInfo(file).exists()
+        && !ask_text(fill_in(translate(u"Replace_marked_file"), pelmo::file_name(file))))
+        return;
     open_file(file);
 }
 
 void FormMain::open_file(std::u16string_view path)
 {
+    const pelmo::FileInfo info(path);
+    if (!info.exists()) {
+        // The browser stays where it was.
+        report_text(fill_in(translate(u"No_such_file"), display_path(path, home_folder())));
+        return;
+    }
     if (m_stage != Stage::File)
         m_marking.cancel();
     go_to_folder(pelmo::parent(path));
     m_file.list.select_path(path);
-    const pelmo::FileInfo info(path);
-    if (!info.exists() || info.is_directory() || m_file.list.selected_path() != path) {
+    if (info.is_directory() || m_file.list.selected_path() != path) {
         // Not a file the browser shows: nothing to mark.
         report_invalid_media();
         return;
@@ -509,6 +578,16 @@ void FormMain::go_to_folder(std::u16string_view path)
     m_file.list.set_folder(path);
     m_file.list.select_path(old);
     update_folder_title();
+}
+
+void FormMain::step_into(std::u16string_view path)
+{
+    // A folder that cannot be read would look empty; the list stays.
+    if (!pelmo::can_list_folder(path)) {
+        report(u"Folder_unreadable");
+        return;
+    }
+    go_to_folder(path);
 }
 
 void FormMain::update_folder_title()
@@ -589,7 +668,9 @@ void FormMain::show_about()
     choose_language(*m_dialogs_skin, m_language);
     {
         FormAbout about(*this, *m_dialogs_skin);
-        about.set_title(u"ZEMA Tonaro v1.2");
+        about.set_title(u"ZEMA Tonaro v" + std::u16string(program_version));
+        if (auto* version = dynamic_cast<pelmo::ControlLabel*>(about.find_child(u"frmVersion")))
+            version->set_text(fill_in(m_dialogs_skin->translate(u"skin_Version"), program_version));
         about.do_modal();
     }
     save_settings();
@@ -628,17 +709,34 @@ void FormMain::report_text(std::u16string_view text)
 {
     if (m_exit_requested)
         return;
+    pelmo::log() << u"FormMain::report " << text << u"\n";
     FormReport dialog(*this, properties(), std::u16string(text), [this] { request_exit(); });
     dialog.do_modal();
 }
 
-bool FormMain::ask_yes_no(std::u16string_view key)
+bool FormMain::ask_yes_no(std::u16string_view key) { return ask_text(properties().translate(key)); }
+
+bool FormMain::ask_text(std::u16string_view question)
 {
     if (m_exit_requested)
         return false;
-    FormYesNo dialog(*this, properties(), properties().translate(key), [this] { request_exit(); });
+    FormYesNo dialog(*this, properties(), question, [this] { request_exit(); });
     dialog.do_modal();
     return dialog.answer();
+}
+
+bool FormMain::may_drop_selection()
+{
+    if (m_stage != Stage::Save || m_selection_kept)
+        return true;
+    return ask_yes_no(u"Discard_selection");
+}
+
+void FormMain::show_help()
+{
+    const std::u16string help = pelmo::expand(u"%app_path%/" + properties().translate(u"Help_link"));
+    if (!pelmo::execute_file(help, u""))
+        report_text(fill_in(translate(u"Help_missing"), display_path(help, home_folder())));
 }
 
 void FormMain::run_conversion(RingToneJob& job)

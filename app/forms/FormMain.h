@@ -84,6 +84,7 @@ private:
     void start_autoplay_timer() override;
     void kill_autoplay_timer() override;
     void report_invalid_media() override;
+    void tell(MarkingNotice notice, std::u16string_view path) override;
 
     // ---- RingToneDialogs ----
     std::u16string ask_name(std::u16string_view prompt, std::u16string_view proposed,
@@ -94,8 +95,18 @@ private:
     void run_conversion(RingToneJob& job) override;
     std::u16string translate(std::u16string_view key) override;
 
+    // A question composed here (not a language key).
+    bool ask_text(std::u16string_view question);
+    // Before a complete selection that was never saved or assigned is left:
+    // whether the user lets it go.
+    bool may_drop_selection();
+    void show_help();
+    void update_title();
+
     pelmo::ControlPanel& panel_of(Stage stage);
     void go_to_folder(std::u16string_view path);
+    // A folder the user opens (or goes up to): refused when unreadable.
+    void step_into(std::u16string_view path);
     void update_folder_title();
     std::u16string make_ringtone(bool assign);
     void choose(std::u16string_view language);
@@ -132,7 +143,10 @@ private:
     bool m_exit_requested { false };
     // How long the ring tone's fades are (the menu's "Fade length").
     double m_fade_seconds { 1.0 };
-    // A file handed over while a dialog ran: opened once it has closed.
+    // The save stage's selection went into a file (saved or assigned).
+    bool m_selection_kept { false };
+    // The latest file handed over while a dialog, a message box or a menu
+    // ran: opened once it has closed.
     std::u16string m_pending_file;
 };
 

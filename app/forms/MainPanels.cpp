@@ -20,6 +20,8 @@ PanelOneButton::PanelOneButton(pelmo::Container& owner, std::u16string_view stag
     , action_key(container(), stage_name, marker_ok)
     , m_text_key(text_key)
 {
+    if (stage_name == u"Finish")
+        redo_key = std::make_unique<ControlSoftKey>(container(), u"RedoStart", marker_menu);
     instruction.set_text(properties().translate(m_text_key));
 }
 
@@ -35,6 +37,8 @@ PanelExact::PanelExact(pelmo::Container& owner, std::u16string_view text_key)
 {
     left.set_want_focus(false);
     right.set_want_focus(false);
+    if (m_text_key == u"Set_exact_finish")
+        redo_key = std::make_unique<ControlSoftKey>(container(), u"RedoStart", marker_menu);
     instruction.set_text(properties().translate(m_text_key));
 }
 
@@ -134,6 +138,31 @@ void PanelSave::reload()
     ControlPanel::reload();
     m_fade_out.update(container());
     m_fade_in.update(container());
+    m_shows_saved = false;
+}
+
+pelmo::ControlLabel* PanelSave::hint() const
+{
+    return dynamic_cast<pelmo::ControlLabel*>(container().find_child(u"frmSaveHint"));
+}
+
+void PanelSave::show_saved(std::u16string_view text)
+{
+    m_shows_saved = true;
+    if (pelmo::ControlLabel* label = hint())
+        label->set_text(text);
+}
+
+void PanelSave::clear_saved()
+{
+    if (!m_shows_saved)
+        return;
+    m_shows_saved = false;
+    // The skin's own note again (none where it shares a place).
+    if (pelmo::ControlLabel* label = hint()) {
+        label->set_text(u"");
+        label->reload();
+    }
 }
 
 }

@@ -44,6 +44,8 @@ public:
     ControlSoftKey action_key;
     pelmo::ControlButton big { container(), u"btnBig" };
     pelmo::ControlLabel instruction { container(), u"frmTextRingtone" };
+    // The finish stage's step back: "RedoStart" marks the start again.
+    std::unique_ptr<ControlSoftKey> redo_key;
     // The stretch around the played position: an automatic control
     // ("Auto.Waveform"), so a skin without it loads; null then.
     pelmo::ControlWaveform* waveform() const { return find_waveform(container()); }
@@ -71,6 +73,9 @@ public:
     pelmo::ControlButton confirm { container(), u"btnConfirm" };
     pelmo::ControlButton left { container(), u"btnLeft" };
     pelmo::ControlButton right { container(), u"btnRight" };
+    // The exact-finish stage's step back: "RedoStart" marks the start again
+    // and keeps the finish.
+    std::unique_ptr<ControlSoftKey> redo_key;
     // The loop and the mark, as in the one-button stages.
     pelmo::ControlWaveform* waveform() const { return find_waveform(container()); }
 
@@ -116,6 +121,8 @@ public:
     void reload() override;
 
     ControlSoftKey cancel_key { container(), u"Cancel", marker_menu };
+    // The step back: "RedoFinish" marks the finish again, keeping the start.
+    ControlSoftKey redo_key { container(), u"RedoFinish", marker_menu };
     pelmo::ControlCheckBox play { container(), u"chkPlay" };
     pelmo::ControlButton save { container(), u"btnSave" };
     pelmo::ControlButton assign { container(), u"btnAssign" };
@@ -125,6 +132,12 @@ public:
     pelmo::ControlCheckBox* fade_out_box() const { return m_fade_out.box(); }
     bool fade_out() const { return m_fade_out.ticked(); }
     void set_fade_out(bool on) { m_fade_out.set_ticked(on); }
+    // The note over the boxes ("frmSaveHint", an automatic label; null in
+    // a skin without it). After a save it says where the ring tone went.
+    pelmo::ControlLabel* hint() const;
+    void show_saved(std::u16string_view text);
+    void clear_saved();
+    bool shows_saved() const { return m_shows_saved; }
     // The ring tone fades out: the box is there and ticked.
     bool fades_out() const { return m_fade_out.applies(); }
     pelmo::ControlCheckBox* fade_in_box() const { return m_fade_in.box(); }
@@ -135,6 +148,7 @@ public:
 private:
     OptionalCheckBox m_fade_out { u"chkFadeOut" };
     OptionalCheckBox m_fade_in { u"chkFadeIn" };
+    bool m_shows_saved { false };
 };
 
 }

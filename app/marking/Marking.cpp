@@ -1,6 +1,7 @@
 #include "app/marking/Marking.h"
 
 #include "audio/LevelScan.h"
+#include "pelmo/system/FileInfo.h"
 #include "pelmo/system/Lock.h"
 #include "pelmo/system/Log.h"
 #include "pelmo/system/Registry.h"
@@ -154,6 +155,11 @@ void Marking::begin_marking(std::u16string_view path)
 {
     pelmo::log() << u"Marking::begin_marking " << path << u"\n";
     m_start_mark = -1;
+    m_keep_finish = false;
+    if (pelmo::FileInfo info(path); info.exists() && !info.is_directory() && info.size == 0) {
+        m_host.tell(MarkingNotice::EmptyFile, path);
+        return;
+    }
     std::unique_ptr<MediaFile> test = open_media(path);
     if (!test) {
         m_host.report_invalid_media();
@@ -211,11 +217,56 @@ void Marking::confirm()
 {
     configure_fade(Fade::None);
     if (m_host.stage() == Stage::ExactStart) {
+        if (m_keep_finish && is_selection_valid()) {
+            m_keep_finish = false;
+            stop_playback();
+            m_host.show_stage(Stage::Save);
+            return;
+        }
+        m_keep_finish = false;
         m_host.show_stage(Stage::Finish);
     } else if (m_host.stage() == Stage::ExactFinish) {
-        m_host.show_stage(is_selection_valid() ? Stage::Save : Stage::File);
+        if (!is_selection_valid()) {
+            // The end was nudged onto (or before) the start: the loop goes
+            // on, so the end can be moved away and confirmed again.
+            configure_fade(Fade::FinishLoop);
+            m_host.tell(MarkingNotice::TooShort, m_host.selected_path());
+            return;
+        }
+        m_host.show_stage(Stage::Save);
         stop_playback();
     }
+}
+
+void Marking::redo_start()
+{
+    const Stage stage = m_host.stage();
+    if (stage != Stage::Finish && stage != Stage::ExactFinish)
+        return;
+    pelmo::log() << u"Marking::redo_start\n";
+    m_keep_finish = stage == Stage::ExactFinish;
+    if (!m_keep_finish && m_media)
+        m_finish_mark = m_media->control().size();
+    stop_playback();
+    m_start_mark = -1;
+    configure_fade(Fade::None);
+    m_host.show_positions(0, 0, 0);
+    m_host.show_stage(Stage::Start);
+    m_host.start_autoplay_timer();
+}
+
+void Marking::redo_finish()
+{
+    if (m_host.stage() != Stage::Save || m_start_mark < 0)
+        return;
+    pelmo::log() << u"Marking::redo_finish\n";
+    configure_fade(Fade::None);
+    if (!play_from(m_host.selected_path(), m_start_mark)) {
+        m_host.report_invalid_media();
+        return;
+    }
+    m_finish_mark = m_media->control().size();
+    m_host.show_stage(Stage::Finish);
 }
 
 void Marking::cancel()
@@ -362,9 +413,12 @@ void Marking::tick_stage(int64_t& shown)
     switch (m_host.stage()) {
     case Stage::Start:
         if (m_player.is_finished()) {
-            // The file played to its end before a start was marked.
-            m_host.show_stage(Stage::File);
+            // The file played to its end before a start was marked: said,
+            // and it plays again from its beginning once that is read.
             stop_playback();
+            m_host.tell(MarkingNotice::EndedBeforeStart, m_host.selected_path());
+            if (m_host.stage() == Stage::Start)
+                m_host.start_autoplay_timer();
         }
         break;
     case Stage::ExactStart:
@@ -414,8 +468,12 @@ void Marking::on_call_check()
 
 void Marking::on_autoplay()
 {
-    if (!play_from(m_host.selected_path(), 0))
-        m_host.show_stage(Stage::File);
+    if (play_from(m_host.selected_path(), 0))
+        return;
+    // Gone meanwhile, or a file that looked playable and is not.
+    m_host.show_stage(Stage::File);
+    if (pelmo::FileInfo(m_host.selected_path()).exists())
+        m_host.report_invalid_media();
 }
 
 }

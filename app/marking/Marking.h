@@ -27,6 +27,12 @@
 
 namespace tonaro {
 
+enum class MarkingNotice {
+    EmptyFile, // the chosen file holds no bytes
+    EndedBeforeStart, // the song played to its end before a start was marked
+    TooShort, // the marks are closer than the shortest ring tone
+};
+
 class MarkingHost {
 public:
     virtual Stage stage() const = 0;
@@ -43,6 +49,9 @@ public:
     virtual void kill_autoplay_timer() = 0;
     // "Invalid_media_type" in a message box.
     virtual void report_invalid_media() = 0;
+    // Something the user should know about the file or the marks, said in
+    // a message that waits for OK (`path`: the file it is about).
+    virtual void tell(MarkingNotice notice, std::u16string_view path) = 0;
 
 protected:
     ~MarkingHost() = default;
@@ -67,6 +76,12 @@ public:
     void nudge_finish(Direction direction);
     void confirm();
     void cancel();
+    // A step back that keeps the other mark: the start is marked again
+    // (from the finish stages; a finish already set is kept and the save
+    // stage follows the new start), or the finish is (from the save stage,
+    // playing on from the start mark).
+    void redo_start();
+    void redo_finish();
     // The save stage's preview box changed. The selection plays as it
     // will be saved: levelled to the ring tone's level (measured once per
     // selection) as the format's level mode measures and mixes it, with the
@@ -148,6 +163,9 @@ private:
         LevelFraction gain;
     };
     MeasuredGain m_measured;
+    // The finish mark survives a redone start: confirming the new start
+    // then leads to the save stage.
+    bool m_keep_finish { false };
     // Declared before the player: the player (whose worker pulls through
     // the fade filter from the media) goes first.
     std::unique_ptr<MediaFile> m_media;

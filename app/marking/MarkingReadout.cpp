@@ -28,7 +28,8 @@ void set(pelmo::ControlLabel* shown, std::u16string_view text, bool visible = tr
 
 }
 
-void show_marking_times(pelmo::Container& panel, Stage stage, Marking& marking, std::u16string_view unit)
+void show_marking_times(pelmo::Container& panel, Stage stage, Marking& marking, std::u16string_view unit,
+    bool saved_note_shown)
 {
     const int64_t played = marking.has_media() ? marking.played_position() : 0;
     const int64_t position = tenths_of(marking.seconds_of(played));
@@ -46,10 +47,18 @@ void show_marking_times(pelmo::Container& panel, Stage stage, Marking& marking, 
     pelmo::ControlLabel* normal = label(panel, u"frmSelection");
     pelmo::ControlLabel* highlighted = label(panel, u"frmSelectionLong");
     const bool as_long = long_one && highlighted;
-    set(normal, text, !as_long);
-    set(highlighted, text, as_long);
-    if (pelmo::ControlLabel* note = label(panel, u"frmLengthNote"); note && note->visible_flag() != long_one)
-        note->set_visible(long_one);
+    // Where the save stage's note shares a label's place, the label gives
+    // way while the note says where a save went.
+    const pelmo::ControlLabel* saved_note = saved_note_shown ? label(panel, u"frmSaveHint") : nullptr;
+    auto clear_of_note = [&](const pelmo::ControlLabel* shown) {
+        return !saved_note || !shown || saved_note->rect().intersect(shown->rect()).is_empty();
+    };
+    set(normal, text, !as_long && clear_of_note(normal));
+    set(highlighted, text, as_long && clear_of_note(highlighted));
+    pelmo::ControlLabel* note = label(panel, u"frmLengthNote");
+    const bool note_shown = long_one && clear_of_note(note);
+    if (note && note->visible_flag() != note_shown)
+        note->set_visible(note_shown);
 }
 
 }

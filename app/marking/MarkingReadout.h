@@ -25,7 +25,9 @@ namespace tonaro {
 class Marking;
 
 // Sets the panel's labels for the stage; `unit` is the language's unit of
-// seconds.
-void show_marking_times(pelmo::Container& panel, Stage stage, Marking& marking, std::u16string_view unit);
+// seconds. With `saved_note_shown` (the save stage says where a save went)
+// a label whose place the note shares gives way.
+void show_marking_times(pelmo::Container& panel, Stage stage, Marking& marking, std::u16string_view unit,
+    bool saved_note_shown = false);
 
 }

@@ -74,13 +74,15 @@ std::string usage_text()
            "Makes ring tones out of audio files: browse, listen, mark the start and the\n"
            "end by ear, and save a levelled mono MP3 ring tone.\n"
            "\n"
-           "  FILE       open this audio file at once (WAV, MP3, Ogg Vorbis, Musepack);\n"
+           "  FILE       open this audio file at once (WAV, MP3, Ogg Vorbis, Musepack, FLAC,\n"
+           "             Opus, AAC/M4A, ALAC, AIFF, WMA, AC-3, or an MP4, MOV, MKV or WebM\n"
+           "             video's sound);\n"
            "             when Tonaro already runs, it opens the file there\n"
            "  -h, --help show this text and end\n"
            "  --version  show the version and end\n"
            "\n"
-           "Environment: TONARO_SCREEN (480x640), TONARO_EDITION (pocketpc|smartphone),\n"
-           "TONARO_ZOOM (1..8). The engine from the shell: tonaro-cli.\n";
+           "Environment: TONARO_SCREEN (480x640 or auto; at least 176x220), TONARO_EDITION\n"
+           "(pocketpc|smartphone), TONARO_ZOOM (1..8). The engine from the shell: tonaro-cli.\n";
 }
 
 std::string version_text() { return "tonaro " TONARO_VERSION "\n"; }

@@ -37,6 +37,7 @@ sigset_t exit_signals()
     sigemptyset(&set);
     sigaddset(&set, SIGINT);
     sigaddset(&set, SIGTERM);
+    sigaddset(&set, SIGHUP);
     return set;
 }
 
@@ -69,6 +70,9 @@ void ExitSignals::install()
     SignalState& s = state();
     if (s.installed)
         return;
+    // A write beyond the file-size limit fails with EFBIG and is reported
+    // as any failed write, instead of ending the process.
+    std::signal(SIGXFSZ, SIG_IGN);
     const sigset_t set = exit_signals();
     pthread_sigmask(SIG_BLOCK, &set, nullptr);
     s.stopping = false;

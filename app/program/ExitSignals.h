@@ -1,9 +1,13 @@
 #pragma once
-// SIGINT and SIGTERM end the program as its "Exit" does: the settings are
+// SIGINT, SIGTERM and SIGHUP (the session or terminal ending) end the
+// program as its "Exit" does: the settings are
 // written and the process ends with code 0. The signals are blocked in
 // every thread and taken by one thread of their own (sigwait), which asks
 // the main form to end; before the main form runs there is nothing to
 // save, and the process ends at once.
+//
+// SIGXFSZ is ignored: a write beyond the file-size limit fails (EFBIG)
+// and is reported like any other failed write.
 //
 // install() must run first in main, before any other thread exists (new
 // threads inherit the blocked signals).

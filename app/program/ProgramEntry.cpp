@@ -64,8 +64,10 @@ int run_tonaro(const CommandLine& command_line, const std::function<void(FormMai
     Stopwatch stopwatch;
     WaitCursor cursor;
     pelmo::Application application(nullptr);
+    // Another copy runs: it took the command line (0), or it did not take
+    // it in time and this start ends all the same, as a failure.
     if (application.show_running_instance_open_bracket(command_line_text(command_line), u"Tonaro"))
-        return 0;
+        return application.not_handed_over() ? 1 : 0;
 
     const pelmo::ScreenSize screen = pelmo::screen_size();
     const pelmo::platform::Size screen_pixels { screen.width, screen.height };

@@ -13,8 +13,9 @@ namespace tonaro {
 
 class FormMain;
 
-// Runs the program; returns its exit code (0, also when another copy took
-// the command line or the skin failed to load). `started`, when given, is
+// Runs the program; returns its exit code: 0, also when another copy took
+// the command line or the skin failed to load; 1 when another copy runs
+// but did not take the command line within the hand-over deadline. `started`, when given, is
 // called on the user-interface thread once the main form is ready, just
 // before it runs (embedding and tests).
 int run_tonaro(const CommandLine& command_line, const std::function<void(FormMain&)>& started = {});

@@ -49,6 +49,16 @@ namespace {
 
 constexpr std::u16string_view forbidden_characters = u":/\\><+*?";
 
+// The first character a name may not hold: one of the forbidden ones, or a
+// '.' at its start (it hides the file on Linux, and "." and ".." name
+// folders); npos when there is none.
+size_t first_bad_character(std::u16string_view name)
+{
+    if (!name.empty() && name.front() == u'.')
+        return 0;
+    return name.find_first_of(forbidden_characters);
+}
+
 }
 
 NameProblem check_ring_name(std::u16string_view folder, std::u16string_view name)
@@ -57,7 +67,7 @@ NameProblem check_ring_name(std::u16string_view folder, std::u16string_view name
         return NameProblem::Empty;
     if (ring_tone_target(folder, name).size() >= ring_path_limit)
         return NameProblem::TooLong;
-    if (name.find_first_of(forbidden_characters) != std::u16string_view::npos)
+    if (first_bad_character(name) != std::u16string_view::npos)
         return NameProblem::BadCharacter;
     return NameProblem::None;
 }
@@ -74,7 +84,7 @@ NameSpan name_problem_span(std::u16string_view folder, std::u16string_view name,
     case NameProblem::TooLong:
         return { std::min(longest_ring_name(folder), name.size()), name.size() };
     case NameProblem::BadCharacter: {
-        const size_t at = name.find_first_of(forbidden_characters);
+        const size_t at = first_bad_character(name);
         if (at != std::u16string_view::npos)
             return { at, at + 1 };
         break;

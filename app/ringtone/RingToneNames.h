@@ -30,7 +30,7 @@ enum class NameProblem {
     None,
     Empty, // "Empty_name"
     TooLong, // "Too_long_name": the target path reaches ring_path_limit
-    BadCharacter, // "Bad_name": one of : / \ > < + * ?
+    BadCharacter, // "Bad_name": one of : / \ > < + * ?, or a '.' first
 };
 
 // The rules of the save dialog, checked in this order.

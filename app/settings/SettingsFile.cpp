@@ -5,6 +5,7 @@
 #include "pelmo/system/Folders.h"
 #include "pelmo/system/Paths.h"
 #include "pelmo/system/SafeFile.h"
+#include "pelmo/system/Text.h"
 #include "pelmo/system/UserFolders.h"
 
 #include <string>
@@ -25,14 +26,16 @@ std::u16string SettingsFile::get(std::u16string_view key, std::u16string_view fa
     if (!m_reader)
         m_reader.emplace(m_path);
     const std::u16string* text = m_reader->find(key);
-    if (!text || (text->empty() && !fallback.empty()))
+    // A text with half a surrogate pair names no language, folder or file.
+    if (!text || (text->empty() && !fallback.empty()) || !pelmo::is_valid_utf16(*text))
         return std::u16string(fallback);
     return *text;
 }
 
 void SettingsFile::set(std::u16string_view key, std::u16string_view value)
 {
-    if (value.empty() || value == u" " || value.find_first_of(u"\r\n") != std::u16string_view::npos)
+    if (value.empty() || value == u" " || value.find_first_of(u"\r\n") != std::u16string_view::npos
+        || !pelmo::is_valid_utf16(value))
         return;
     m_reader.reset();
     m_writing = true;

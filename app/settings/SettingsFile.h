@@ -23,12 +23,14 @@ public:
     SettingsFile(const SettingsFile&) = delete;
     SettingsFile& operator=(const SettingsFile&) = delete;
 
-    // The stored text of the key; `fallback` when the key is missing, or
-    // when its text is empty and `fallback` is not. A get() after a set()
+    // The stored text of the key; `fallback` when the key is missing, when
+    // its text is empty and `fallback` is not, or when it holds half a
+    // surrogate pair. A get() after a set()
     // drops what was set (nothing is written).
     std::u16string get(std::u16string_view key, std::u16string_view fallback);
-    // Adds the line "key value". An empty value, a value of one blank and a
-    // value that would break the line (CR or LF in it) are not written.
+    // Adds the line "key value". An empty value, a value of one blank, a
+    // value that would break the line (CR or LF in it) and one holding half
+    // a surrogate pair are not written.
     void set(std::u16string_view key, std::u16string_view value);
 
     // Writes the file now (the destructor does it otherwise); false when it

@@ -15,8 +15,11 @@
 //             end of the process, settings written and threads joined, in
 //             the file stage, while a file plays and from the save dialog
 //             (target: a few hundred ms)
+//   phone     cold start at 720 x 1440 (the tall layout at scale 2) against
+//             the same at 480 x 640, runs taken in turns (target: within
+//             1.15 times)
 //
-// Usage: bench_app [start|select|convert|idle|browse|quit ...] (all by
+// Usage: bench_app [start|select|convert|idle|browse|quit|phone ...] (all by
 // default).
 
 #include "app/forms/FormMain.h"
@@ -271,6 +274,34 @@ void bench_start()
         median(times), times.empty() ? 0 : times.front(), median(cpu));
 }
 
+// The first painted frame after the spawn, in ms, of each of `runs` cold
+// starts on each screen, taken in turns so that a busy machine weighs on
+// both alike.
+std::vector<std::vector<double>> cold_starts(const std::vector<std::string>& screens, int runs)
+{
+    std::vector<std::vector<double>> times(screens.size());
+    for (int run = 0; run < runs; ++run) {
+        for (size_t i = 0; i < screens.size(); ++i) {
+            ::setenv("TONARO_SCREEN", screens[i].c_str(), 1);
+            const int64_t spawned = now_ns();
+            const long long painted = std::atoll(run_script({ "child-start" }).c_str());
+            if (painted > 0)
+                times[i].push_back((painted - spawned) / 1e6);
+        }
+    }
+    ::unsetenv("TONARO_SCREEN");
+    return times;
+}
+
+void bench_phone()
+{
+    std::vector<std::vector<double>> times = cold_starts({ "480x640", "720x1440" }, 11);
+    const double handheld = median(times[0]), phone = median(times[1]);
+    std::printf("phone: cold start to the first painted frame at 720x1440 median %.1f ms, at 480x640 "
+                "median %.1f ms: ratio %.3f (target <= 1.15)\n",
+        phone, handheld, handheld > 0 ? phone / handheld : 0.0);
+}
+
 void bench_select()
 {
     fs::copy_file(make_audio(Format::Pcm, 10.0, "bench.ten.wav"), bench_folder() / "music" / "ten.wav",
@@ -386,5 +417,6 @@ int main(int argc, char** argv)
             { "child-quit-dialog", [] { return child_quit(QuitFrom::SaveDialog); } } },
         [] { prepare_program_folder(bench_folder()); },
         { { "start", bench_start }, { "select", bench_select }, { "convert", bench_convert },
-            { "idle", bench_idle }, { "browse", bench_browse }, { "quit", bench_quit } });
+            { "idle", bench_idle }, { "browse", bench_browse }, { "quit", bench_quit },
+            { "phone", bench_phone } });
 }

@@ -2,7 +2,8 @@
 // at NUL bytes), parsed, turned into the text handed to a running copy and
 // back into a file; and as the text a running copy receives (UTF-16LE),
 // turned into the file it opens and the folder the browser then shows.
-// The first input byte chooses the way.
+// Host names travel through device paths byte for byte. The first input
+// byte chooses the way.
 
 #include "app/browser/FolderListing.h"
 #include "app/browser/FolderTitle.h"
@@ -29,6 +30,13 @@ void arguments(const uint8_t* data, size_t size)
         }
     }
     words.push_back(word);
+    // Every host name that has a device form comes back byte for byte (a
+    // leading '%' would be read as a macro).
+    for (const std::string& w : words) {
+        if (!w.empty() && w[0] != '%' && pelmo::has_device_form(w)
+            && pelmo::host_path(pelmo::device_path(w)) != w)
+            __builtin_trap();
+    }
     std::vector<char*> argv;
     for (std::string& w : words)
         argv.push_back(w.data());

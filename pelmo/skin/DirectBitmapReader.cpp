@@ -4,7 +4,7 @@
 #include <span>
 #include <vector>
 
-#include "pelmo/skin/ByteReader.h"
+#include "pelmo/system/ByteReader.h"
 #include "pelmo/system/Log.h"
 
 namespace pelmo {

@@ -22,8 +22,9 @@ Font::Font(const Font& other)
     font_cache().add_reference(m_entry);
 }
 
+// A moved-from font stays a valid copy (a reference more, no less).
 Font::Font(Font&& other) noexcept
-    : Font(static_cast<const Font&>(other))
+    : Font(static_cast<const Font&>(other)) // NOLINT(performance-move-constructor-init)
 {
 }
 

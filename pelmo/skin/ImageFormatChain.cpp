@@ -44,11 +44,21 @@ Bytes read_file(const std::u16string& path, std::vector<uint8_t>& bytes)
     return got == bytes.size() ? Bytes::Whole : Bytes::Short;
 }
 
-Step decompress(Bytes found, const std::vector<uint8_t>& bytes, platform::Bitmap& out)
+Step decompress(Bytes found, const std::vector<uint8_t>& bytes, std::u16string_view name,
+    platform::Bitmap& out)
 {
     if (found == Bytes::Missing)
         return Step::Missing;
-    if (found == Bytes::Short || !platform::decode_image(bytes.data(), bytes.size(), out))
+    if (found == Bytes::Short)
+        return Step::Failed;
+    if (auto refused = platform::refused_image_format(bytes.data(), bytes.size())) {
+        // Untrusted pictures never reach a GIF or JPEG decoder: say why the
+        // picture is not taken.
+        log() << u"load_by_format_chain: " << name << u" is a " << platform::image_format_name(*refused)
+              << u" picture, which is not decoded (only PNG and BMP)\n";
+        return Step::Failed;
+    }
+    if (!platform::decode_image(bytes.data(), bytes.size(), out))
         return Step::Failed;
     return Step::Decoded;
 }
@@ -95,10 +105,10 @@ platform::Bitmap load_by_format_chain(std::u16string_view archive_path, std::u16
     const std::u16string base(name);
     std::vector<uint8_t> bytes;
 
-    Step step = decompress(read_member(archive_path, base + u".gif", bytes), bytes, bitmap);
+    Step step = decompress(read_member(archive_path, base + u".gif", bytes), bytes, base + u".gif", bitmap);
     if (step == Step::Missing) {
         Bytes found = read_member(archive_path, base + u".bmp", bytes);
-        step = decompress(found, bytes, bitmap);
+        step = decompress(found, bytes, base + u".bmp", bitmap);
         // The direct reader is the fallback for a bitmap member the
         // decompressor gave up on before reading it.
         if (step == Step::Failed && found == Bytes::Whole
@@ -111,7 +121,7 @@ platform::Bitmap load_by_format_chain(std::u16string_view archive_path, std::u16
     for (const char16_t* suffix : { u".bmp", u".gif", u".jpg" }) {
         if (step != Step::Missing)
             break;
-        step = decompress(read_file(folder + base + suffix, bytes), bytes, bitmap);
+        step = decompress(read_file(folder + base + suffix, bytes), bytes, folder + base + suffix, bitmap);
     }
     if (step != Step::Decoded)
         bitmap.reset();

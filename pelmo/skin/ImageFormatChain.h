@@ -6,7 +6,9 @@
 //   decoder), 5. file name.bmp, 6. name.gif, 7. name.jpg (decompressor).
 // A member or file that is not there passes to the next step. The search
 // stops with failure when a member or file that is there cannot be read
-// whole or decoded, except that an undecodable PNG passes on.
+// whole or decoded, except that an undecodable PNG passes on. GIF and JPEG
+// pictures are found but refused (the image decompressor decodes BMP only),
+// with a log line that says so.
 
 #include <string_view>
 

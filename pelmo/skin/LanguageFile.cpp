@@ -7,13 +7,17 @@ namespace pelmo {
 
 std::u16string decode_language_text(std::span<const uint8_t> bytes)
 {
-    bool utf16 = bytes.size() >= 2 && bytes.size() % 2 == 0 && bytes[0] == 0xFF && bytes[1] == 0xFE;
-    if (!utf16)
+    const bool even = bytes.size() >= 2 && bytes.size() % 2 == 0;
+    const bool little = even && bytes[0] == 0xFF && bytes[1] == 0xFE;
+    const bool big = even && bytes[0] == 0xFE && bytes[1] == 0xFF;
+    if (!little && !big)
         return to_wide(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    // The low byte comes first in UTF-16LE, the high byte in UTF-16BE.
+    const size_t low = little ? 0 : 1;
     std::u16string text;
     text.reserve(bytes.size() / 2 - 1);
     for (size_t i = 2; i + 1 < bytes.size(); i += 2)
-        text.push_back(char16_t(bytes[i] | (bytes[i + 1] << 8)));
+        text.push_back(char16_t(bytes[i + low] | (bytes[i + 1 - low] << 8)));
     return text;
 }
 

@@ -1,8 +1,11 @@
 #pragma once
 // The language file format: key and text pairs, one per line.
 //
-//   encoding  UTF-16LE when the file starts with FF FE (and has an even
-//             length); otherwise the whole file is ANSI text.
+//   encoding  UTF-16LE when the file starts with FF FE, UTF-16BE when it
+//             starts with FE FF (either with an even length); otherwise
+//             the whole file is ANSI text.
+//   size      at most max_language_file_bytes; a larger file is no
+//             language file and is not read at all.
 //   entries   separated by white space. A key token is a run of non-space
 //             characters. "//..." starts a comment to the end of the line.
 //             "Key=" drops the "=" and its text starts right after it (blanks
@@ -19,6 +22,10 @@
 #include <string_view>
 
 namespace pelmo {
+
+// Real language files hold a few hundred short lines (a few KiB); the cap
+// keeps a huge file from being read whole into memory.
+constexpr size_t max_language_file_bytes = 1024 * 1024;
 
 using LanguageEntries = std::map<std::u16string, std::u16string, std::less<>>;
 

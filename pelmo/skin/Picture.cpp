@@ -94,8 +94,9 @@ Picture::Picture(const Picture& other)
     image_cache().add_reference(m_entry);
 }
 
+// A moved-from picture stays a valid copy (a reference more, no less).
 Picture::Picture(Picture&& other) noexcept
-    : Picture(static_cast<const Picture&>(other))
+    : Picture(static_cast<const Picture&>(other)) // NOLINT(performance-move-constructor-init)
 {
 }
 

@@ -1,7 +1,7 @@
 #include "pelmo/skin/PngDecoder.h"
 
-#include "pelmo/skin/ByteReader.h"
 #include "pelmo/skin/PngScanlines.h"
+#include "pelmo/system/ByteReader.h"
 
 #include <zlib.h>
 

@@ -61,6 +61,7 @@ PropertiesImpl::PropertiesImpl(std::u16string_view skin_path, platform::Size scr
         return;
     // Only the run at construction keeps the scale it finds.
     m_scale = scale_for(u"", screen).value_or(1);
+    log() << u"Skin: scale " << m_scale << u" for " << screen.width << u"x" << screen.height << u"\n";
     load_resources();
 }
 
@@ -130,18 +131,23 @@ std::optional<int> PropertiesImpl::scale_for(std::u16string_view version, platfo
     if (screen.width == 0 && screen.height == 0)
         return 1;
     // The variant leaving the least width free, then the least height, wins;
-    // the first to reach the lowest cost keeps it (scale 1 before 2).
+    // the first to reach the lowest cost keeps it (the smaller scale first).
     const int32_t W = screen.width;
     const int32_t H = screen.height;
     int32_t best = wrap32(int64_t(H) * wrap32(int64_t(W) + 1));
     std::optional<int> choice;
-    for (int i = 1; i <= 2; ++i) {
+    for (int i = 1; i <= MaxSkinScale; ++i) {
         for (size_t v = 0; v < SizeVariantCount; ++v) {
             SkinSizeVariant variant = m_data.size_variant(v);
             int32_t free_width = wrap32(int64_t(W) - wrap32(int64_t(i) * variant.width));
             int32_t free_height = wrap32(int64_t(H) - wrap32(int64_t(i) * variant.height));
             int32_t width_cost = wrap32(int64_t(free_width) * H);
             if (width_cost < 0 || free_height < 0)
+                continue;
+            // Beyond scale 2 a layout serves only the screens it spans
+            // exactly across (phones, zoomed screens): an odd screen keeps
+            // the layouts made for scale 1 and 2.
+            if (i > 2 && free_width != 0)
                 continue;
             int32_t cost = wrap32(int64_t(width_cost) + free_height);
             if (cost < best) {

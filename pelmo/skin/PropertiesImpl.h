@@ -20,6 +20,9 @@ class PropertiesImpl {
 public:
     // The program's skin version, checked at start-up.
     static constexpr std::u16string_view ProgramVersion = u"Tonaro_1.00";
+    // The largest scale a skin is used at: the generator draws its pictures
+    // at 1 to 4, for phones at 3 and sharp zoomed desktops at 4.
+    static constexpr int MaxSkinScale = 4;
 
     // `work_area` (0, 0) means the default work area of `screen`.
     PropertiesImpl(std::u16string_view skin_path, platform::Size screen, platform::Size work_area);
@@ -35,7 +38,8 @@ public:
     const SkinResources& resources() const { return m_resources; }
 
     // Device edition, version (skipped when empty) and a size variant that
-    // fits the screen at scale 1 or 2. The scale it finds is not kept.
+    // fits the screen at a scale of 1 to MaxSkinScale. The scale it finds is
+    // not kept.
     bool check_version(std::u16string_view version, platform::Size screen) const;
     // The same check; the scale it chose, or nothing when it fails.
     std::optional<int> scale_for(std::u16string_view version, platform::Size screen) const;

@@ -1,6 +1,6 @@
 #include "pelmo/skin/SkinArchive.h"
 
-#include "pelmo/skin/ByteReader.h"
+#include "pelmo/system/ByteReader.h"
 #include "pelmo/system/Paths.h"
 #include "pelmo/system/Text.h"
 

@@ -15,8 +15,8 @@
 //                       bytes, each led by a 16-bit name offset
 // Names compare as unsigned 16-bit units, exactly; a proper prefix sorts first.
 
-#include "pelmo/skin/ByteReader.h"
 #include "pelmo/skin/SkinColor.h"
+#include "pelmo/system/ByteReader.h"
 
 #include <cstddef>
 #include <cstdint>

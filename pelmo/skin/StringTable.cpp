@@ -1,6 +1,7 @@
 #include "pelmo/skin/StringTable.h"
 
 #include "pelmo/system/File.h"
+#include "pelmo/system/Log.h"
 
 #include <new>
 #include <vector>
@@ -18,10 +19,17 @@ std::optional<StringTable> StringTable::load(std::u16string_view path)
     File file(path, File::Read);
     if (!file.is_open())
         return std::nullopt;
-    // One read of everything from the current position to the end.
+    // One read of everything from the current position to the end; a file
+    // too large for a language file is not read.
+    const auto remaining = file.size() - file.tell();
+    if (remaining > max_language_file_bytes) {
+        log() << u"StringTable::load {" << path << u"} is too large: " << static_cast<long long>(remaining)
+              << u" bytes\n";
+        return std::nullopt;
+    }
     std::vector<uint8_t> bytes;
     try {
-        bytes.resize(file.size() - file.tell());
+        bytes.resize(remaining);
     } catch (const std::bad_alloc&) {
         bytes.clear();
     }

@@ -19,7 +19,8 @@ public:
     // opened gives an empty table.
     explicit StringTable(std::u16string_view path);
 
-    // Nothing when the file cannot be opened.
+    // Nothing when the file cannot be opened or is larger than a language
+    // file may be (max_language_file_bytes).
     static std::optional<StringTable> load(std::u16string_view path);
     // A table from bytes already read, recorded as coming from `path`.
     static StringTable from_bytes(std::span<const uint8_t> bytes, std::u16string_view path);

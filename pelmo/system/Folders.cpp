@@ -129,6 +129,16 @@ void for_each_entry(EntryVisitor& visitor, std::u16string_view folder, std::u16s
     enumerate(visitor, folder, file_pattern, folder_pattern, recursive);
 }
 
+bool can_list_folder(std::u16string_view folder)
+{
+    std::string host = host_path(expand(folder));
+    DIR* dir = opendir(host.empty() ? "/" : host.c_str());
+    if (!dir)
+        return false;
+    closedir(dir);
+    return true;
+}
+
 bool matches_wildcard(std::u16string_view pattern, std::u16string_view name)
 {
     // Iterative matcher with one backtrack point: linear in practice, no

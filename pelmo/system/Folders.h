@@ -29,6 +29,9 @@ public:
 void for_each_entry(EntryVisitor& visitor, std::u16string_view folder, std::u16string_view file_pattern,
     std::u16string_view folder_pattern, bool recursive);
 
+// Whether the folder's entries can be listed (it exists and may be read).
+bool can_list_folder(std::u16string_view folder);
+
 bool matches_wildcard(std::u16string_view pattern, std::u16string_view name);
 
 // Bytes free to the caller on the volume that holds the path; 0 on failure.

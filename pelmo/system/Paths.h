@@ -25,20 +25,24 @@ std::u16string root_of(std::u16string_view path);
 // Linux it is an ordinary character of a file name ("AC\DC.mp3"). So that a
 // host name survives the trip through a device path, a '\' inside a host
 // name travels as the private-use character U+F05C (the mapping Cygwin uses
-// for characters a name may not hold): device_path and host_path undo each
-// other. A host name holding U+F05C itself has no device form.
+// for characters a name may not hold), and so does every byte that is not
+// part of valid UTF-8: byte B as U+F000 + B (U+F080..U+F0FF). device_path and
+// host_path undo each other, byte for byte. A host name holding one of these
+// private-use characters itself has no device form.
 constexpr char16_t host_backslash = u'\uF05C';
 
-// The host (POSIX, UTF-8) path of a device path: macros expanded, every '\'
-// turned into '/', every U+F05C into '\'. Only pelmo/system hands host
-// paths to the OS.
+// The host (POSIX) path of a device path: macros expanded, every '\'
+// turned into '/', every U+F05C into '\', U+F080..U+F0FF into their bytes,
+// the rest UTF-8. Only pelmo/system hands host paths to the OS.
 std::string host_path(std::u16string_view device_path);
-// The device form of a host path: UTF-8 decoded, '/' turned into '\' and
-// '\' into U+F05C.
+// The device form of a host path: valid UTF-8 decoded, other bytes mapped,
+// '/' turned into '\' and '\' into U+F05C.
 std::u16string device_path(std::string_view host_path);
-// False for a host name that has no device form (it holds U+F05C).
+// False for a host name that has no device form (it holds U+F05C or
+// U+F080..U+F0FF).
 bool has_device_form(std::string_view host_name);
-// A device path as a person should read it: U+F05C shown as the '\' it is.
+// A device path as a person should read it: U+F05C shown as the '\' it is,
+// a host byte as its Windows-1252 character (U+FFFD where it has none).
 std::u16string displayed_path(std::u16string_view path);
 
 }

@@ -166,6 +166,10 @@ Store parse(std::string_view text)
 {
     Store store;
     Values* section = nullptr;
+    // Editors may put a UTF-8 byte-order mark first; it is no part of the
+    // first line.
+    if (text.starts_with("\xEF\xBB\xBF"))
+        text.remove_prefix(3);
     while (!text.empty()) {
         size_t end = text.find('\n');
         std::string_view line = text.substr(0, end);

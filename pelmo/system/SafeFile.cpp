@@ -2,6 +2,7 @@
 
 #include "pelmo/system/File.h"
 #include "pelmo/system/Log.h"
+#include "pelmo/system/PartialFiles.h"
 #include "pelmo/system/Paths.h"
 
 #include <cerrno>
@@ -72,8 +73,11 @@ std::optional<std::u16string> create_temporary_beside(std::u16string_view target
     std::u16string expanded = expand(target);
     std::u16string folder = directory_part(expanded);
     std::u16string name = file_name(expanded);
+    // What writers that were killed or cut off left here goes first.
+    remove_abandoned_partials(
+        folder.empty() ? std::string(".") : host_path(remove_trailing_separator(folder)));
     for (int attempt = 0; attempt < 8; ++attempt) {
-        std::u16string path = folder + u"." + name + u".partial-" + random_suffix();
+        std::u16string path = folder + u"." + name + u".partial-" + partial_writer_tag() + random_suffix();
         if (file.create_new(path, permissions))
             return path;
         if (file.last_error() != EEXIST)

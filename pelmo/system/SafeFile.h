@@ -21,9 +21,10 @@ namespace pelmo {
 class File;
 
 // Creates a new, empty file beside `target` named "." + its name +
-// ".partial-" + a random suffix, exclusively and without following links,
-// and leaves it open in `file`. Nothing when it cannot be created (the
-// error is `file.last_error()`).
+// ".partial-" + this process's tag and a random suffix (PartialFiles.h),
+// exclusively and without following links, and leaves it open in `file`.
+// Partial files in that folder whose writer has ended are removed first.
+// Nothing when it cannot be created (the error is `file.last_error()`).
 std::optional<std::u16string> create_temporary_beside(std::u16string_view target, File& file,
     unsigned permissions = 0666);
 

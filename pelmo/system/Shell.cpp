@@ -3,6 +3,7 @@
 #include "pelmo/system/Log.h"
 #include "pelmo/system/Paths.h"
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <spawn.h>
@@ -14,6 +15,13 @@
 extern char** environ;
 
 namespace pelmo {
+
+namespace {
+
+// How long an opener may take to say that it found no viewer.
+constexpr std::chrono::milliseconds opener_verdict_time { 1500 };
+
+}
 
 bool execute_file(std::u16string_view file, std::u16string_view parameters)
 {
@@ -51,8 +59,20 @@ bool execute_file(std::u16string_view file, std::u16string_view parameters)
     posix_spawnattr_destroy(&attributes);
     if (spawned != 0)
         return false;
-    // The shell's open does not wait for the opened program; reap the
-    // opener in the background so it leaves no zombie.
+    // The opener hands the file to a viewer and ends; one that finds no
+    // viewer ends at once with a failure, which comes back as the result.
+    // An opener still busy after a while has found one: it is reaped in
+    // the background so it leaves no zombie.
+    const auto give_up = std::chrono::steady_clock::now() + opener_verdict_time;
+    while (std::chrono::steady_clock::now() < give_up) {
+        int status = 0;
+        const pid_t ended = waitpid(child, &status, WNOHANG);
+        if (ended == child)
+            return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        if (ended < 0)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     std::thread([child] {
         int status = 0;
         waitpid(child, &status, 0);

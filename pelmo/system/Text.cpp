@@ -69,6 +69,19 @@ bool is_valid_utf8(std::string_view bytes)
     return true;
 }
 
+bool is_valid_utf16(std::u16string_view text)
+{
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char16_t unit = text[i];
+        if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00
+            && text[i + 1] <= 0xDFFF)
+            ++i;
+        else if (unit >= 0xD800 && unit <= 0xDFFF)
+            return false;
+    }
+    return true;
+}
+
 std::u16string from_utf8(std::string_view utf8)
 {
     std::u16string out;

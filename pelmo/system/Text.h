@@ -18,6 +18,8 @@ std::string to_narrow(std::u16string_view text);
 std::u16string from_utf8(std::string_view utf8);
 std::string to_utf8(std::u16string_view text);
 bool is_valid_utf8(std::string_view bytes);
+// False when the text holds a surrogate code unit without its partner.
+bool is_valid_utf16(std::u16string_view text);
 
 // Case folding in place (Latin letters, Latin-1 and the common accented
 // ranges are folded; other characters stay).

@@ -77,6 +77,8 @@ public:
     virtual void on_secondary_up(Point point, bool double_click);
     // To the captured child, else the topmost child that contains the point.
     virtual void reserved_pointer(Point point, intptr_t value);
+    // To the enabled child under the point; whether it scrolled.
+    virtual bool on_wheel(Point point, int notches);
     // To the focused child.
     virtual bool on_text(std::u16string_view text);
     // The focused child first; then Tab (Shift: backwards), Down and Up move

@@ -155,6 +155,12 @@ void Container::on_secondary_down(Point point, bool double_click)
 {
     press(Button::Secondary, point, double_click);
 }
+bool Container::on_wheel(Point point, int notches)
+{
+    Control* target = child_at(point);
+    return target && target->is_enabled() && target->on_wheel(point, notches);
+}
+
 void Container::on_secondary_up(Point point, bool double_click)
 {
     release(Button::Secondary, point, double_click);

@@ -150,6 +150,7 @@ void Control::on_context_up(Point, bool) { }
 void Control::on_secondary_down(Point, bool) { }
 void Control::on_secondary_up(Point, bool) { }
 void Control::reserved_pointer(Point, intptr_t) { }
+bool Control::on_wheel(Point, int) { return false; }
 bool Control::on_text(std::u16string_view) { return false; }
 bool Control::on_keydown(Key) { return false; }
 bool Control::on_keyup(Key) { return false; }

@@ -137,6 +137,9 @@ public:
     virtual void on_secondary_down(Point point, bool double_click);
     virtual void on_secondary_up(Point point, bool double_click);
     virtual void reserved_pointer(Point point, intptr_t value);
+    // The mouse wheel turned over the control, `notches` away from the
+    // user (negative: towards); whether the control scrolled for it.
+    virtual bool on_wheel(Point point, int notches);
     // Typed text; whether the control took it.
     virtual bool on_text(std::u16string_view text);
     virtual bool on_keydown(Key key);

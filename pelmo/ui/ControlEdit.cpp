@@ -22,13 +22,6 @@ constexpr int caret_width = 1;
 // The selection band when the skin gives no picture for it: the accent.
 constexpr platform::Color default_selection = platform::rgb(0xFF, 0x7A, 0x1A);
 
-// White space as the platform classifies it.
-bool is_space(char16_t c)
-{
-    return c == u' ' || (c >= 0x09 && c <= 0x0D) || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A)
-        || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
-}
-
 }
 
 ControlEdit::ControlEdit(Container& owner, std::u16string_view name, Binding binding)
@@ -93,7 +86,7 @@ void ControlEdit::make_impl()
     }
     m_impl->set_rect(rect());
     m_impl->set_font(current_look().font.handle());
-    m_impl->set_text(m_text);
+    m_impl->set_text(m_line.text());
     m_impl->set_readonly(m_readonly);
     m_impl->set_password_char(m_password_char);
     m_impl->set_visible(is_visible());
@@ -116,11 +109,9 @@ void ControlEdit::on_activate(Point) { clicked(*this); }
 
 void ControlEdit::set_text(std::u16string_view text)
 {
-    bool changed = text != m_text;
-    m_text = text;
-    m_anchor = m_caret = m_text.size();
+    bool changed = m_line.set_text(text);
     if (m_impl)
-        m_impl->set_text(m_text);
+        m_impl->set_text(m_line.text());
     measure();
     if (changed)
         invalidate();
@@ -128,12 +119,13 @@ void ControlEdit::set_text(std::u16string_view text)
 
 void ControlEdit::native_text_changed(std::u16string_view text)
 {
-    if (text == m_text)
+    if (text == m_line.text())
         return;
-    m_text = text;
-    m_anchor = m_caret = std::min(m_caret, m_text.size());
+    const size_t caret = m_line.caret();
+    m_line.set_text(text);
+    m_line.move_caret(caret, false);
     on_text_changed();
-    log() << u"ControlEditNativeImpl::on_en_change text=" << m_text << u"\n";
+    log() << u"ControlEditNativeImpl::on_en_change text=" << m_line.text() << u"\n";
 }
 
 void ControlEdit::set_readonly(bool readonly)
@@ -161,22 +153,21 @@ std::pair<size_t, size_t> ControlEdit::selection() const
 {
     if (is_native())
         return m_impl->selection();
-    return { std::min(m_anchor, m_caret), std::max(m_anchor, m_caret) };
+    return m_line.selection();
 }
 
 void ControlEdit::set_selection(size_t anchor, size_t caret)
 {
-    m_anchor = std::min(anchor, m_text.size());
-    m_caret = std::min(caret, m_text.size());
+    m_line.set_selection(anchor, caret);
     // The platform's field holds its own selection.
     if (is_native())
-        m_impl->set_selection(m_anchor, m_caret);
+        m_impl->set_selection(m_line.anchor(), m_line.caret());
     invalidate();
 }
 
 std::u16string ControlEdit::shown_text() const
 {
-    return m_password_char ? std::u16string(m_text.size(), m_password_char) : m_text;
+    return m_password_char ? std::u16string(m_line.text().size(), m_password_char) : m_line.text();
 }
 
 void ControlEdit::measure()
@@ -190,11 +181,12 @@ void ControlEdit::measure()
 
 void ControlEdit::replace_selection(std::u16string_view insert)
 {
-    auto [start, end] = selection();
-    std::u16string before = m_text;
-    m_text.replace(start, end - start, insert);
-    m_anchor = m_caret = start + insert.size();
-    if (m_text != before) {
+    text_edited(m_line.replace_selection(insert));
+}
+
+void ControlEdit::text_edited(bool changed)
+{
+    if (changed) {
         measure();
         on_text_changed();
     }
@@ -203,9 +195,8 @@ void ControlEdit::replace_selection(std::u16string_view insert)
 
 void ControlEdit::copy_selection()
 {
-    auto [start, end] = selection();
-    if (start != end)
-        platform::set_clipboard_text(std::u16string_view(m_text).substr(start, end - start));
+    if (m_line.has_selection())
+        platform::set_clipboard_text(m_line.selected_text());
 }
 
 void ControlEdit::paste_clipboard()
@@ -213,39 +204,7 @@ void ControlEdit::paste_clipboard()
     std::optional<std::u16string> text = platform::get_clipboard_text();
     if (!text || text->empty())
         return;
-    std::u16string line;
-    for (char16_t c : *text) {
-        if (c >= 32)
-            line += c;
-    }
-    replace_selection(line);
-}
-
-size_t ControlEdit::previous_word() const
-{
-    if (m_caret == 0)
-        return 0;
-    size_t i = m_caret - 1;
-    if (m_caret >= 2) {
-        while (i > 0 && is_space(m_text[i]))
-            --i;
-        while (i > 0 && !is_space(m_text[i]))
-            --i;
-    }
-    if (is_space(m_text[i]))
-        ++i;
-    return i;
-}
-
-size_t ControlEdit::next_word() const
-{
-    size_t n = m_text.size();
-    size_t i = std::min(m_caret + 1, n);
-    while (i < n && !is_space(m_text[i]))
-        ++i;
-    while (i < n && is_space(m_text[i]))
-        ++i;
-    return i;
+    replace_selection(LineEditing::one_line(*text));
 }
 
 size_t ControlEdit::hit_index(Point point) const
@@ -253,20 +212,21 @@ size_t ControlEdit::hit_index(Point point) const
     int a = point.x - (position().x + m_border_min.x + m_scroll);
     if (a < 0)
         return 0;
-    for (size_t i = 0; i < m_text.size(); ++i) {
-        if (a < (m_widths[i + 1] + m_widths[i]) / 2)
+    // The caret goes before the first character whose middle lies right of
+    // the point; a surrogate pair is one character.
+    const size_t n = m_line.text().size();
+    for (size_t i = 0; i < n; i = m_line.next_character(i)) {
+        if (a < (m_widths[m_line.next_character(i)] + m_widths[i]) / 2)
             return i;
     }
-    return m_text.size();
+    return n;
 }
 
 void ControlEdit::show_caret_now() { m_blink = 0; }
 
 void ControlEdit::move_caret(size_t target, bool keep_anchor)
 {
-    m_caret = target;
-    if (!keep_anchor)
-        m_anchor = target;
+    m_line.move_caret(target, keep_anchor);
     show_caret_now();
     invalidate();
 }
@@ -311,28 +271,25 @@ bool ControlEdit::on_keydown(Key key)
         }
         return false;
     case Key::Left: {
-        size_t target = ctrl ? previous_word() : (m_caret > 0 ? m_caret - 1 : 0);
+        size_t target = ctrl ? m_line.previous_word() : m_line.previous_character(m_line.caret());
         if (!shift)
             move_caret(target, false);
-        else if (m_caret != 0)
+        else if (m_line.caret() != 0)
             move_caret(target, true);
         show_caret_now();
         invalidate();
         return true;
     }
     case Key::Right: {
-        size_t target = ctrl ? next_word() : std::min(m_caret + 1, m_text.size());
+        size_t target = ctrl ? m_line.next_word() : m_line.next_character(m_line.caret());
         move_caret(target, shift);
         return true;
     }
     case Key::Backspace:
-        if (!m_readonly) {
-            // Only an empty selection widens to the character before the
-            // caret: a selection is deleted as it is.
-            if (m_anchor == m_caret && m_caret > 0)
-                --m_caret;
-            replace_selection(u"");
-        }
+        // Only an empty selection widens to the character before the caret
+        // (a whole surrogate pair): a selection is deleted as it is.
+        if (!m_readonly)
+            text_edited(m_line.erase_before());
         invalidate();
         return true;
     case Key::Del:
@@ -343,18 +300,15 @@ bool ControlEdit::on_keydown(Key key)
             }
             return true;
         }
-        if (!m_readonly) {
-            if (m_anchor == m_caret && m_caret < m_text.size())
-                ++m_caret;
-            replace_selection(u"");
-        }
+        if (!m_readonly)
+            text_edited(m_line.erase_after());
         invalidate();
         return true;
     case Key::Home:
         move_caret(0, shift);
         return true;
     case Key::End:
-        move_caret(m_text.size(), shift);
+        move_caret(m_line.text().size(), shift);
         return true;
     case Key::ContextMenu:
         show_menu(caret_point());
@@ -374,13 +328,13 @@ bool ControlEdit::on_text(std::u16string_view text)
     if (m_dragging)
         return true;
     if (text.empty()) {
-        bool had_text = !m_text.empty();
+        bool had_text = !m_line.text().empty();
         set_text(u"");
         if (had_text)
             on_text_changed();
         return true;
     }
-    replace_selection(text);
+    text_edited(m_line.type(text));
     show_caret_now();
     return true;
 }
@@ -393,20 +347,11 @@ void ControlEdit::on_primary_down(Point point, bool double_click)
         return;
     m_dragging = true;
     m_press = point;
-    m_anchor = m_caret = hit_index(point);
+    m_line.move_caret(hit_index(point), false);
     if (double_click) {
         // The word under the pen with the white space after it.
-        size_t n = m_text.size();
-        size_t caret = m_caret;
-        while (caret < n && !is_space(m_text[caret]))
-            ++caret;
-        while (caret < n && is_space(m_text[caret]))
-            ++caret;
-        size_t anchor = m_anchor;
-        while (anchor > 0 && !is_space(m_text[anchor - 1]))
-            --anchor;
-        m_anchor = anchor;
-        m_caret = caret;
+        auto [start, end] = m_line.word_at(m_line.caret());
+        m_line.set_selection(start, end);
     }
     invalidate();
 }
@@ -416,8 +361,8 @@ void ControlEdit::on_pointer_move(Point point)
     if (is_native() || !m_dragging)
         return;
     size_t caret = hit_index(point);
-    if (caret != m_caret) {
-        m_caret = caret;
+    if (caret != m_line.caret()) {
+        m_line.move_caret(caret, true);
         invalidate();
     }
 }
@@ -428,7 +373,7 @@ void ControlEdit::on_primary_up(Point point, bool)
         return;
     m_dragging = false;
     if (point != m_press)
-        m_caret = hit_index(point);
+        m_line.move_caret(hit_index(point), true);
     on_activate(point);
     invalidate();
     show_caret_now();
@@ -501,7 +446,7 @@ void ControlEdit::update_scroll()
     int inner = size().width - m_border_min.x - m_border_max.x;
     int room = inner - caret_width;
     int whole = m_widths.back();
-    int before_caret = m_widths[m_caret];
+    int before_caret = m_widths[m_line.caret()];
     if (whole + m_scroll < room)
         m_scroll = room - whole;
     if (m_scroll > 0)
@@ -512,7 +457,7 @@ void ControlEdit::update_scroll()
         m_scroll -= before_caret + m_scroll - room;
 }
 
-Point ControlEdit::caret_point() const { return point_of(m_caret); }
+Point ControlEdit::caret_point() const { return point_of(m_line.caret()); }
 
 Point ControlEdit::point_of(size_t index) const
 {
@@ -554,7 +499,7 @@ void ControlEdit::paint(platform::DeviceContext& dc, const Rect& dirty)
     if (is_focused() && !m_dragging && m_blink < blink_steps / 2) {
         int line = look.font.measure(u"").height;
         int top = inner.top + std::max(0, (inner.height() - line) / 2);
-        int cx = x0 + m_widths[m_caret];
+        int cx = x0 + m_widths[m_line.caret()];
         platform::fill_rect(dc, { cx, top, cx + caret_width, top + std::min(line, inner.height()) },
             platform::rgb(look.color.red, look.color.green, look.color.blue));
     }
@@ -573,7 +518,7 @@ ControlEdit::MenuState ControlEdit::menu_state() const
     bool selected = start != end;
     bool password = m_password_char != 0;
     return { selected && !m_readonly && !password, selected && !password, !m_readonly,
-        selected && !m_readonly, !m_text.empty() };
+        selected && !m_readonly, !m_line.text().empty() };
 }
 
 void ControlEdit::perform(MenuAction action)
@@ -615,8 +560,8 @@ void ControlEdit::perform(MenuAction action)
         replace_selection(u"");
         break;
     case MenuAction::SelectAll:
-        m_anchor = 0;
-        move_caret(m_text.size(), true);
+        m_line.select_all();
+        move_caret(m_line.text().size(), true);
         break;
     case MenuAction::None:
         break;

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "pelmo/system/LineEditing.h"
 #include "pelmo/ui/Control.h"
 #include "pelmo/ui/ControlEditImpl.h"
 
@@ -29,7 +30,7 @@ public:
     // Raises `clicked`.
     virtual void on_activate(Point point);
 
-    const std::u16string& text() const { return m_text; }
+    const std::u16string& text() const { return m_line.text(); }
     // Stores the text (caret at its end) and hands it to the implementation.
     void set_text(std::u16string_view text);
     bool readonly() const { return m_readonly; }
@@ -87,10 +88,10 @@ private:
     void measure();
     int width_before(size_t index) const { return m_widths[index]; }
     size_t hit_index(Point point) const;
-    size_t previous_word() const;
-    size_t next_word() const;
     void update_scroll();
     void replace_selection(std::u16string_view insert);
+    // After an edit of the model: measure and tell when the text changed.
+    void text_edited(bool changed);
     void copy_selection();
     void paste_clipboard();
     void move_caret(size_t target, bool keep_anchor);
@@ -104,9 +105,7 @@ private:
     Point m_border_max {};
     Look m_normal, m_normal_focused, m_highlighted, m_highlighted_focused, m_disabled, m_readonly_look,
         m_selection, m_selection_focused;
-    std::u16string m_text;
-    size_t m_anchor { 0 };
-    size_t m_caret { 0 };
+    LineEditing m_line; // the text, caret and selection
     bool m_readonly { false };
     char16_t m_password_char { 0 };
     bool m_dragging { false };

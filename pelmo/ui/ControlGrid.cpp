@@ -272,7 +272,8 @@ void ControlGrid::paint(platform::DeviceContext& dc, const Rect& dirty)
 {
     current_background().draw(dc, position(), size());
     container().paint(dc, dirty);
-    Control::paint(dc, dirty);
+    // The grid draws its own background: past the panel's, to the control's.
+    Control::paint(dc, dirty); // NOLINT(bugprone-parent-virtual-call)
 }
 
 void ControlGrid::paint_body(platform::DeviceContext& dc, const Rect& dirty)
@@ -329,7 +330,7 @@ bool ControlGrid::contains_point(Point point) const
         if (child->is_visible() && child->contains_point(point))
             return true;
     }
-    return Control::contains_point(point)
+    return Control::contains_point(point) // NOLINT(bugprone-parent-virtual-call): its own background
         && !current_background().is_transparent_at(point, position(), size());
 }
 

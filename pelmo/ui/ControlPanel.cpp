@@ -119,6 +119,8 @@ void ControlPanel::on_pointer_move(Point point) { m_container->on_pointer_move(p
 
 void ControlPanel::on_pointer_leave(Control*) { m_container->on_pointer_leave(); }
 
+bool ControlPanel::on_wheel(Point point, int notches) { return m_container->on_wheel(point, notches); }
+
 void ControlPanel::on_primary_down(Point point, bool double_click)
 {
     m_container->on_primary_down(point, double_click);

@@ -38,6 +38,7 @@ public:
     void on_secondary_down(Point point, bool double_click) override;
     void on_secondary_up(Point point, bool double_click) override;
     void reserved_pointer(Point point, intptr_t value) override;
+    bool on_wheel(Point point, int notches) override;
     bool on_text(std::u16string_view text) override;
     bool on_keydown(Key key) override;
     bool on_keyup(Key key) override;

@@ -1,6 +1,15 @@
 #include "pelmo/ui/ControlScrollArea.h"
 
+#include <algorithm>
+
 namespace pelmo {
+
+namespace {
+
+// Lines one notch of the wheel scrolls, as desktops do by default.
+constexpr int wheel_lines = 3;
+
+}
 
 ControlScrollArea::ControlScrollArea(Container& owner, std::u16string_view name, Binding binding)
     : ControlPanel(owner, name, binding)
@@ -31,6 +40,19 @@ void ControlScrollArea::read_area_properties()
     m_border_max = read_point(u"BorderMax", m_border_min);
     m_scroll_border_min = read_point(u"ScrollBorderMin", {});
     m_scroll_border_max = read_point(u"ScrollBorderMax", m_scroll_border_min);
+}
+
+bool ControlScrollArea::on_wheel(Point point, int notches)
+{
+    if (ControlPanel::on_wheel(point, notches))
+        return true;
+    for (ControlScrollBar* bar : { m_vertical.get(), m_horizontal.get() }) {
+        if (bar && bar->is_visible() && bar->max() - bar->min() > bar->page()) {
+            bar->set_value(bar->value() - notches * wheel_lines * std::max(1, bar->line()));
+            return true;
+        }
+    }
+    return false;
 }
 
 void ControlScrollArea::reload()

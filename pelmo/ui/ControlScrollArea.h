@@ -32,6 +32,9 @@ public:
 
     void set_rect(Point position, Size size) override;
     void reload() override;
+    // What the content does not take scrolls the area: three lines a
+    // notch, vertically where it scrolls so, else horizontally.
+    bool on_wheel(Point point, int notches) override;
 
 private:
     void read_area_properties();

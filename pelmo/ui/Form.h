@@ -146,6 +146,7 @@ private:
 
     void properties_changed(Properties& properties) override;
     void read_form_properties();
+    platform::Color background_colour() const;
     // The window part's 0x0421 handling: ends this form's modal loop.
     void end_modal_loop() { m_end_modal = true; }
 

@@ -145,6 +145,9 @@ intptr_t FormImpl::window_proc(uint32_t message, uintptr_t wparam, intptr_t lpar
     case WM_LBUTTONDBLCLK:
         press(Button::Primary, point_from_lparam(lparam), true);
         break;
+    case WM_MOUSEWHEEL:
+        m_form.on_wheel(point_from_lparam(lparam), int(intptr_t(wparam)));
+        break;
     case WM_CAPTURECHANGED:
         on_capture_changed();
         break;
@@ -215,17 +218,19 @@ void FormImpl::on_copy_data(intptr_t lparam)
     std::u16string text(record->size / 2, u'\0');
     if (!text.empty() && record->data)
         std::memcpy(text.data(), record->data, text.size() * 2);
-    m_command_lines.push_back(std::move(text));
-    post_message(m_window, WM_FORM_COMMAND_LINE, 0, 0);
+    const bool posted = m_command_line.has_value();
+    m_command_line = std::move(text);
+    if (!posted)
+        post_message(m_window, WM_FORM_COMMAND_LINE, 0, 0);
 }
 
 void FormImpl::on_command_line_waiting()
 {
-    if (m_command_lines.empty())
+    if (!m_command_line)
         return;
-    // The latest hand-over goes first.
-    std::u16string text = std::move(m_command_lines.back());
-    m_command_lines.pop_back();
+    // Only the latest hand-over counts: the earlier ones were replaced.
+    std::u16string text = std::move(*m_command_line);
+    m_command_line.reset();
     m_form.on_command_line(text);
 }
 

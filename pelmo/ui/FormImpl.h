@@ -8,6 +8,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,7 +36,7 @@ enum : uint32_t {
     WM_FORM_SETTINGCHANGE = platform::WM_USER + 0x04,
     // Posted by the close handling: ends the form's modal loop.
     WM_FORM_END_MODAL = platform::WM_USER + 0x21,
-    // A command line waits in the queue of hand-overs.
+    // A command line handed over waits (only the latest is kept).
     WM_FORM_COMMAND_LINE = platform::WM_USER + 0x22,
 };
 
@@ -94,7 +95,9 @@ private:
     Form& m_form;
     platform::WindowHandle m_window { nullptr };
     std::unique_ptr<MenuManager> m_menu_manager;
-    std::vector<std::u16string> m_command_lines;
+    // The latest command line handed over and not yet given to the form:
+    // a flood of hand-overs keeps one text and one posted message.
+    std::optional<std::u16string> m_command_line;
     std::vector<Control*> m_ok_buttons;
     std::array<bool, 3> m_button_down {};
     std::array<bool, 3> m_double_click {};

@@ -90,6 +90,24 @@ void Form::place()
     Span y = place_axis(m_start_position_y, required.height, skin_position.y, origin.y, area.height,
         reference_position.y, reference_size.height, now.top, size().height);
     platform::move_window(window(), x.position, y.position, x.size, y.size, true);
+    // The program's own top-level form: what lies around it (a screen
+    // larger than its layout) shows its background.
+    if (!m_parent_form)
+        platform::set_desktop_color(background_colour());
+}
+
+// The colour the form's background shows (its middle), for what lies
+// around a form smaller than the screen.
+platform::Color Form::background_colour() const
+{
+    platform::Bitmap sample;
+    if (!sample.create(1, 1, platform::rgb(0, 0, 0)))
+        return platform::rgb(0, 0, 0);
+    platform::DeviceContext dc(&sample);
+    const Size whole = size();
+    dc.set_origin({ -whole.width / 2, -whole.height / 2 });
+    background().draw(dc, { 0, 0 }, whole);
+    return sample.at(0, 0);
 }
 
 }

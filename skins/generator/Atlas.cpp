@@ -5,6 +5,7 @@
 #include "DesignError.h"
 #include <algorithm>
 #include <numeric>
+#include <string>
 #include <tuple>
 #include <utility>
 
@@ -92,7 +93,7 @@ void Atlas::pack()
 
 bool Atlas::write(const std::string& folder, std::string& error) const
 {
-    for (int scale : { 1, 2 }) {
+    for (int scale : { 1, 2, 3, 4 }) {
         const int w = m_width * scale, h = m_height * scale;
         std::vector<uint8_t> colour(size_t(w) * size_t(h) * 3, 0);
         std::vector<uint8_t> mask(size_t(w) * size_t(h), 0);
@@ -116,7 +117,8 @@ bool Atlas::write(const std::string& folder, std::string& error) const
                 }
             }
         }
-        const std::string base = folder + "/" + m_name + (scale == 2 ? "_x2" : "");
+        const std::string base
+            = folder + "/" + m_name + (scale == 1 ? std::string() : "_x" + std::to_string(scale));
         if (!write_png(base + ".png", w, h, PngColour::Rgb, colour)
             || (!m_opaque && !write_png(base + "_8.png", w, h, PngColour::Grey, mask))) {
             error = "cannot write " + base + ".png";

@@ -1,7 +1,7 @@
 #pragma once
 // An atlas: one skin image holding many sprites, drawn once per scale and
 // written as NAME.png (colour) and NAME_8.png (opacity, when the atlas has
-// soft edges), with NAME_x2.png and NAME_x2_8.png for scale 2. One image
+// soft edges), with NAME_xN.png and NAME_xN_8.png for scales 2, 3 and 4. One image
 // per atlas keeps the skin's cold load to a few decodes; the loader blends
 // a whole image through its mask, so opaque art lives in an atlas of its
 // own that has no mask at all.

@@ -81,7 +81,9 @@ void form_main(SkinBuilder& b, const Variant& v)
 {
     SkinSourceWriter& w = b.w;
     begin_section(w, v, "FormMain", v.width, v.height);
-    w.integer("StartPosition", 3);
+    // Centred in the work area: exactly it on the screens the variants are
+    // made for, and in its middle on a larger one.
+    w.integer("StartPosition", 1);
     w.picture("Background", b.art.solid(p::background));
     w.auto_control("frmCaption", "Auto.Button");
 
@@ -241,14 +243,18 @@ constexpr int time_row = 14, waveform_gap = 6;
 //   right, the waveform along the bottom;
 // - square: no room for a strip worth reading beside the button; the
 //   overview in the position bar is the waveform there.
+// Landscape and its wide twins on the tall phones turned sideways.
+bool is_landscape(const Variant& v) { return v.side_by_side && v.id != "square"; }
+
 MarkingLayout lay_out_marking(const Variant& v, int button)
 {
     const int h = v.marking_height;
     MarkingLayout l;
-    if (v.id == "landscape") {
+    if (is_landscape(v)) {
         // The waveform along the bottom with the times in a row over it;
         // the text at the left of the button above them.
-        l.wave = { 8, h - 4 - 28, v.width - 16, 28 };
+        const int wave_h = h >= 200 ? 44 : 28;
+        l.wave = { 8, h - 4 - wave_h, v.width - 16, wave_h };
         const int row = l.wave.y - 2 - time_row;
         l.position = { 12, row, 56, time_row };
         l.selection = { 68, row, v.width - 80, time_row };
@@ -273,9 +279,9 @@ MarkingLayout lay_out_marking(const Variant& v, int button)
         // The narrow phone: the waveform under the text, the position
         // beside the button (a row of its own would shrink the button
         // below its word).
-        l.text = { 6, 2, v.width - 12, 44 };
-        l.wave = { 6, l.text.bottom() + 2, v.width - 12, 24 };
-        const int free_top = l.wave.bottom() + 4, free_bottom = h - 2;
+        l.text = { 6, 1, v.width - 12, 44 };
+        l.wave = { 6, l.text.bottom() + 1, v.width - 12, 24 };
+        const int free_top = l.wave.bottom() + 3, free_bottom = h - 2;
         const int size = std::min(button, free_bottom - free_top - 1) | 1;
         l.round = { (v.width - size) / 2, free_top + (free_bottom - free_top - size) / 2, size, size };
         l.position = { 6, l.round.y + (size - time_row) / 2, l.round.x - 6 - 2, time_row };
@@ -341,6 +347,7 @@ void panel_one_button(SkinBuilder& b, const Variant& v, const Styles& s)
     b.soft_key("Cancel", "skin_Cancel");
     b.soft_key("Start", "skin_Start");
     b.soft_key("Finish", "skin_Finish");
+    b.soft_key("RedoStart", "skin_RedoStart");
     const MarkingLayout l = lay_out_marking(v, v.big);
     b.label("frmTextRingtone", l.text, s.instruction, {}, "", Anchor::Stretch, Anchor::Near);
     marking_times(b, v, s, l);
@@ -362,13 +369,14 @@ void panel_exact(SkinBuilder& b, const Variant& v, const Styles& s)
     begin_section(w, v, "panelExact", v.width, v.marking_height);
     b.soft_key("Cancel", "skin_Cancel");
     b.soft_key("Confirm", "skin_Confirm");
+    b.soft_key("RedoStart", "skin_RedoStart");
 
     // The confirm button in the middle of a row, a nudge arrow either side.
     const int n = v.nudge, h = v.marking_height;
     int c = v.confirm;
     Rect confirm, left { 0, 0, n, n }, right { 0, 0, n, n };
     MarkingLayout l = lay_out_marking(v, c);
-    if (v.id == "landscape") {
+    if (is_landscape(v)) {
         // The row at the right above the times and the waveform; the text
         // in the column left of it.
         const int top = l.position.y - 2;
@@ -478,14 +486,21 @@ void panel_save(SkinBuilder& b, const Variant& v, const Styles& s)
     SkinSourceWriter& w = b.w;
     begin_section(w, v, "panelSave", v.width, v.height);
     b.soft_key("Cancel", "skin_Cancel");
+    b.soft_key("RedoFinish", "skin_RedoFinish");
 
     const int bh = 40, gap = 6;
     // Where check boxes share a row, their icons sit in narrow cells so
     // that the texts keep their room.
     int cell = 0;
-    // The selection's times come first: what is about to be saved.
-    Rect times, note, play, fade_in, fade_out, save, assign, exit;
+    // The selection's times come first: what is about to be saved. The
+    // note ("frmSaveHint") says what to do, and after a save where the ring
+    // tone went; where it has no room of its own it shares the length
+    // note's place, blank until a save names its file (the program then
+    // shows the one or the other).
+    Rect times, note, hint, play, fade_in, fade_out, save, assign, exit;
     bool times_wrap = false;
+    std::string hint_key = "skin_SaveHint";
+    TextStyle hint_style = s.hint;
     if (v.id == "landscape") {
         // The times, the note and the fade boxes at the left; the four
         // buttons stacked at the right.
@@ -499,25 +514,33 @@ void panel_save(SkinBuilder& b, const Variant& v, const Styles& s)
         times = { 12, top + 2, right - 12 - 12, 34 };
         times_wrap = true;
         note = { 12, times.bottom() + 2, times.w, 48 };
+        hint = note;
+        hint_key.clear();
     } else if (v.id == "square") {
-        // No room for the note: the times, the fade boxes side by side,
-        // the play and save buttons side by side (save the wider: its
-        // word is the longer), then the other two.
-        const int half = (v.width - 16 - gap) / 2, listen = 106;
+        // No room for the length note (the length's look says it) nor for
+        // a line of its own for the other: that one shares the times' place,
+        // blank until a save names its file. Then the fade boxes side by
+        // side, the play and save buttons side by side (save the wider: its
+        // word is the longer; their icons in narrower cells), then the other
+        // two.
+        const int half = (v.width - 16 - 4) / 2, listen = 106, low = bh;
         cell = 28;
         times = { 12, 1, v.width - 24, time_row };
-        fade_in = { 8, times.bottom() + 2, half, bh };
-        fade_out = { v.width - 8 - half, fade_in.y, half, bh };
+        hint = times;
+        hint_key.clear();
+        fade_in = { 8, hint.bottom() + 2, half, low };
+        fade_out = { v.width - 8 - half, fade_in.y, half, low };
         // Both words need nearly all of the row: narrower margins here.
-        play = { 6, fade_in.bottom() + 3, listen, bh };
-        save = { play.right() + 4, play.y, v.width - 6 - play.right() - 4, bh };
-        assign = { 8, play.bottom() + 3, v.width - 16, bh };
-        exit = { 8, assign.bottom() + 3, v.width - 16, bh };
+        play = { 6, fade_in.bottom() + 3, listen, low };
+        save = { play.right() + 4, play.y, v.width - 6 - play.right() - 4, low };
+        assign = { 8, play.bottom() + 3, v.width - 16, low };
+        exit = { 8, assign.bottom() + 3, v.width - 16, low };
     } else if (v.width >= 200) {
         // Portrait and the larger phone: the times and the note, the play
         // box, the two fade boxes sharing a row, then the three buttons
-        // along the bottom.
-        const int half = (v.width - 16 - gap) / 2;
+        // along the bottom. The two boxes' texts keep their margin in every
+        // language.
+        const int pair_gap = 4, half = (v.width - 16 - pair_gap) / 2;
         cell = 28;
         times = { 8, 6, v.width - 16, time_row + 2 };
         note = { 8, times.bottom(), v.width - 16, time_row + 4 };
@@ -527,6 +550,15 @@ void panel_save(SkinBuilder& b, const Variant& v, const Styles& s)
         fade_in = { 8, save.y - gap - bh, half, bh };
         fade_out = { v.width - 8 - half, fade_in.y, half, bh };
         play = { 8, fade_in.y - 4 - bh, v.width - 16, bh };
+        // A tall screen has room for the note under the times; else it
+        // shares the length note's place.
+        const int free = play.y - note.bottom();
+        if (free >= 30) {
+            hint = { 12, note.bottom() + 2, v.width - 24, std::min(48, free - 6) };
+        } else {
+            hint = note;
+            hint_key.clear();
+        }
     } else {
         // The small phone: the times in one line, then five stacked, lower
         // (no pen presses them, the keypad does). No room for the note (the
@@ -546,6 +578,14 @@ void panel_save(SkinBuilder& b, const Variant& v, const Styles& s)
         t->font = v.text_font;
         t->wrap = times_wrap;
     }
+    if (hint.w > 0) {
+        w.auto_control("frmSaveHint", "Auto.Frame");
+        if (hint_key.empty()) {
+            hint_style.font = v.small_font;
+            hint_style.wrap = hint.h > time_row + 4;
+        }
+        b.label("frmSaveHint", hint, hint_style, {}, hint_key, Anchor::Stretch, Anchor::Near);
+    }
     time_labels(b, centred, {}, times, note, HAlign::Centre);
     // The fade boxes are optional: listed with a kind pelmo does not make,
     // the program makes them itself, and a skin without them still loads.
@@ -558,13 +598,13 @@ void panel_save(SkinBuilder& b, const Variant& v, const Styles& s)
     // program).
     // The play check box: play icon, or an accent stop icon while
     // the selection plays.
-    icon_check_box(b, v, "chkPlay", play, Icon::Play, Icon::Stop, v.id == "square" ? cell : 0, "skin_Play",
-        "skin_Stop", 1);
+    const int pair_cell = v.id == "square" ? 24 : 0;
+    icon_check_box(b, v, "chkPlay", play, Icon::Play, Icon::Stop, pair_cell, "skin_Play", "skin_Stop", 1);
     // The fade boxes: an empty square, or a ticked one with an accent rim.
     if (fade_in.w > 0)
         icon_check_box(b, v, "chkFadeIn", fade_in, Icon::Box, Icon::TickedBox, cell, "skin_FadeIn", "", 2);
     icon_check_box(b, v, "chkFadeOut", fade_out, Icon::Box, Icon::TickedBox, cell, "skin_FadeOut", "", 3);
-    icon_button(b, v, "btnSave", save, Icon::Save, true, "skin_Save", 4, v.id == "square" ? cell : 0);
+    icon_button(b, v, "btnSave", save, Icon::Save, true, "skin_Save", 4, pair_cell);
     icon_button(b, v, "btnAssign", assign, Icon::Assign, false, "skin_Assign", 5);
     icon_button(b, v, "btnExit", exit, Icon::Exit, false, "skin_Exit", 6);
     w.end();
@@ -572,9 +612,12 @@ void panel_save(SkinBuilder& b, const Variant& v, const Styles& s)
 
 // ---- Dialogs ----
 
+// Five lines of message: "cannot be played" names every format it reads.
+constexpr int report_lines_small = 76, report_lines = 84;
+
 void form_report(SkinBuilder& b, const Variant& v)
 {
-    const int message_h = v.width < 200 ? 64 : 68, bh = 40, pad = v.card_padding;
+    const int message_h = v.width < 200 ? report_lines_small : report_lines, bh = 40, pad = v.card_padding;
     const int height = pad + message_h + (v.phone() ? 0 : 12 + bh) + pad;
     Card card = begin_card_form(b, "FormReport", v, height, false, "skin_ProgramName");
     menu_main(b);
@@ -640,7 +683,9 @@ void form_save(SkinBuilder& b, const Variant& v)
     w.end();
 
     Rect row = card.take(bh, 0);
-    const int half = (row.w - 8) / 2;
+    // Close together, so that "Save" and "Cancel" keep their margin in
+    // every language.
+    const int half = (row.w - 4) / 2;
     card_button(b, v, "btnOk", { row.x, row.y, half, bh }, true, "skin_Save", "BUTTON_YES");
     card_button(b, v, "btnCancel", { row.right() - half, row.y, half, bh }, false, "skin_Cancel",
         "BUTTON_CANCEL");

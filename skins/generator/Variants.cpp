@@ -88,6 +88,46 @@ const std::vector<Variant>& variants()
         phone176.big_font = "big_small";
         phone176.title_font = "small_bold";
         v.push_back(phone176);
+
+        // Today's phones: tall portrait screens of about 1 : 2 (360 x 660,
+        // 360 x 720, 360 x 780 at scale 2 or 3; the top and bottom bars take
+        // 26 each) and their landscape twins, 308 high.
+        // 60 apart: a stage's panel (48 less than the work area) must not fit
+        // the next smaller variant's work area, or the loader would take it.
+        for (int screen_height : { 660, 720, 780 }) {
+            Variant tall = portrait;
+            tall.id = "tall" + std::to_string(screen_height);
+            tall.width = 360;
+            tall.height = screen_height - 52;
+            tall.marking_height = tall.height - 48;
+            tall.bar_height = 44;
+            tall.bar_margin = 12;
+            tall.row_height = 48;
+            tall.icon_width = 44;
+            tall.thumb_length = 48;
+            tall.big = 201;
+            tall.confirm = 121;
+            tall.nudge = 64;
+            tall.card_margin = 24;
+            tall.card_padding = 16;
+            v.push_back(tall);
+
+            Variant wide = landscape;
+            wide.id = "wide" + std::to_string(screen_height);
+            wide.width = screen_height;
+            wide.height = 308;
+            wide.marking_height = 264;
+            wide.bar_height = 44;
+            wide.bar_margin = 12;
+            wide.row_height = 44;
+            wide.icon_width = 44;
+            wide.big = 161;
+            wide.confirm = 105;
+            wide.nudge = 64;
+            wide.card_margin = (screen_height - 400) / 2;
+            wide.card_padding = 14;
+            v.push_back(wide);
+        }
         return v;
     }();
     return all;
@@ -95,7 +135,8 @@ const std::vector<Variant>& variants()
 
 const std::vector<ScreenSize>& screen_sizes()
 {
-    static const std::vector<ScreenSize> sizes = { { 240, 320 }, { 320, 240 }, { 240, 240 }, { 176, 220 } };
+    static const std::vector<ScreenSize> sizes = { { 240, 320 }, { 320, 240 }, { 240, 240 }, { 176, 220 },
+        { 360, 660 }, { 360, 720 }, { 360, 780 }, { 660, 360 }, { 720, 360 }, { 780, 360 } };
     return sizes;
 }
 

@@ -1,13 +1,18 @@
 #pragma once
 // The screens the skins are laid out for. A variant is the work area a
 // normal form gets at scale 1 (the screen less the top and bottom bars);
-// the same variant serves the screen twice as large at scale 2.
+// the same variant serves the screen two, three or four times as large at
+// scales 2 to 4.
 //
 //   portrait   240 x 320 Pocket PC (480 x 640)   work area 240 x 268
 //   landscape  320 x 240 Pocket PC (640 x 480)   work area 320 x 188
 //   square     240 x 240 Pocket PC (480 x 480)   work area 240 x 188
 //   phone240   240 x 320 Smartphone              work area 240 x 266
 //   phone176   176 x 220 Smartphone              work area 176 x 180
+//   tall660    360 x 660 phone (720 x 1320)       work area 360 x 608
+//   tall720    360 x 720 phone (720 x 1440)       work area 360 x 668
+//   tall780    360 x 780 phone (1080 x 2340)      work area 360 x 728
+//   wide660, wide720, wide780: their landscape twins, work area N x 308
 //
 // The loader picks, among the sections whose name begins with the name
 // asked for, the widest (then tallest) that fits the work area and serves

@@ -3,7 +3,7 @@
 //   skinart OUT_DIR
 //
 // writes OUT_DIR/default/default.skinsrc and OUT_DIR/settings/dialogs.skinsrc,
-// each with its atlases beside it (flat*.png, art*.png at scale 1 and 2, with
+// each with its atlases beside it (flat*.png, art*.png at scales 1 to 4, with
 // the "_8" opacity masks), OUT_DIR/help/*.png, the pictures of the help
 // pages, and OUT_DIR/tonaro.png, the program's icon for the desktop (256
 // pixels, RGBA). skinc then compiles the sources.

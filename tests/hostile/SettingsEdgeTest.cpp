@@ -42,10 +42,11 @@ std::vector<Case> cases()
         { "only the byte-order mark", "\xFF\xFE", u"English" },
         // Half a code unit at the end: not UTF-16 after all.
         { "odd number of bytes", utf16le(u"Language Deutsch\n") + "\x41", u"English" },
-        { "unpaired surrogates", utf16le(u"Language \xD800x\xDC00\nCurrentFolder \xDBFF\n"),
-            u"\xD800x\xDC00" },
+        // Half surrogate pairs name nothing, and are not written back.
+        { "unpaired surrogates", utf16le(u"Language \xD800x\xDC00\nCurrentFolder \xDBFF\n"), u"English" },
+        { "an unpaired surrogate after a language's name", utf16le(u"Language Deutsch\xD800\n"), u"English" },
         { "big-endian mark", "\xFE\xFF" + utf16le(u"Language Deutsch\n", false), u"English" },
-        { "NUL characters", utf16le(std::u16string(u"Language Deu\0tsch\nCurrentFolder \0\n", 35)),
+        { "NUL characters", utf16le(std::u16string(u"Language Deu\0tsch\nCurrentFolder \0\n", 34)),
             std::u16string(u"Deu\0tsch", 8) },
         // Not UTF-8: read as Windows-1252, a name without a language file.
         { "invalid UTF-8 without a mark", "Language \xC3\x28\xFF\xFE\xFD\nCurrentFolder \x80\x80\n",
@@ -89,8 +90,9 @@ TEST(HostileSettings, StartCleanlyWithDefaultsWhereNeeded)
                 << pelmo::to_utf8(pelmo::displayed_path(folder));
             EXPECT_GT(s.ui([&] { return s.form().file_list().row_count(); }), 0);
             EXPECT_EQ(s.ui([&] { return s.form().language(); }), c.language);
-            if (c.english_texts)
+            if (c.english_texts) {
                 EXPECT_EQ(text_of(s, u"Menu_Exit"), u"Exit");
+            }
             // The program works: the first file opens.
             s.key(pelmo::platform::VK_DOWN);
             s.key(pelmo::platform::VK_UP);

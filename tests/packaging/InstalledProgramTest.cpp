@@ -122,9 +122,10 @@ bool run_as_installed(const Layout& layout, const fs::path& folder = {})
     for (const auto& [name, value] : layout.environment())
         variables[name] = value;
     variables[child_marker] = "1";
-    if (const std::optional<int> status = run_current_test(linked, variables))
+    if (const std::optional<int> status = run_current_test(linked, variables)) {
         EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0)
             << "the installed copy failed (status " << *status << ")";
+    }
     return false;
 }
 

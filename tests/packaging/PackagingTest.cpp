@@ -31,8 +31,8 @@ const std::string build_dir = TONARO_BUILD_DIR_AT_BUILD;
 const std::string app_id = TONARO_APP_ID;
 
 #define SKIP_WITHOUT(tool)                                                                                   \
-    if (find_program(tool).empty())                                                                          \
-    GTEST_SKIP() << tool << " is not installed (scripts/install-deps installs it)"
+    if (find_program((tool)).empty())                                                                        \
+    GTEST_SKIP() << (tool) << " is not installed (scripts/install-deps installs it)"
 
 std::string read_text(const fs::path& path)
 {
@@ -139,7 +139,7 @@ TEST_F(Installed, ProgramsInBinAndTheProgramFolderInShare)
     EXPECT_FALSE(fs::exists(folder / "Settings.ini"));
     for (const std::string& file : files_under(folder))
         EXPECT_TRUE(file.rfind("skins/", 0) == 0 || file.rfind("help/", 0) == 0
-            || fs::path(file).extension() == ".lng")
+            || file.rfind("screenshots/", 0) == 0 || fs::path(file).extension() == ".lng")
             << "unexpected " << file;
 }
 
@@ -151,9 +151,12 @@ TEST_F(Installed, DesktopEntryValidatesAndOpensTheAudioTypes)
     EXPECT_EQ(desktop_key(entry, "Exec"), "tonaro %f")
         << "a file opened with Tonaro reaches it as its argument";
     EXPECT_EQ(desktop_key(entry, "Icon"), app_id);
+    EXPECT_EQ(desktop_key(entry, "X-Purism-FormFactor"), "Workstation;Mobile;")
+        << "phone shells list it among their programs";
     const std::string types = desktop_key(entry, "MimeType");
     for (const char* type : { "audio/x-wav", "audio/mpeg", "audio/x-vorbis+ogg", "audio/x-musepack",
-             "audio/flac", "audio/x-opus+ogg" })
+             "audio/flac", "audio/x-opus+ogg", "audio/mp4", "audio/aac", "audio/x-aiff", "audio/x-ms-wma",
+             "audio/ac3", "video/mp4", "video/quicktime", "video/x-matroska", "video/webm" })
         EXPECT_NE(types.find(std::string(type) + ";"), std::string::npos)
             << type << " missing from " << types;
     SKIP_WITHOUT("desktop-file-validate");
@@ -172,8 +175,29 @@ TEST_F(Installed, AppStreamDataValidatesAndNamesTheDesktopEntry)
         std::string::npos);
     EXPECT_NE(xml.find("<release version=\"" PROJECT_VERSION "\""), std::string::npos)
         << "the release is this one";
+    EXPECT_NE(xml.find("<display_length compare=\"ge\">360</display_length>"), std::string::npos);
+    for (const char* control : { "touch", "keyboard", "pointing" })
+        EXPECT_NE(xml.find(std::string("<control>") + control + "</control>"), std::string::npos) << control;
+    // Every screenshot is a picture installed with the program, at the
+    // size the data says, under the configured web address.
+    const std::regex image("<image type=\"source\" width=\"(\\d+)\" height=\"(\\d+)\">([^<]+)</image>");
+    int images = 0;
+    for (std::sregex_iterator it(xml.begin(), xml.end(), image), end; it != end; ++it, ++images) {
+        const std::string url = (*it)[3].str();
+        EXPECT_EQ(url.rfind("https://", 0), 0u) << url;
+        const fs::path installed = s_usr / "share/tonaro/screenshots" / fs::path(url).filename();
+        ASSERT_TRUE(fs::is_regular_file(installed)) << installed;
+        EXPECT_EQ(png_size(installed),
+            std::make_pair(uint32_t(std::stoul((*it)[1].str())), uint32_t(std::stoul((*it)[2].str()))))
+            << installed;
+    }
+    EXPECT_EQ(images, 3);
+    const std::regex caption("<screenshot[^>]*>\\s*<caption>[^<]+</caption>");
+    EXPECT_EQ(std::distance(std::sregex_iterator(xml.begin(), xml.end(), caption), std::sregex_iterator()), 3)
+        << "each screenshot says what it shows";
     SKIP_WITHOUT("appstreamcli");
-    CommandResult valid = run_command({ "appstreamcli", "validate", "--no-net", metainfo.string() });
+    CommandResult valid
+        = run_command({ "appstreamcli", "validate", "--pedantic", "--no-net", metainfo.string() });
     EXPECT_EQ(valid.status, 0) << describe(valid);
 }
 

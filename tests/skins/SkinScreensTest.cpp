@@ -45,6 +45,13 @@ const ScreenCase screens[] = {
     { "Smartphone_240x320", { 240, 320, true, 1 } },
     { "Smartphone_352x440", { 352, 440, true, 2 } },
     { "Smartphone_480x640", { 480, 640, true, 2 } },
+    // Phones, upright and turned.
+    { "PocketPC_720x1320", { 720, 1320, false, 2 } },
+    { "PocketPC_1320x720", { 1320, 720, false, 2 } },
+    { "PocketPC_720x1440", { 720, 1440, false, 2 } },
+    { "PocketPC_1440x720", { 1440, 720, false, 2 } },
+    { "PocketPC_1080x2340", { 1080, 2340, false, 3 } },
+    { "PocketPC_2340x1080", { 2340, 1080, false, 3 } },
 };
 
 class SkinScreens : public ::testing::TestWithParam<ScreenCase> {

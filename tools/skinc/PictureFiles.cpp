@@ -2,7 +2,6 @@
 
 #include "ToolFiles.h"
 
-#include "pelmo/platform/draw/ImageCodec.h"
 #include "pelmo/skin/PngDecoder.h"
 #include "pelmo/system/Text.h"
 
@@ -27,33 +26,29 @@ std::string image_problem(const std::string& extension, const std::vector<uint8_
             return "does not decode with the program's PNG decoder: " + pelmo::to_utf8(decoded.failure.text);
         return {};
     }
-    // GIF and JPEG go through the program's image decompressor; a BMP the
-    // decompressor refuses may still be read by the direct bitmap reader, so
-    // only its signature and headers are checked.
-    pelmo::platform::Bitmap bitmap;
-    if (extension == ".gif") {
-        if (!starts_with(bytes, "GIF87a", 6) && !starts_with(bytes, "GIF89a", 6))
+    // GIF and JPEG are refused as the program refuses them: untrusted
+    // picture bytes never reach a decoder that does not hold on any input.
+    // A BMP the decompressor refuses may still be read by the direct bitmap
+    // reader, so only its signature and headers are checked.
+    if (extension == ".gif" || extension == ".jpg") {
+        const bool gif = extension == ".gif";
+        if (gif && !starts_with(bytes, "GIF87a", 6) && !starts_with(bytes, "GIF89a", 6))
             return "has no GIF signature";
-        return pelmo::platform::decode_image(bytes.data(), bytes.size(), bitmap)
-            ? std::string()
-            : "does not decode with the program's image decompressor";
+        if (!gif && !starts_with(bytes, "\xFF\xD8\xFF", 3))
+            return "has no JPEG signature";
+        return std::string("is a ") + (gif ? "GIF" : "JPEG")
+            + " picture, which the program does not decode: give the picture as PNG or BMP";
     }
     if (extension == ".bmp")
         return starts_with(bytes, "BM", 2) && bytes.size() >= 54 ? std::string()
                                                                  : "has no BMP signature and headers";
-    if (extension == ".jpg") {
-        if (!starts_with(bytes, "\xFF\xD8\xFF", 3))
-            return "has no JPEG signature";
-        return pelmo::platform::decode_image(bytes.data(), bytes.size(), bitmap)
-            ? std::string()
-            : "does not decode with the program's image decompressor";
-    }
     return "has an unknown format";
 }
 
 std::vector<PictureFile> collect_picture_files(const SkinSource& skin, std::vector<std::string>& errors)
 {
-    static const char* const suffixes[] = { "", "_1", "_8", "_x2", "_x2_1", "_x2_8" };
+    static const char* const suffixes[]
+        = { "", "_1", "_8", "_x2", "_x2_1", "_x2_8", "_x3", "_x3_1", "_x3_8", "_x4", "_x4_1", "_x4_8" };
     static const char* const extensions[] = { ".gif", ".bmp", ".png", ".jpg" };
     std::string folder = folder_of(skin.path);
     std::vector<PictureFile> files;

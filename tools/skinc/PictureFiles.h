@@ -1,8 +1,8 @@
 #pragma once
 // Finds the image files of the skin's pictures beside the source and checks
 // them with the program's own decoders. For each picture name N the loader
-// looks for N, its masks N_1 and N_8, and the scale-2 set N_x2, N_x2_1,
-// N_x2_8; GIF and BMP images travel inside the archive, PNG and JPEG files
+// looks for N, its masks N_1 and N_8, and the sets of scales 2, 3 and 4
+// (N_x2, N_x2_1, N_x2_8, and so on); GIF and BMP images travel inside the archive, PNG and JPEG files
 // lie beside it.
 
 #include "SkinSource.h"

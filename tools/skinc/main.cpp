@@ -123,7 +123,8 @@ int extract(const std::string& archive_path, const std::vector<uint8_t>& block, 
     }
     std::string beside = skinc::folder_of(archive_path);
     for (const std::u16string& picture : skinc::dumped_picture_names(block)) {
-        for (const char* suffix : { "", "_1", "_8", "_x2", "_x2_1", "_x2_8" }) {
+        for (const char* suffix :
+            { "", "_1", "_8", "_x2", "_x2_1", "_x2_8", "_x3", "_x3_1", "_x3_8", "_x4", "_x4_1", "_x4_8" }) {
             for (const char* ext : { ".png", ".jpg" }) {
                 std::string file = pelmo::to_utf8(picture) + suffix + ext;
                 if (file.find('/') != std::string::npos)

@@ -1,50 +1,56 @@
-// The image decompressor on SDL2_image: any format it knows, from memory,
-// converted to the layer's 32-bit pixels.
+// The image decompressor: the header is checked first so that no claimed
+// size is ever allocated, then BMP goes to the program's own decoder.
 
 #include "pelmo/platform/draw/ImageCodec.h"
-#include "pelmo/platform/draw/ImageSize.h"
 
-#include <SDL.h>
-#include <SDL_image.h>
+#include "pelmo/platform/draw/BmpDecoder.h"
+
 #include <cstring>
+#include <string_view>
 
 namespace pelmo::platform {
 
+namespace {
+
+bool is_refused(ImageFormat format) { return format == ImageFormat::Gif || format == ImageFormat::Jpeg; }
+
+}
+
 bool decode_image(const uint8_t* data, size_t size, Bitmap& out)
 {
-    if (!data || size == 0 || size > size_t(INT32_MAX))
+    if (!data || size == 0)
         return false;
-    // The decompressor reads GIF, BMP and JPEG up to 10,000 x 10,000 pixels;
-    // the header is checked first so that no claimed size is ever allocated.
     auto header = read_image_header(data, size);
-    if (!header || header->size.width <= 0 || header->size.height <= 0 || header->size.width > max_image_side
-        || header->size.height > max_image_side)
+    if (!header || is_refused(header->format) || header->size.width <= 0 || header->size.height <= 0
+        || header->size.width > max_image_side || header->size.height > max_image_side)
         return false;
-    SDL_RWops* stream = SDL_RWFromConstMem(data, int(size));
-    if (!stream)
-        return false;
-    SDL_Surface* decoded = IMG_Load_RW(stream, 1);
-    if (!decoded)
-        return false;
-    SDL_Surface* converted = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_ARGB8888, 0);
-    SDL_FreeSurface(decoded);
-    if (!converted)
-        return false;
+    return decode_bmp(data, size, out);
+}
 
-    bool done = false;
-    Bitmap bitmap;
-    if (bitmap.create(converted->w, converted->h) && SDL_LockSurface(converted) == 0) {
-        const auto* bytes = static_cast<const uint8_t*>(converted->pixels);
-        for (int y = 0; y < converted->h; ++y)
-            std::memcpy(bitmap.row(y), bytes + size_t(y) * size_t(converted->pitch),
-                size_t(converted->w) * 4);
-        SDL_UnlockSurface(converted);
-        done = true;
+std::optional<ImageFormat> refused_image_format(const uint8_t* data, size_t size)
+{
+    // By the signature alone: a refused file need not have a sound header.
+    auto starts_with = [&](std::string_view magic) {
+        return data && size >= magic.size() && std::memcmp(data, magic.data(), magic.size()) == 0;
+    };
+    if (starts_with("GIF87a") || starts_with("GIF89a"))
+        return ImageFormat::Gif;
+    if (starts_with("\xFF\xD8\xFF"))
+        return ImageFormat::Jpeg;
+    return std::nullopt;
+}
+
+const char* image_format_name(ImageFormat format)
+{
+    switch (format) {
+    case ImageFormat::Bmp:
+        return "BMP";
+    case ImageFormat::Gif:
+        return "GIF";
+    case ImageFormat::Jpeg:
+        return "JPEG";
     }
-    SDL_FreeSurface(converted);
-    if (done)
-        out = std::move(bitmap);
-    return done;
+    return "?";
 }
 
 }

@@ -104,6 +104,28 @@ FontHandle bar_font()
     return font;
 }
 
+// A pixel smaller, for a text that would otherwise touch its key's edges
+// (a long word on the narrowest screen).
+FontHandle narrow_bar_font()
+{
+    static FontHandle font = [] {
+        LogFont description;
+        description.height = -11 * menu_scale();
+        description.weight = 700;
+        description.face = u"Tahoma";
+        return create_font(description);
+    }();
+    return font;
+}
+
+// What a key's text keeps free at either side.
+int bar_text_margin() { return 6 * menu_scale(); }
+
+FontHandle font_for(const std::u16string& text, int room)
+{
+    return text_extent(bar_font(), text).width + 2 * bar_text_margin() <= room ? bar_font() : narrow_bar_font();
+}
+
 int bar_button_content_width(const BarButtonLook& button)
 {
     const std::u16string text = shown_text(button);
@@ -132,7 +154,7 @@ void draw_bar_button(DeviceContext& dc, const Rect& r, const BarButtonLook& butt
         x += button.image_size + 4 * scale;
     }
     if (!text.empty()) {
-        dc.select_font(bar_font());
+        dc.select_font(image ? bar_font() : font_for(text, r.width()));
         dc.set_text_color(color);
         dc.set_background_mode(TRANSPARENT);
         Rect text_rect { image ? x : r.left + 4 * scale, r.top, image ? r.right : r.right - 4 * scale,

@@ -13,6 +13,7 @@
 #include "pelmo/platform/window/SystemClasses.h"
 #include "pelmo/platform/window/WindowPopupMenu.h"
 #include "pelmo/platform/window/WindowState.h"
+#include "pelmo/system/LineEditing.h"
 
 namespace pelmo::platform {
 
@@ -29,9 +30,7 @@ constexpr Color field_edge_color = rgb(0x5A, 0x65, 0x70);
 constexpr Color readonly_text_color = rgb(0xA9, 0xB4, 0xBE);
 
 struct EditState {
-    std::u16string text;
-    size_t anchor { 0 };
-    size_t caret { 0 };
+    LineEditing line; // the text, caret and selection
     int scroll { 0 }; // pixels of text hidden at the left
     bool caret_on { false };
     bool focused { false };
@@ -43,14 +42,6 @@ struct EditState {
 };
 
 EditState* state_of(WindowHandle window) { return static_cast<EditState*>(get_window_data(window)); }
-
-bool is_space(char16_t c)
-{
-    return c <= 0x20 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200B) || c == 0x2028 || c == 0x2029
-        || c == 0x202F || c == 0x205F || c == 0x3000;
-}
-
-bool is_low_surrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
 FontHandle font_of(const EditState& edit)
 {
@@ -69,7 +60,7 @@ int inset() { return 4 * menu_scale(); }
 
 std::u16string shown_text(const EditState& edit)
 {
-    return edit.password ? std::u16string(edit.text.size(), edit.password) : edit.text;
+    return edit.password ? std::u16string(edit.line.text().size(), edit.password) : edit.line.text();
 }
 
 void measure(EditState& edit)
@@ -81,8 +72,8 @@ void measure(EditState& edit)
         edit.widths[i] = text_extent(font, std::u16string_view(shown).substr(0, i)).width;
 }
 
-size_t selection_start(const EditState& edit) { return std::min(edit.anchor, edit.caret); }
-size_t selection_end(const EditState& edit) { return std::max(edit.anchor, edit.caret); }
+size_t selection_start(const EditState& edit) { return edit.line.selection_start(); }
+size_t selection_end(const EditState& edit) { return edit.line.selection_end(); }
 
 // Keeps the caret inside the field and no empty room at the right of a
 // scrolled text.
@@ -90,7 +81,7 @@ void scroll_to_caret(WindowHandle window, EditState& edit)
 {
     int room = get_client_rect(window).width() - 2 * inset() - 1;
     int whole = edit.widths.back();
-    int caret = edit.widths[edit.caret];
+    int caret = edit.widths[edit.line.caret()];
     if (whole - edit.scroll < room)
         edit.scroll = std::max(0, whole - room);
     if (caret - edit.scroll < 0)
@@ -119,60 +110,22 @@ void notify_change(WindowHandle window)
         send_message(parent, WM_COMMAND, make_wparam(0, EN_CHANGE), reinterpret_cast<intptr_t>(window));
 }
 
-// Replaces the selection by `insert`; tells the parent when the text changed.
-void replace_selection(WindowHandle window, EditState& edit, std::u16string_view insert)
+// After an edit of the model: the window text follows, and the parent is
+// told when the text changed.
+void edited(WindowHandle window, EditState& edit, bool changed)
 {
-    size_t start = selection_start(edit);
-    size_t end = selection_end(edit);
-    std::u16string before = edit.text;
-    edit.text.replace(start, end - start, insert);
-    edit.anchor = edit.caret = start + insert.size();
     if (detail::WindowState* w = detail::find(window))
-        w->title = edit.text;
+        w->title = edit.line.text();
     measure(edit);
     restart_blink(window, edit);
     redraw(window, edit);
-    if (edit.text != before)
+    if (changed)
         notify_change(window);
 }
 
-size_t step_left(const EditState& edit, size_t at)
+void replace_selection(WindowHandle window, EditState& edit, std::u16string_view insert)
 {
-    if (at == 0)
-        return 0;
-    --at;
-    if (at > 0 && is_low_surrogate(edit.text[at]))
-        --at;
-    return at;
-}
-
-size_t step_right(const EditState& edit, size_t at)
-{
-    if (at >= edit.text.size())
-        return edit.text.size();
-    ++at;
-    if (at < edit.text.size() && is_low_surrogate(edit.text[at]))
-        ++at;
-    return at;
-}
-
-size_t previous_word(const EditState& edit, size_t at)
-{
-    while (at > 0 && is_space(edit.text[at - 1]))
-        --at;
-    while (at > 0 && !is_space(edit.text[at - 1]))
-        --at;
-    return at;
-}
-
-size_t next_word(const EditState& edit, size_t at)
-{
-    size_t n = edit.text.size();
-    while (at < n && !is_space(edit.text[at]))
-        ++at;
-    while (at < n && is_space(edit.text[at]))
-        ++at;
-    return at;
+    edited(window, edit, edit.line.replace_selection(insert));
 }
 
 size_t hit_index(WindowHandle window, const EditState& edit, int x)
@@ -180,19 +133,20 @@ size_t hit_index(WindowHandle window, const EditState& edit, int x)
     int a = x - inset() + edit.scroll;
     if (a < 0)
         return 0;
-    for (size_t i = 0; i + 1 < edit.widths.size(); ++i) {
-        if (a < (edit.widths[i] + edit.widths[i + 1]) / 2)
+    // A surrogate pair is one character.
+    const size_t n = edit.line.text().size();
+    for (size_t i = 0; i < n; i = edit.line.next_character(i)) {
+        if (a < (edit.widths[i] + edit.widths[edit.line.next_character(i)]) / 2)
             return i;
     }
-    return edit.text.size();
+    return n;
 }
 
 void copy(const EditState& edit)
 {
-    if (edit.password || edit.anchor == edit.caret)
+    if (edit.password || !edit.line.has_selection())
         return;
-    set_clipboard_text(std::u16string_view(edit.text).substr(selection_start(edit),
-        selection_end(edit) - selection_start(edit)));
+    set_clipboard_text(edit.line.selected_text());
 }
 
 void paste(WindowHandle window, EditState& edit)
@@ -202,20 +156,12 @@ void paste(WindowHandle window, EditState& edit)
     std::optional<std::u16string> text = get_clipboard_text();
     if (!text)
         return;
-    // One line: control characters (line breaks among them) are dropped.
-    std::u16string line;
-    for (char16_t c : *text) {
-        if (c >= 32)
-            line += c;
-    }
-    replace_selection(window, edit, line);
+    replace_selection(window, edit, LineEditing::one_line(*text));
 }
 
 void move_caret(WindowHandle window, EditState& edit, size_t to, bool extend)
 {
-    edit.caret = to;
-    if (!extend)
-        edit.anchor = to;
+    edit.line.move_caret(to, extend);
     restart_blink(window, edit);
     redraw(window, edit);
 }
@@ -225,37 +171,37 @@ void key_down(WindowHandle window, EditState& edit, uint32_t key)
     bool shift = is_key_down(VK_SHIFT);
     bool ctrl = is_key_down(VK_CONTROL);
     switch (key) {
-    case VK_LEFT:
-        if (!shift && !ctrl && edit.anchor != edit.caret)
-            move_caret(window, edit, selection_start(edit), false);
+    case VK_LEFT: {
+        const LineEditing& line = edit.line;
+        if (!shift && !ctrl && line.has_selection())
+            move_caret(window, edit, line.selection_start(), false);
         else
-            move_caret(window, edit, ctrl ? previous_word(edit, edit.caret) : step_left(edit, edit.caret),
+            move_caret(window, edit, ctrl ? line.previous_word() : line.previous_character(line.caret()),
                 shift);
         break;
-    case VK_RIGHT:
-        if (!shift && !ctrl && edit.anchor != edit.caret)
-            move_caret(window, edit, selection_end(edit), false);
+    }
+    case VK_RIGHT: {
+        const LineEditing& line = edit.line;
+        if (!shift && !ctrl && line.has_selection())
+            move_caret(window, edit, line.selection_end(), false);
         else
-            move_caret(window, edit, ctrl ? next_word(edit, edit.caret) : step_right(edit, edit.caret),
-                shift);
+            move_caret(window, edit, ctrl ? line.next_word() : line.next_character(line.caret()), shift);
         break;
+    }
     case VK_HOME:
         move_caret(window, edit, 0, shift);
         break;
     case VK_END:
-        move_caret(window, edit, edit.text.size(), shift);
+        move_caret(window, edit, edit.line.text().size(), shift);
         break;
     case VK_DELETE:
-        if (edit.readonly)
-            break;
-        if (edit.anchor == edit.caret)
-            edit.caret = step_right(edit, edit.caret);
-        replace_selection(window, edit, u"");
+        if (!edit.readonly)
+            edited(window, edit, edit.line.erase_after());
         break;
     case 'A':
         if (ctrl) {
-            edit.anchor = 0;
-            move_caret(window, edit, edit.text.size(), true);
+            edit.line.select_all();
+            move_caret(window, edit, edit.line.text().size(), true);
         }
         break;
     case 'C':
@@ -282,23 +228,20 @@ void character(WindowHandle window, EditState& edit, char16_t c)
     if (edit.readonly || edit.dragging)
         return;
     if (c == 0x08) {
-        if (edit.anchor == edit.caret)
-            edit.caret = step_left(edit, edit.caret);
-        replace_selection(window, edit, u"");
+        edited(window, edit, edit.line.erase_before());
         return;
     }
     if (c < 32 || c == 0x7F)
         return;
-    replace_selection(window, edit, std::u16string_view(&c, 1));
+    // Characters come one UTF-16 unit at a time: the model holds a high
+    // surrogate back until its low half arrives.
+    edited(window, edit, edit.line.type(std::u16string_view(&c, 1)));
 }
 
 void select_word(WindowHandle window, EditState& edit, size_t at)
 {
-    size_t start = at;
-    while (start > 0 && !is_space(edit.text[start - 1]))
-        --start;
-    size_t end = next_word(edit, at);
-    edit.anchor = start;
+    auto [start, end] = edit.line.word_at(at);
+    edit.line.move_caret(start, false);
     move_caret(window, edit, end, true);
 }
 
@@ -338,7 +281,7 @@ void paint(WindowHandle window, EditState& edit)
             DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX | DT_NOCLIP);
     }
     if (edit.focused && edit.caret_on && !edit.dragging) {
-        int cx = x0 + edit.widths[edit.caret];
+        int cx = x0 + edit.widths[edit.line.caret()];
         fill_rect(dc, { cx, top, cx + std::max(1, scale), top + line }, text_color);
     }
     end_paint(window, ps);
@@ -349,8 +292,7 @@ intptr_t edit_proc(WindowHandle window, uint32_t message, uintptr_t wparam, intp
     EditState* edit = state_of(window);
     if (message == WM_CREATE) {
         edit = new EditState;
-        edit->text = get_window_text(window);
-        edit->anchor = edit->caret = edit->text.size();
+        edit->line.set_text(get_window_text(window));
         measure(*edit);
         set_window_data(window, edit);
         return 0;
@@ -390,10 +332,8 @@ intptr_t edit_proc(WindowHandle window, uint32_t message, uintptr_t wparam, intp
     case WM_SETTEXT: {
         const auto* text = reinterpret_cast<const std::u16string_view*>(lparam);
         std::u16string next = text ? std::u16string(*text) : std::u16string();
-        bool changed = next != edit->text;
         default_window_proc(window, message, wparam, lparam);
-        edit->text = std::move(next);
-        edit->anchor = edit->caret = edit->text.size();
+        bool changed = edit->line.set_text(next);
         measure(*edit);
         redraw(window, *edit);
         if (changed)
@@ -445,9 +385,8 @@ intptr_t edit_proc(WindowHandle window, uint32_t message, uintptr_t wparam, intp
     case EM_GETSEL:
         return intptr_t(selection_start(*edit) | (selection_end(*edit) << 16));
     case EM_SETSEL: {
-        size_t n = edit->text.size();
-        edit->anchor = std::min(size_t(wparam), n);
-        edit->caret = lparam < 0 ? n : std::min(size_t(lparam), n);
+        size_t n = edit->line.text().size();
+        edit->line.set_selection(size_t(wparam), lparam < 0 ? n : size_t(lparam));
         redraw(window, *edit);
         return 0;
     }
@@ -468,7 +407,7 @@ intptr_t edit_proc(WindowHandle window, uint32_t message, uintptr_t wparam, intp
         copy(*edit);
         return 0;
     case WM_CUT:
-        if (!edit->readonly && !edit->password && edit->anchor != edit->caret) {
+        if (!edit->readonly && !edit->password && edit->line.has_selection()) {
             copy(*edit);
             replace_selection(window, *edit, u"");
         }

@@ -179,6 +179,20 @@ void pointer_move(Point p)
             g_pointer.down ? uintptr_t(g_pointer.secondary ? MK_RBUTTON : MK_LBUTTON) : uintptr_t(0), p);
 }
 
+void wheel(const SDL_MouseWheelEvent& e)
+{
+    // Where the pointer is: the wheel scrolls what is under it, not what
+    // has the focus.
+    const Point p = device_point(e.mouseX, e.mouseY);
+    const int notches = e.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.y : e.y;
+    if (notches == 0 || g_pointer.on_bar)
+        return;
+    if (WindowHandle target = pointer_target(p)) {
+        const Point client = screen_to_client(target, p);
+        post_message(target, WM_MOUSEWHEEL, uintptr_t(intptr_t(notches)), make_lparam(client.x, client.y));
+    }
+}
+
 // The mouse's buttons. SDL also makes mouse events out of touches; the
 // finger events themselves are taken instead, so one touch is one tap.
 void mouse_button(const SDL_MouseButtonEvent& e, bool down)
@@ -336,6 +350,9 @@ void detail::handle_sdl_event(const SDL_Event& event)
     case SDL_FINGERUP:
         finger(event.tfinger);
         break;
+    case SDL_MOUSEWHEEL:
+        wheel(event.wheel);
+        break;
     case SDL_KEYDOWN:
         key(event.key, true);
         break;
@@ -349,6 +366,8 @@ void detail::handle_sdl_event(const SDL_Event& event)
         close_request();
         break;
     case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+            window_resized({ event.window.data1, event.window.data2 });
         screen_changed();
         break;
     default:
@@ -396,6 +415,19 @@ void inject_pointer_move(Point screen_point)
     event.type = SDL_MOUSEMOTION;
     event.motion.x = screen_point.x * zoom;
     event.motion.y = screen_point.y * zoom;
+    push(event);
+}
+
+void inject_wheel(Point screen_point, int notches)
+{
+    int zoom = detail::screen_zoom_factor();
+    SDL_Event event {};
+    event.type = SDL_MOUSEWHEEL;
+    event.wheel.y = notches;
+    event.wheel.preciseY = float(notches);
+    event.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+    event.wheel.mouseX = screen_point.x * zoom;
+    event.wheel.mouseY = screen_point.y * zoom;
     push(event);
 }
 

@@ -64,6 +64,9 @@ enum class PointerButton { Primary, Secondary };
 void inject_pointer_down(Point screen_point, PointerButton button = PointerButton::Primary, int clicks = 1);
 void inject_pointer_up(Point screen_point, PointerButton button = PointerButton::Primary);
 void inject_pointer_move(Point screen_point);
+// The mouse wheel turned with the pointer at the point: `notches` away from
+// the user (negative: towards). It goes to the window under the pointer.
+void inject_wheel(Point screen_point, int notches);
 // A finger on the touch screen, with the mouse event SDL makes of a real
 // touch: the same path as the pen (one finger at a time; a second finger
 // down while the first is down is ignored).

@@ -45,6 +45,9 @@ enum : uint32_t {
     WM_LBUTTONDOWN = 0x0201,
     WM_LBUTTONUP = 0x0202,
     WM_LBUTTONDBLCLK = 0x0203,
+    // wparam: the notches turned away from the user (a signed number);
+    // lparam: the client point under the pointer.
+    WM_MOUSEWHEEL = 0x020A,
     WM_CAPTURECHANGED = 0x0215,
     // Wave-out notifications, posted to the thread that opened the device.
     MM_WOM_OPEN = 0x03BB,

@@ -1,15 +1,20 @@
 #include "pelmo/platform/window/Screen.h"
 
 #include <SDL.h>
+
 #include <SDL_image.h>
+#include <algorithm>
+#include <cmath>
 
 #include <atomic>
 #include <cstring>
 #include <deque>
+#include <optional>
 
 #include "pelmo/platform/draw/Drawing.h"
 #include "pelmo/platform/draw/FontEngine.h"
 #include "pelmo/platform/window/BottomBar.h"
+#include "pelmo/platform/window/DisplaySettings.h"
 #include "pelmo/platform/window/FullScreen.h"
 #include "pelmo/platform/window/Icons.h"
 #include "pelmo/platform/window/WindowState.h"
@@ -20,11 +25,15 @@ namespace pelmo::platform {
 
 namespace {
 
-constexpr Color desktop_color = rgb(0, 0, 0);
+std::atomic<Color> g_desktop_color { rgb(0, 0, 0) };
+// The largest scale the skins have pictures for.
+constexpr int max_skin_scale = 4;
 // The default skin's palette: a shade darker than its background, so
 // the title bar frames the forms without competing with them.
 constexpr Color top_bar_color = rgb(0x0A, 0x0D, 0x10);
 constexpr Color top_bar_text = rgb(255, 255, 255);
+// The skin's raised surface (its buttons).
+constexpr Color ok_button_color = rgb(0x26, 0x30, 0x3A);
 
 // The user-interface thread's queue hook: input from SDL, paint messages
 // on demand, and (with a display) the wait inside SDL so that input and
@@ -49,7 +58,13 @@ struct ScreenState {
     bool headless { true };
     SDL_Window* window { nullptr };
     Size size {};
+    // The zoom left to the blit: TONARO_ZOOM less what the screen draws in
+    // its own pixels (pelmo::pixel_zoom()).
     int zoom { 1 };
+    // The screen is the display's usable area, full screen.
+    bool fills_display { false };
+    // The window's own size changed: the screen follows it.
+    bool resizing_window { false };
     pelmo::WorkArea work {};
     Bitmap surface;
     bool dirty { true };
@@ -118,14 +133,20 @@ void make_desktop_window(ScreenState& s)
         anything_visible = anything_visible || is_window_visible(h);
     if (!anything_visible)
         return;
-    s.window
-        = SDL_CreateWindow(pelmo::is_smartphone() ? "Tonaro (Smartphone)" : "Tonaro", SDL_WINDOWPOS_CENTERED,
-            SDL_WINDOWPOS_CENTERED, s.size.width * s.zoom, s.size.height * s.zoom, SDL_WINDOW_SHOWN);
+    // Resizable: a new size picks the nearest layout (window_resized).
+    uint32_t flags = SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE;
+    if (s.fills_display)
+        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    s.window = SDL_CreateWindow(pelmo::is_smartphone() ? "Tonaro (Smartphone)" : "Tonaro",
+        SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, s.size.width * s.zoom, s.size.height * s.zoom, flags);
     if (!s.window) {
         log() << u"Screen: no desktop window (" << SDL_GetError() << u"), running headless\n";
         s.headless = true;
     } else {
         set_desktop_icon(s.window);
+        int width = 0, height = 0;
+        SDL_GetWindowSize(s.window, &width, &height);
+        log() << u"Screen: desktop window " << width << u"x" << height << u"\n";
     }
     s.dirty = true;
 }
@@ -209,6 +230,21 @@ void make_bar_fonts(ScreenState& s)
     s.key_font = create_font(key);
 }
 
+// A rectangle with its corners rounded by `radius`, row by row.
+void fill_rounded(DeviceContext& dc, const Rect& r, int radius, Color color)
+{
+    radius = std::min({ radius, r.width() / 2, r.height() / 2 });
+    for (int y = r.top; y < r.bottom; ++y) {
+        const int from_edge = std::min(y - r.top, r.bottom - 1 - y);
+        int inset = 0;
+        if (from_edge < radius) {
+            const double dy = radius - from_edge - 0.5;
+            inset = int(std::lround(radius - std::sqrt(std::max(0.0, double(radius) * radius - dy * dy))));
+        }
+        fill_rect(dc, { r.left + inset, y, r.right - inset, y + 1 }, color);
+    }
+}
+
 void draw_bars(DeviceContext& dc)
 {
     ScreenState& s = state();
@@ -232,10 +268,8 @@ void draw_bars(DeviceContext& dc)
     if (active && has_ok_button(active)) {
         Rect ok = ok_button_rect();
         title.right = ok.left - 4;
-        draw_line(dc, { ok.left, ok.top }, { ok.right, ok.top }, top_bar_text);
-        draw_line(dc, { ok.left, ok.bottom - 1 }, { ok.right, ok.bottom - 1 }, top_bar_text);
-        draw_line(dc, { ok.left, ok.top }, { ok.left, ok.bottom }, top_bar_text);
-        draw_line(dc, { ok.right - 1, ok.top }, { ok.right - 1, ok.bottom }, top_bar_text);
+        // A raised button with round corners, as the skin draws its own.
+        fill_rounded(dc, ok, ok.height() / 4, ok_button_color);
         draw_text_in(dc, s.title_font, top_bar_text, u"ok", ok, DT_CENTER);
     }
     if (active)
@@ -250,7 +284,7 @@ void compose()
     if (!s.dirty)
         return;
     s.dirty = false;
-    s.surface.fill(desktop_color);
+    s.surface.fill(g_desktop_color.load());
     DeviceContext dc(&s.surface);
     Rect whole = Rect::from_size({ 0, 0 }, s.size);
     auto& z = detail::windows().z_order;
@@ -286,6 +320,37 @@ void present()
         SDL_FreeSurface(source);
 }
 
+// The display's usable area when the screen is to take it: asked for
+// (TONARO_SCREEN=auto), or by default on a phone-sized display.
+std::optional<pelmo::ScreenSize> display_screen()
+{
+    const pelmo::ScreenRequest request = pelmo::screen_request();
+    // The phones' layouts are the Pocket PC edition's; the Smartphone
+    // edition keeps the screens its layouts are made for.
+    if (request == pelmo::ScreenRequest::Given || pelmo::is_smartphone())
+        return std::nullopt;
+    SDL_Rect usable {};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w < 64 || usable.h < 64)
+        return std::nullopt;
+    const pelmo::ScreenSize size { std::min(usable.w, 4096), std::min(usable.h, 4096) };
+    if (request == pelmo::ScreenRequest::Unset && !pelmo::is_phone_sized(size))
+        return std::nullopt;
+    return size;
+}
+
+// How much of the zoom the screen draws in its own pixels: the largest
+// divisor of it that keeps the skin within its largest scale.
+int sharp_zoom(pelmo::ScreenSize size, int zoom)
+{
+    const int scale = pelmo::screen_pixel_scale(size.width, size.height);
+    for (int sharp = zoom; sharp > 1; --sharp) {
+        if (zoom % sharp == 0 && scale * sharp <= max_skin_scale && size.width * sharp <= 4096
+            && size.height * sharp <= 4096)
+            return sharp;
+    }
+    return 1;
+}
+
 bool start_video()
 {
     if (SDL_WasInit(SDL_INIT_VIDEO))
@@ -310,17 +375,33 @@ bool open_screen()
     const char* driver = SDL_GetCurrentVideoDriver();
     s.headless = !driver || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0;
     pelmo::ScreenSize size = pelmo::screen_size();
+    int zoom = std::max(1, pelmo::screen_zoom());
+    if (!s.headless) {
+        if (std::optional<pelmo::ScreenSize> display = display_screen()) {
+            size = *display;
+            zoom = 1;
+            s.fills_display = true;
+        }
+    }
+    // The zoom drawn sharp: the same screen at more pixels, its skin at a
+    // larger scale with that scale's pictures and fonts.
+    const int sharp = sharp_zoom(size, zoom);
+    s.zoom = zoom / sharp;
+    size = { size.width * sharp, size.height * sharp };
+    pelmo::set_pixel_zoom(sharp);
+    if (size != pelmo::screen_size())
+        pelmo::set_screen_size(size);
     s.size = { size.width, size.height };
-    s.zoom = std::max(1, pelmo::screen_zoom());
     s.work = pelmo::default_work_area(size.width, size.height);
-    s.surface.create(size.width, size.height, desktop_color);
+    s.surface.create(size.width, size.height, g_desktop_color.load());
     s.wake_event = SDL_RegisterEvents(1);
 
     SDL_StartTextInput();
     set_queue_hook(&s.hook);
     s.open = true;
-    log() << u"Screen: " << size.width << u"x" << size.height << u" zoom " << s.zoom << u" driver "
-          << (driver ? driver : "none") << u"\n";
+    log() << u"Screen: " << size.width << u"x" << size.height << u" zoom " << s.zoom << u" sharp zoom "
+          << sharp << (s.fills_display ? u" full screen" : u"") << u" driver " << (driver ? driver : "none")
+          << u"\n";
     return true;
 }
 
@@ -396,6 +477,12 @@ void minimize_screen()
         SDL_MinimizeWindow(state().window);
 }
 
+void set_desktop_color(Color color)
+{
+    if (g_desktop_color.exchange(color) != color)
+        state().dirty = true;
+}
+
 bool save_screen_png(const std::string& host_path)
 {
     const Bitmap& bitmap = screen_surface();
@@ -422,19 +509,35 @@ void detail::screen_changed() { state().dirty = true; }
 
 void detail::ensure_screen() { open_screen(); }
 
+void detail::window_resized(Size window_size)
+{
+    ScreenState& s = state();
+    if (!s.window)
+        return;
+    const Size size { window_size.width / s.zoom, window_size.height / s.zoom };
+    if (size == s.size)
+        return;
+    // A rotation of the display, or the user's hand: the nearest layout for
+    // the new size, as a rotation by F9 gets it.
+    log() << u"Screen: the window is now " << window_size.width << u"x" << window_size.height << u"\n";
+    s.resizing_window = true;
+    change_screen_size(size);
+    s.resizing_window = false;
+}
+
 void detail::resize_screen(Size size)
 {
     ScreenState& s = state();
     s.size = size;
     s.work = pelmo::default_work_area(size.width, size.height);
-    s.surface.create(size.width, size.height, desktop_color);
+    s.surface.create(size.width, size.height, g_desktop_color.load());
     // The bars' fonts follow the bar height.
     if (s.title_font) {
         delete_font(s.title_font);
         delete_font(s.key_font);
         s.title_font = s.key_font = nullptr;
     }
-    if (s.window)
+    if (s.window && !s.resizing_window && !s.fills_display)
         SDL_SetWindowSize(s.window, size.width * s.zoom, size.height * s.zoom);
     s.dirty = true;
     log() << u"Screen: now " << size.width << u"x" << size.height << u"\n";

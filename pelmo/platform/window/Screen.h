@@ -58,5 +58,7 @@ void raise_screen();
 void minimize_screen();
 // Writes the composed screen as a PNG file; false on failure.
 bool save_screen_png(const std::string& host_path);
+// What the screen shows where no window is (black until set).
+void set_desktop_color(Color color);
 
 }

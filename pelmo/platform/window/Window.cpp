@@ -39,6 +39,14 @@ WindowHandle top_level_of(WindowHandle window)
     return w ? w->handle : nullptr;
 }
 
+Bitmap& surface_of(WindowState& w)
+{
+    const int width = std::max(0, w.rect.width()), height = std::max(0, w.rect.height());
+    if (width > 0 && height > 0 && (w.surface.width() != width || w.surface.height() != height))
+        w.surface.create(width, height, rgb(255, 255, 255));
+    return w.surface;
+}
+
 bool really_visible(WindowHandle window)
 {
     for (WindowState* w = find(window); w; w = w->is_child() ? find(w->parent) : nullptr) {
@@ -75,15 +83,11 @@ namespace {
 
 bool on_owner_thread(const WindowState* w) { return w && w->thread == current_thread_id(); }
 
+// A new size drops the old pixels; surface_of makes the new ones when the
+// window is drawn on.
 void resize_surface(WindowState& w)
 {
-    int width = std::max(0, w.rect.width());
-    int height = std::max(0, w.rect.height());
-    if (w.surface.width() == width && w.surface.height() == height)
-        return;
-    if (width > 0 && height > 0)
-        w.surface.create(width, height, rgb(255, 255, 255));
-    else
+    if (w.surface.width() != w.rect.width() || w.surface.height() != w.rect.height())
         w.surface.reset();
 }
 

@@ -8,6 +8,7 @@
 namespace pelmo::platform {
 
 using detail::find;
+using detail::surface_of;
 using detail::WindowState;
 
 namespace {
@@ -109,7 +110,8 @@ bool begin_paint(WindowHandle window, PaintStruct& paint)
     paint.erase = w->erase;
     w->invalid = {};
     w->erase = false;
-    paint.dc = DeviceContext(w->surface.is_valid() ? &w->surface : nullptr);
+    Bitmap& surface = surface_of(*w);
+    paint.dc = DeviceContext(surface.is_valid() ? &surface : nullptr);
     paint.dc.set_clip(paint.paint);
     if (paint.erase)
         send_message(window, WM_ERASEBKGND, reinterpret_cast<uintptr_t>(&paint.dc), 0);
@@ -128,7 +130,8 @@ bool get_dc(WindowHandle window, DeviceContext& dc)
     WindowState* w = find(window);
     if (!w)
         return false;
-    dc = DeviceContext(w->surface.is_valid() ? &w->surface : nullptr);
+    Bitmap& surface = surface_of(*w);
+    dc = DeviceContext(surface.is_valid() ? &surface : nullptr);
     return true;
 }
 
@@ -142,7 +145,7 @@ void release_dc(WindowHandle window, DeviceContext& dc)
 const Bitmap* window_surface(WindowHandle window)
 {
     WindowState* w = find(window);
-    return w ? &w->surface : nullptr;
+    return w ? &surface_of(*w) : nullptr;
 }
 
 }

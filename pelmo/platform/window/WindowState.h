@@ -71,6 +71,9 @@ WindowState* find(WindowHandle window);
 WindowHandle top_level_of(WindowHandle window);
 // Whether the window and all its parents are visible.
 bool really_visible(WindowHandle window);
+// The window's surface at its size, made (white) when first drawn on: a
+// window never painted, such as a stage's hidden panel, holds no pixels.
+Bitmap& surface_of(WindowState& window);
 // Whether the window and every parent it is a child of are enabled.
 bool really_enabled(WindowHandle window);
 // The window's position on the screen.
@@ -79,6 +82,9 @@ Rect screen_rect(WindowHandle window);
 // The SDL event type that only wakes the user-interface thread.
 uint32_t wake_event_type();
 int screen_zoom_factor();
+// The desktop window took a new size (the user, or the display's rotation):
+// the screen takes it too and picks the nearest layout.
+void window_resized(Size window_size);
 // Turns one SDL event into posted messages (the input layer).
 void handle_sdl_event(const SDL_Event& event);
 

@@ -68,9 +68,12 @@ TEST(FolderListing, TheRootHasNoWayUp)
 
 TEST(FolderListing, AudioFilesAreKnownByTheirExtensionInAnyCase)
 {
-    for (const char16_t* yes : { u"a.mp3", u"\\x\\b.WAV", u"c.Ogg", u"d.mpc", u"e.FLAC", u"f.opus" })
+    for (const char16_t* yes : { u"a.mp3", u"\\x\\b.WAV", u"c.Ogg", u"d.mpc", u"e.FLAC", u"f.opus", u"g.m4a",
+             u"h.M4B", u"i.aac", u"j.alac", u"k.aif", u"l.AIFF", u"m.wma", u"n.ac3", u"o.mp4", u"p.m4v",
+             u"q.MOV", u"r.mkv", u"s.webm" })
         EXPECT_TRUE(is_audio_file(yes));
-    for (const char16_t* no : { u"a.mp4", u"mp3", u"\\x.mp3\\y", u"b.wav.txt", u"c.flac.part", u"d.aac" })
+    for (const char16_t* no :
+        { u"a.txt", u"mp3", u"\\x.mp3\\y", u"b.wav.txt", u"c.flac.part", u"d.m4a.part", u"e.avi", u"f.mp4x" })
         EXPECT_FALSE(is_audio_file(no));
 }
 

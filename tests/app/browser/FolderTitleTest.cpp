@@ -58,3 +58,10 @@ TEST(FolderTitle, ASurrogatePairIsNeverCut)
         ASSERT_FALSE(cut && title.size() > 3 && title[3] >= 0xDC00 && title[3] <= 0xDFFF) << width;
     }
 }
+
+TEST(FolderTitle, HostCharactersShowAsAPersonReadsThem)
+{
+    // A folder "AC\DC" (U+F05C) and one whose name holds the byte 0xE9 (U+F0E9).
+    EXPECT_EQ(folder_title(u"\\music\\AC\uF05CDC", u"root", 200, seven_each), u"/music/AC\\DC");
+    EXPECT_EQ(folder_title(u"\\music\\caf\uF0E9", u"root", 200, seven_each), u"/music/caf\u00E9");
+}

@@ -118,6 +118,30 @@ TEST(Browser, AFileThatVanishedRefreshesTheListInsteadOfOpening)
     });
 }
 
+// A name that is not valid UTF-8 is listed as itself and opens itself: a
+// WAV named "bad\xff.mp3" beside an MP3 named "bad\uFFFD.mp3" (what a lossy
+// decoding makes of the first).
+TEST(Browser, ANameThatIsNotUtf8IsListedLegiblyAndOpensItself)
+{
+    if (!run_in_e2e_folder(
+            { { Format::Pcm, 3.0, "bad\xff.mp3" }, { Format::Mp3, 3.0, "bad\xef\xbf\xbd.mp3" } }))
+        return;
+    run_program({}, [](Session& s) {
+        EXPECT_EQ(shown_names(s),
+            (std::vector<std::u16string> { u"...", u"bad\u00ff.mp3", u"bad\uFFFD.mp3" }));
+        const std::u16string byte_name = device(music_folder() / "bad\xff.mp3");
+        ASSERT_EQ(pelmo::file_name(byte_name), u"bad\uF0FF.mp3");
+        choose_file(s, u"bad\uF0FF.mp3");
+        ASSERT_TRUE(s.wait_stage(Stage::Start));
+        EXPECT_EQ(s.ui([&] { return s.form().file_list().selected_path(); }), byte_name);
+        // The WAV opened, not the MP3: its size is its PCM data, in bytes.
+        ASSERT_TRUE(s.wait([&] { return s.form().marking().has_media(); }));
+        const double size = s.ui([&] { return double(s.form().marking().media().size()); });
+        const double data = double(std::filesystem::file_size(music_folder() / "bad\xff.mp3")) - 44;
+        EXPECT_NEAR(size, data, 64);
+    });
+}
+
 // Down on the last row and Up on the first keep the selection there: one
 // key back then lands on the neighbour, as it would not had the selection
 // slipped past an end.

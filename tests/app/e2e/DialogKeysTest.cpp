@@ -80,14 +80,18 @@ void every_dialog_answers_its_keys(const Edition& edition)
             EXPECT_TRUE(wait_form(s, u"FormMain"));
         }
 
-        // The platform's message box (a file no reader takes): Esc, Enter
-        // and Space answer it, and the browser stays.
-        for (uint32_t key : { VK_ESCAPE, VK_RETURN, VK_SPACE }) {
-            SCOPED_TRACE(::testing::Message() << "message box, key " << key);
+        // The report of a file no reader takes: Esc (Back), Enter and, with
+        // a button in focus on a Pocket PC, Space answer it; the browser
+        // stays.
+        std::vector<uint32_t> report_keys { VK_ESCAPE, VK_RETURN };
+        if (!edition.phone)
+            report_keys.push_back(VK_SPACE);
+        for (uint32_t key : report_keys) {
+            SCOPED_TRACE(::testing::Message() << "report, key " << key);
             choose_file(s, u"fake.mp3");
-            ASSERT_TRUE(s.wait([] { return message_box_shown(); }));
+            ASSERT_TRUE(wait_form(s, u"FormReport"));
             s.key(key);
-            ASSERT_TRUE(s.wait([] { return !message_box_shown(); }));
+            ASSERT_TRUE(wait_form(s, u"FormMain"));
             EXPECT_EQ(s.ui([&] { return s.form().stage(); }), Stage::File);
         }
 

@@ -6,6 +6,7 @@
 #include "pelmo/ui/ControlEdit.h"
 #include "pelmo/ui/ControlLabel.h"
 #include "pelmo/ui/MenuItem.h"
+#include "tests/support/Utf16Bytes.h"
 
 #include "pelmo/system/Paths.h"
 #include <algorithm>
@@ -43,6 +44,12 @@ bool run_in_e2e_folder(const std::vector<MusicFile>& music,
         { "XDG_DATA_HOME=" + (base / "data").string(), "XDG_CONFIG_HOME=" + (base / "config").string(),
             "GSETTINGS_BACKEND=keyfile" });
     return run_in_program_folder(prepare, environment);
+}
+
+void start_in_language(const std::u16string& language)
+{
+    std::ofstream(program_folder() / "Settings.ini", std::ios::binary)
+        << utf16le(u"Language " + language + u"\n");
 }
 
 std::filesystem::path music_folder() { return program_folder() / "music"; }

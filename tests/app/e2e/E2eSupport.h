@@ -26,6 +26,10 @@ struct MusicFile {
 bool run_in_e2e_folder(const std::vector<MusicFile>& music,
     const std::function<void(const ProgramFolder&)>& extra = {}, std::vector<std::string> environment = {});
 
+// Inside the child, before run_program: the program starts in that
+// language (a settings file naming only it).
+void start_in_language(const std::u16string& language);
+
 // Inside the child: the folders above.
 std::filesystem::path music_folder();
 std::filesystem::path rings_folder();

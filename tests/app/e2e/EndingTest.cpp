@@ -57,12 +57,20 @@ TEST(Ending, ClosingTheMainWindowIsExit)
 // program ends as "Exit" does, without anyone answering it.
 TEST(Ending, AnExitRequestWhileAMessageBoxWaitsEndsTheProgram)
 {
-    if (!run_in_e2e_folder({},
-            [](const ProgramFolder& folder) { folder.write("music/fake.mp3", "no audio in here"); }))
+    // Without the dialogs skin, About says so in a platform message box.
+    if (!run_in_e2e_folder({}, [](const ProgramFolder& folder) {
+            std::filesystem::remove(folder.path() / "skins");
+            std::filesystem::create_directories(folder.path() / "skins");
+            std::filesystem::create_directory_symlink(dist_folder() / "skins" / "default",
+                folder.path() / "skins" / "default");
+        }))
         return;
-    CommandLine line;
-    line.file = device(music_folder() / "fake.mp3");
-    const int code = run_program(line, [](Session& s) {
+    const int code = run_program({}, [](Session& s) {
+        // The menu: the languages, the formats, the fade length, Help, About.
+        s.soft_right();
+        for (int i = 0; i < 5; ++i)
+            s.key(VK_DOWN);
+        s.key(VK_RETURN);
         ASSERT_TRUE(s.wait([] { return find_window(dialog_class_name) != nullptr; }));
         // What the signal handler does: a request posted from another thread.
         FormMain::request_exit(s.ui([&] { return s.form().window(); }));

@@ -209,14 +209,15 @@ TEST(MarkingGui, AFileNamedOnTheCommandLineOpensInTheStartStage)
         EXPECT_EQ(s.ui([&] { return s.form().file_list().selected_path(); }), line.file);
         ASSERT_TRUE(wait_playing(s));
     });
-    // A file no reader takes: "Invalid_media_type", and the browser stays.
+    // A file no reader takes: "Invalid_media_type" in the skin's report
+    // (not the plainer platform box), and the browser stays.
     line.file = device(music_folder() / "fake.mp3");
     run_program(line, [&](Session& s) {
-        ASSERT_TRUE(s.wait([] { return message_box_shown(); }));
-        const std::u16string text = s.ui([] { return get_window_text(find_window(dialog_class_name)); });
-        EXPECT_EQ(text, text_of(s, u"skin_ProgramName"));
+        ASSERT_TRUE(wait_form(s, u"FormReport"));
+        EXPECT_FALSE(message_box_shown());
+        EXPECT_EQ(label_text(s, u"frmReport"), text_of(s, u"Invalid_media_type"));
         s.key(VK_RETURN);
-        ASSERT_TRUE(s.wait([] { return !message_box_shown(); }));
+        ASSERT_TRUE(wait_form(s, u"FormMain"));
         EXPECT_EQ(s.ui([&] { return s.form().stage(); }), Stage::File);
     });
 }

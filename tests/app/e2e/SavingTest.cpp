@@ -16,14 +16,17 @@
 #include <fcntl.h>
 #include <fstream>
 #include <linux/fs.h>
+#include <sstream>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
 #include "audio/RingToneJob.h"
 #include "pelmo/system/Text.h"
 
+#include "app/program/ExitSignals.h"
 #include "app/settings/Languages.h"
 #include "pelmo/platform/window/Input.h"
 #include "pelmo/system/Registry.h"
@@ -230,6 +233,76 @@ TEST(Saving, AFailedConversionIsReportedLeavesNoFileAndKeepsTheOldOne)
     });
 }
 
+namespace {
+
+// A process's start time as /proc tells it (field 22 of its stat line).
+std::string start_time_of(pid_t pid)
+{
+    const std::string stat = read_file("/proc/" + std::to_string(pid) + "/stat");
+    std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+    std::string field;
+    for (int i = 3; i <= 22; ++i)
+        fields >> field;
+    return field;
+}
+
+// The name a partial file of the ring tone `name` gets from a writer.
+std::string partial_name(const std::string& name, pid_t pid, const std::string& start)
+{
+    return "." + name + ".partial-" + std::to_string(pid) + "-" + start + "-0123456789abcdef";
+}
+
+// A partial left by a writer that has ended (started, looked at, killed).
+void abandoned_partial(const ProgramFolder& folder)
+{
+    old_ring_tone(folder);
+    const pid_t writer = fork();
+    if (writer == 0) {
+        pause();
+        _exit(0);
+    }
+    const std::string start = start_time_of(writer);
+    kill(writer, SIGKILL);
+    waitpid(writer, nullptr, 0);
+    folder.write("music/Rings/" + partial_name("gone.mp3", writer, start), "cut short");
+    // And one of a writer that still runs: this process (the test's parent,
+    // which waits while the test runs in its program folder).
+    folder.write("music/Rings/" + partial_name("live.mp3", getpid(), start_time_of(getpid())), "at work");
+}
+
+}
+
+// With the program's own signal set-up, a file-size limit makes the write
+// fail: the ordinary report, no file left, the program still running. The
+// partial of a writer that was killed goes when the next ring tone is
+// written there; a running writer's stays.
+TEST(Saving, AFileSizeLimitIsReportedAndAKilledWritersPartialIsRemoved)
+{
+    if (!run_in_e2e_folder({ { Format::Pcm, 6.0, "Tune.wav" } }, abandoned_partial))
+        return;
+    ExitSignals::install();
+    rlimit limit {};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    const rlimit unlimited = limit;
+    limit.rlim_cur = 8192;
+    run_program({}, [&](Session& s) {
+        mark_range(s, u"Tune.wav", 0.2, 4.0);
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+        save_as(s, u"limited");
+        ASSERT_TRUE(wait_form(s, u"FormReport", 30));
+        EXPECT_EQ(label_text(s, u"frmReport"), text_of(s, u"Can't_make_ringtone"));
+        tap_button(s, u"btnOk");
+        ASSERT_TRUE(wait_form(s, u"FormMain"));
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &unlimited), 0);
+        // Sorted: the live writer's partial (the test's parent process), then kept.mp3.
+        const std::vector<std::string> files = files_in(rings_folder());
+        ASSERT_EQ(files.size(), 2u);
+        EXPECT_EQ(files[0].rfind(".live.mp3.partial-", 0), 0u) << files[0];
+        EXPECT_EQ(files[1], "kept.mp3");
+    });
+    ExitSignals::uninstall();
+}
+
 TEST(Saving, RefusedNamesAreReportedAndTheTypedNameStaysToBeMended)
 {
     if (!run_in_e2e_folder({ { Format::Mp3, 4.0, "Same.mp3" } }, [](const ProgramFolder& folder) {
@@ -255,6 +328,7 @@ TEST(Saving, RefusedNamesAreReportedAndTheTypedNameStaysToBeMended)
         } cases[] = {
             { u"", u"Empty_name", 0, 0, true }, { u"a:b", u"Bad_name", 1, 2, true },
             { u"why?", u"Bad_name", 3, 4, true }, { u"a+b", u"Bad_name", 1, 2, true },
+            { u"..", u"Bad_name", 0, 1, true }, { u".hidden", u"Bad_name", 0, 1, true },
             { std::u16string(250, u'n'), u"Too_long_name", longest, 250, true },
             { u"same", u"Same_name", 0, 0, false }, // the source's name, letter case aside
         };

@@ -11,11 +11,13 @@
 #include "pelmo/platform/window/Input.h"
 #include "pelmo/platform/window/Screen.h"
 #include "pelmo/platform/window/Window.h"
+#include "pelmo/skin/StringTable.h"
 #include "pelmo/system/Log.h"
 #include "pelmo/system/Text.h"
 #include "pelmo/ui/MenuItem.h"
 
 #include <cstdio>
+#include <fstream>
 #include <regex>
 
 using namespace tonaro;
@@ -144,8 +146,12 @@ TEST(Settings, TheAboutFormComesFromTheDialogsSkin)
     run_program({}, [](Session& s) {
         choose_menu_entry(s, 4); // "About"
         ASSERT_TRUE(wait_form(s, u"FormAbout"));
+        // One version, the build's, in the title and in the body.
+        std::string version = version_text(); // "tonaro X.Y\n"
+        version = version.substr(7, version.size() - 8);
         EXPECT_EQ(s.ui([] { return get_window_text(pelmo::Form::current()->window()); }),
-            u"ZEMA Tonaro v1.2");
+            u"ZEMA Tonaro v" + pelmo::from_utf8(version));
+        EXPECT_EQ(label_text(s, u"frmVersion"), u"Version " + pelmo::from_utf8(version));
         tap_button(s, u"btnClose");
         ASSERT_TRUE(wait_form(s, u"FormMain"));
     });
@@ -197,6 +203,76 @@ TEST(Settings, HelpOpensTheHelpPageOfTheLanguage)
     });
     const std::string page = read_file(opened);
     EXPECT_NE(page.find((program_folder() / "help" / "en.html").string()), std::string::npos) << page;
+}
+
+namespace {
+
+// The language's text for the key, as its own file holds it.
+std::u16string text_in_file(const std::filesystem::path& file, std::u16string_view key)
+{
+    return pelmo::StringTable(device(file)).lookup(key, u"<missing>");
+}
+
+}
+
+// The German language file turned into UTF-16BE, with its mark: its texts
+// show, not their keys.
+TEST(Settings, ABigEndianLanguageFileShowsItsTexts)
+{
+    if (!run_in_e2e_folder({ { Format::Pcm, 1.0, "a.wav" } }, [](const ProgramFolder& folder) {
+            const std::string bytes = read_file(folder.path() / "Deutsch.lng");
+            const std::u16string text = pelmo::decode_language_text(
+                std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+            std::string big = "\xFE\xFF";
+            for (char16_t c : text) {
+                big.push_back(char(c >> 8));
+                big.push_back(char(c & 0xFF));
+            }
+            folder.write("Swapped.lng", big);
+            folder.write("Settings.ini", utf16le(u"Language Swapped\n"));
+        }))
+        return;
+    run_program({}, [](Session& s) {
+        const std::u16string german = text_in_file(program_folder() / "Deutsch.lng", u"Menu_Exit");
+        ASSERT_NE(german, u"Exit");
+        EXPECT_EQ(text_of(s, u"Menu_Exit"), german);
+    });
+}
+
+namespace {
+
+// The most memory this process has held, in bytes.
+double peak_resident_bytes()
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::atof(line.c_str() + 6) * 1024;
+    }
+    return 0;
+}
+
+}
+
+// A language file of 100 MB is no language file: it is not read, the
+// program starts in English with its window, and its memory does not grow
+// by anything like the file's size.
+TEST(Settings, AHugeLanguageFileIsNotReadAndTheProgramStartsInEnglish)
+{
+    constexpr double huge_bytes = 100e6;
+    if (!run_in_e2e_folder({ { Format::Pcm, 1.0, "a.wav" } }, [](const ProgramFolder& folder) {
+            folder.write("Huge.lng", "Menu_Exit Huge\n");
+            std::filesystem::resize_file(folder.path() / "Huge.lng", uintmax_t(huge_bytes));
+            folder.write("Settings.ini", utf16le(u"Language Huge\n"));
+        }))
+        return;
+    const double before = peak_resident_bytes();
+    run_program({}, [&](Session& s) {
+        ASSERT_TRUE(s.wait_stage(Stage::File));
+        EXPECT_EQ(text_of(s, u"Menu_Exit"), u"Exit");
+        const double grown = peak_resident_bytes() - before;
+        EXPECT_LT(grown, huge_bytes) << "the peak memory grew by " << grown << " bytes";
+    });
 }
 
 // The instruction of every marking stage follows a language chosen while

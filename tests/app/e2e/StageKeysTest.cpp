@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "pelmo/platform/window/Input.h"
 #include "pelmo/system/Text.h"
 #include "pelmo/ui/ControlCheckBox.h"
@@ -236,11 +238,19 @@ void walk_the_save_stage(const Walk& walk)
             s.key(VK_BACK);
         s.key(VK_ESCAPE);
         ASSERT_TRUE(wait_form(s, u"FormMain"));
-        // Enter on Exit ends the program.
+        // Enter on Exit asks first (the selection was never saved); Yes
+        // ends the program.
         s.key(VK_TAB);
         s.key(VK_TAB);
         ASSERT_EQ(focused_name(s), u"btnExit");
         s.key(VK_RETURN);
+        ASSERT_TRUE(wait_form(s, u"FormYesNo"));
+        const bool phone
+            = std::count(walk.environment.begin(), walk.environment.end(), "TONARO_EDITION=smartphone");
+        if (phone)
+            s.soft_left(); // "Yes" is a soft key there
+        else
+            tap_button(s, u"btnYes");
         EXPECT_TRUE(s.wait_ended());
     });
 }

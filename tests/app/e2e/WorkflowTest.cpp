@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "pelmo/platform/window/Input.h"
+#include "pelmo/platform/window/Window.h"
 #include "pelmo/system/Paths.h"
 #include "pelmo/system/Registry.h"
 #include "pelmo/system/Text.h"
@@ -56,11 +57,13 @@ TEST(Workflow, MarkingAStartAndAFinishByEarReachesTheSaveStage)
     EXPECT_EQ(code, 0);
 }
 
-// WAV, MP3 and Ogg sources all the way to a ring tone on the disk.
+// WAV, MP3, Ogg and M4A songs and an MP4 video all the way to a ring tone
+// on the disk.
 TEST(Workflow, SavingMakesALevelledMonoRingToneOfTheMarkedRange)
 {
     if (!run_in_e2e_folder({ { Format::Pcm, 5.0, "Tune.wav" }, { Format::Mp3, 5.0, "Beat.mp3" },
-            { Format::Vorbis, 5.0, "Hum.ogg" } }))
+            { Format::Vorbis, 5.0, "Hum.ogg" }, { Format::M4a, 5.0, "Song.m4a" },
+            { Format::Mp4Video, 5.0, "Clip.mp4" } }))
         return;
     struct Made {
         std::u16string file;
@@ -69,7 +72,7 @@ TEST(Workflow, SavingMakesALevelledMonoRingToneOfTheMarkedRange)
     };
     std::vector<Made> made;
     run_program({}, [&](Session& s) {
-        for (const char16_t* file : { u"Tune.wav", u"Beat.mp3", u"Hum.ogg" }) {
+        for (const char16_t* file : { u"Tune.wav", u"Beat.mp3", u"Hum.ogg", u"Song.m4a", u"Clip.mp4" }) {
             const MarkedRange range = mark_range(s, file, 0.4, 1.6);
             if (::testing::Test::HasFatalFailure())
                 return;
@@ -82,7 +85,7 @@ TEST(Workflow, SavingMakesALevelledMonoRingToneOfTheMarkedRange)
             ASSERT_TRUE(s.wait_stage(Stage::File));
         }
     });
-    ASSERT_EQ(made.size(), 3u);
+    ASSERT_EQ(made.size(), 5u);
     for (const Made& m : made) {
         SCOPED_TRACE(std::string(m.file.begin(), m.file.end()));
         // The proposed name is the source's followed by "_001".
@@ -106,4 +109,57 @@ TEST(Workflow, TheSaveStageBeginsWithItsFocusOnListening)
         EXPECT_FALSE(s.ui([&] { return s.form().exit_requested(); }));
         EXPECT_EQ(s.ui([&] { return s.form().stage(); }), Stage::Save);
     });
+}
+
+// A phone's M4A song and MP4 video to ring tones with taps alone: the file's
+// row, the big button, the confirm button of each exact stage, Save and OK.
+TEST(Workflow, TapsAloneMakeRingTonesFromAnM4aSongAndAnMp4Video)
+{
+    if (!run_in_e2e_folder({ { Format::M4a, 5.0, "Song.m4a" }, { Format::Mp4Video, 5.0, "Clip.mp4" } }))
+        return;
+    std::vector<std::pair<std::u16string, MarkedRange>> made;
+    // One run for each: the program starts in the browser.
+    for (const char16_t* file : { u"Song.m4a", u"Clip.mp4" }) {
+        run_program({}, [&](Session& s) {
+            const std::u16string wanted = device(music_folder()) + u"\\" + file;
+            const pelmo::Rect row = s.ui([&] {
+                FileList& list = s.form().file_list();
+                const pelmo::Rect cell = list.cell_rect(row_for_path(list.entries(), wanted), 2);
+                const pelmo::Point origin = client_to_screen(list.form()->window(), { cell.left, cell.top });
+                return pelmo::Rect::from_size(origin, { cell.width(), cell.height() });
+            });
+            s.tap({ row.left + 10, row.top + row.height() / 2 });
+            ASSERT_TRUE(s.wait_stage(Stage::Start));
+            ASSERT_TRUE(wait_playing(s));
+            ASSERT_TRUE(s.wait([&] {
+                Marking& m = s.form().marking();
+                return m.has_media() && units_to_seconds(m.media(), m.played_position()) >= 0.5;
+            }));
+            s.tap(*s.ui([&] { return &s.form().start_panel().big; }));
+            ASSERT_TRUE(s.wait_stage(Stage::ExactStart));
+            s.tap(*s.ui([&] { return &s.form().exact_start_panel().confirm; }));
+            ASSERT_TRUE(s.wait_stage(Stage::Finish));
+            ASSERT_TRUE(s.wait([&] {
+                Marking& m = s.form().marking();
+                return m.has_media() && units_to_seconds(m.media(), m.played_position()) >= 2.0;
+            }));
+            s.tap(*s.ui([&] { return &s.form().finish_panel().big; }));
+            ASSERT_TRUE(s.wait_stage(Stage::ExactFinish));
+            MarkedRange range;
+            s.ui([&] {
+                Marking& m = s.form().marking();
+                range.start = units_to_seconds(m.media(), m.start_mark());
+                range.finish = units_to_seconds(m.media(), m.finish_mark());
+            });
+            s.tap(*s.ui([&] { return &s.form().exact_finish_panel().confirm; }));
+            ASSERT_TRUE(s.wait_stage(Stage::Save));
+            const std::u16string proposed = save_as(s, u"");
+            ASSERT_TRUE(wait_form(s, u"FormMain", 30));
+            made.push_back({ proposed, range });
+        });
+    }
+    ASSERT_EQ(made.size(), 2u);
+    for (const auto& [proposed, range] : made)
+        expect_ring_tone((rings_folder() / (pelmo::to_utf8(proposed) + ".mp3")).string(), range.seconds(),
+            0.0);
 }

@@ -50,6 +50,8 @@ public:
     }
     void kill_autoplay_timer() override { autoplay_pending = false; }
     void report_invalid_media() override { ++invalid_reports; }
+    void tell(MarkingNotice notice, std::u16string_view) override { notices.push_back(notice); }
+    std::vector<MarkingNotice> notices;
 };
 
 class MarkingTest : public ::testing::Test {
@@ -223,11 +225,13 @@ TEST_F(MarkingTest, NudgedMarksStayInsideTheFile)
     EXPECT_EQ(marking.finish_mark(), 0);
 }
 
-TEST_F(MarkingTest, ASelectionOfExactlyTheMinimumLeadsBackToTheFileList)
+// Too short a selection is said, and the end loops on to be moved away.
+TEST_F(MarkingTest, ASelectionOfExactlyTheMinimumIsRefusedAndTheEndStaysToBeMoved)
 {
     const std::string wav = tonaro::testing::make_audio(Format::Pcm, 1.0, "one.wav");
     for (int steps_left : { 8, 7 }) {
         SCOPED_TRACE(steps_left);
+        host.notices.clear();
         start_playing(wav);
         marking.stop_playback();
         marking.set_start(); // 0
@@ -240,8 +244,19 @@ TEST_F(MarkingTest, ASelectionOfExactlyTheMinimumLeadsBackToTheFileList)
             marking.nudge_finish(Direction::Left);
         marking.confirm();
         // 8 steps left: 0.2 s exactly, not longer than the minimum.
-        EXPECT_EQ(host.current, steps_left == 8 ? Stage::File : Stage::Save);
-        EXPECT_FALSE(marking.has_media());
+        const bool too_short = steps_left == 8;
+        EXPECT_EQ(host.current, too_short ? Stage::ExactFinish : Stage::Save);
+        EXPECT_EQ(marking.has_media(), too_short);
+        EXPECT_EQ(host.notices,
+            too_short ? std::vector<MarkingNotice> { MarkingNotice::TooShort }
+                      : std::vector<MarkingNotice> {});
+        if (too_short) {
+            // One nudge away and the selection is long enough.
+            marking.nudge_finish(Direction::Right);
+            marking.confirm();
+            EXPECT_EQ(host.current, Stage::Save);
+            EXPECT_FALSE(marking.has_media());
+        }
     }
 }
 

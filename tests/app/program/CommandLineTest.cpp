@@ -47,10 +47,11 @@ TEST(CommandLine, OptionsAndAFile)
         SCOPED_TRACE(c.arguments.empty() ? std::string("(none)") : c.arguments.back());
         CommandLine line = parse(c.arguments);
         EXPECT_EQ(line.action, c.action);
-        if (c.action != Action::Invalid)
+        if (c.action != Action::Invalid) {
             EXPECT_EQ(line.file, c.file);
-        else
+        } else {
             EXPECT_FALSE(line.problem.empty());
+        }
     }
 }
 

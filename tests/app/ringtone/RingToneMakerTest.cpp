@@ -173,7 +173,8 @@ TEST_F(MakerTest, MakesTheMarkedRangeAsALevelledMonoRingToneFromEachFormat)
             std::string("Song ") + format.name + "." + format.extension);
         ASSERT_FALSE(source.empty());
         ScriptedUser user;
-        user.typed = u"ring " + pelmo::from_utf8(format.name);
+        // By extension too: the M4A song and the MP4 video are both libav's.
+        user.typed = u"ring " + pelmo::from_utf8(format.name) + u" " + pelmo::from_utf8(format.extension);
         const RingToneRequest r = request(source, 0.5, 2.5);
         const std::u16string made = make_ringtone(r, user);
         EXPECT_EQ(made, rings_folder() + u"\\" + user.typed + u".mp3");

@@ -160,19 +160,11 @@ void tour_steps(Session& s, Camera& camera, Tour tour)
     s.key(VK_ESCAPE);
     ASSERT_TRUE(wait_form(s, u"FormMain"));
 
-    // A file that is no audio: the message box.
+    // A file that is no audio: the report says so.
     choose_file(s, u"Broken.mp3");
-    s.wait(
-        [] {
-            const auto windows = top_level_windows();
-            return std::any_of(windows.begin(), windows.end(), [](WindowHandle w) {
-                return get_window_text(w) == u"Tonaro" && pelmo::Form::current()
-                    && w != pelmo::Form::current()->window() && is_window_visible(w);
-            });
-        },
-        5);
+    ASSERT_TRUE(wait_form(s, u"FormReport", 5));
     camera.shoot("13-not-audio");
-    s.key(VK_RETURN);
+    back_to_main(s, phone ? VK_F1 : VK_RETURN); // its OK: the left soft key on a smartphone
     ASSERT_TRUE(s.wait_stage(Stage::File));
 
     // Listening, and the start by ear.
@@ -210,6 +202,12 @@ void tour_steps(Session& s, Camera& camera, Tour tour)
     s.wait([&] { return s.form().position_bar().to() > 0.5; }, 5);
     wait_waveform(s);
     camera.shoot("4-finish");
+    // Its menu: the step back to the start.
+    s.soft_right();
+    camera.shoot("15-finish-menu");
+    s.key(VK_ESCAPE);
+    ASSERT_TRUE(wait_form(s, u"FormMain"));
+    ASSERT_EQ(s.ui([&] { return s.form().stage(); }), Stage::Finish);
     s.soft_left(); // "Finish"
     ASSERT_TRUE(s.wait_stage(Stage::ExactFinish));
     s.key(VK_LEFT);
@@ -292,6 +290,21 @@ void tour_steps(Session& s, Camera& camera, Tour tour)
     // The save stage again, after the pen has been on its button.
     camera.shoot("6-save-after");
 
+    // Leaving a selection never saved: the question, answered no.
+    s.key(VK_ESCAPE);
+    ASSERT_TRUE(wait_form(s, u"FormYesNo"));
+    camera.shoot("14-discard");
+    back_to_main(s, VK_ESCAPE);
+    // Saved: the stage says where it went.
+    open_save_dialog(s);
+    if (::testing::Test::HasFatalFailure())
+        return;
+    type_name(s, u"Evening");
+    s.key(VK_RETURN);
+    ASSERT_TRUE(s.wait(
+        [&] { return pelmo::Form::current() == &s.form() && s.form().save_panel().shows_saved(); }, 120));
+    camera.shoot("6-save-saved");
+
     // About, last, from the file stage's menu (languages, formats, the fade
     // length, Help, About, Exit).
     s.key(VK_ESCAPE);
@@ -319,7 +332,9 @@ std::vector<ScreenVariant> all_screen_variants()
 {
     const std::vector<std::pair<std::string, std::string>> screens = { { "240x320", "pocketpc" },
         { "480x640", "pocketpc" }, { "320x240", "pocketpc" }, { "640x480", "pocketpc" },
-        { "240x240", "pocketpc" }, { "176x220", "smartphone" }, { "240x320", "smartphone" } };
+        { "240x240", "pocketpc" }, { "176x220", "smartphone" }, { "240x320", "smartphone" },
+        // Phones: the tall layouts, upright and turned, at scales 2 and 3.
+        { "720x1440", "pocketpc" }, { "1440x720", "pocketpc" }, { "1080x2340", "pocketpc" } };
     std::vector<std::string> languages;
     for (const auto& entry : std::filesystem::directory_iterator(dist_folder())) {
         if (entry.path().extension() == ".lng")
@@ -354,7 +369,7 @@ std::vector<std::filesystem::path> run_screen_tour(const ScreenVariant& variant,
         // A ring tone the question asks about, where each edition saves.
         for (const char* rings : { "music/Rings/kept.mp3", "docs/kept.mp3" })
             folder.write(rings, "an older ring tone");
-        // Not audio at all: the program says so in a message box.
+        // Not audio at all: the program says so.
         folder.write("music/Broken.mp3", std::string(4096, 'x'));
         std::filesystem::create_directories(folder.path() / "music" / "Podcasts");
         std::filesystem::create_directories(folder.path() / "music" / "Recordings");

@@ -18,6 +18,8 @@ const std::vector<FormatInfo>& all_formats()
         { Format::Musepack, "MPC", "mpc" },
         { Format::Flac, "FLAC", "flac" },
         { Format::Opus, "Opus", "opus" },
+        { Format::M4a, "libav", "m4a" },
+        { Format::Mp4Video, "libav", "mp4" },
     };
     return formats;
 }
@@ -65,6 +67,15 @@ std::string make_audio(Format format, double seconds, const std::string& name, b
         break;
     case Format::Opus:
         made = test::run_tool({ "opusenc", "--quiet", wav, own });
+        break;
+    case Format::M4a:
+        made = test::run_tool({ "ffmpeg", "-v", "error", "-nostdin", "-y", "-i", wav, "-c:a", "aac", "-b:a",
+            "128k", "-f", "mp4", own });
+        break;
+    case Format::Mp4Video:
+        made = test::run_tool({ "ffmpeg", "-v", "error", "-nostdin", "-y", "-f", "lavfi", "-i",
+            "testsrc=size=160x120:rate=15:duration=" + std::to_string(seconds), "-i", wav, "-map", "0:v",
+            "-map", "1:a", "-c:v", "libx264", "-preset", "ultrafast", "-c:a", "aac", "-f", "mp4", own });
         break;
     }
     std::filesystem::remove(wav);

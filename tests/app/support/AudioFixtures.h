@@ -1,6 +1,6 @@
 #pragma once
 // Audio files for the application's tests, made at test time by real
-// encoders (sox, lame, oggenc, mpcenc) into the test's work folder: the
+// encoders (sox, lame, oggenc, mpcenc, ffmpeg) into the test's work folder: the
 // same test signal in each format the program reads.
 
 #include <string>
@@ -8,7 +8,9 @@
 
 namespace tonaro::testing {
 
-enum class Format { Pcm, Adpcm, Gsm, Mp3, Vorbis, Musepack, Flac, Opus };
+// M4a: AAC-LC in an M4A file; Mp4Video: a phone's kind of video, H.264
+// pictures and AAC sound (both read through FFmpeg's libraries).
+enum class Format { Pcm, Adpcm, Gsm, Mp3, Vorbis, Musepack, Flac, Opus, M4a, Mp4Video };
 
 struct FormatInfo {
     Format format;

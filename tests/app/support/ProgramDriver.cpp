@@ -102,6 +102,12 @@ bool Session::wait_stage(Stage stage, double seconds)
     return wait([&] { return form().stage() == stage; }, seconds);
 }
 
+void Session::wheel(pelmo::Point p, int notches)
+{
+    ui([&] { pelmo::platform::inject_wheel(p, notches); });
+    settle();
+}
+
 void Session::press(pelmo::Point p)
 {
     ui([&] { pelmo::platform::inject_pointer_down(p); });

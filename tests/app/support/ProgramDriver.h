@@ -58,6 +58,9 @@ public:
     void double_tap(pelmo::Point screen_point);
     void press(pelmo::Point screen_point);
     void release(pelmo::Point screen_point);
+    // The mouse wheel, turned `notches` away from the user (negative:
+    // towards) with the pointer at the point.
+    void wheel(pelmo::Point screen_point, int notches);
     void key(uint32_t virtual_key);
     void key_down(uint32_t virtual_key);
     void key_up(uint32_t virtual_key);

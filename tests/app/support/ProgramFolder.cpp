@@ -99,9 +99,10 @@ bool run_in_program_folder(const std::function<void(const ProgramFolder&)>& prep
         size_t equals = extra.find('=');
         variables[extra.substr(0, equals)] = equals == std::string::npos ? "" : extra.substr(equals + 1);
     }
-    if (const std::optional<int> status = run_current_test(linked, variables))
+    if (const std::optional<int> status = run_current_test(linked, variables)) {
         EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0)
             << name << " failed in its program folder " << folder << " (status " << *status << ")";
+    }
     return false;
 }
 

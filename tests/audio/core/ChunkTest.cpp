@@ -154,7 +154,7 @@ TEST(Chunk, CodedBytesStayInsideTheView)
     EXPECT_EQ(assigned.coded_bytes(), 60u);
     Chunk moved = std::move(copy);
     EXPECT_EQ(moved.coded_bytes(), 60u);
-    EXPECT_EQ(copy.coded_bytes(), 0u);
+    EXPECT_EQ(copy.coded_bytes(), 0u); // NOLINT(bugprone-use-after-move): the moved-from state is tested
 
     frame.set_coded_bytes(5000);
     EXPECT_EQ(frame.coded_bytes(), 100u) << "clamped to the view";

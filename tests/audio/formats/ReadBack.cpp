@@ -15,13 +15,13 @@ namespace tonaro {
 // "TAG:major_brand", ...).
 std::map<std::string, std::string> probe(const std::string& path)
 {
+    const std::string entries
+        = "stream=codec_name,profile,channels,sample_rate:format=format_name:format_tags="
+          "major_brand,compatible_brands";
     std::string out;
-    EXPECT_TRUE(
-        test::run_tool({ "ffprobe", "-v", "error", "-show_entries",
-                           "stream=codec_name,profile,channels,sample_rate:format=format_name:format_tags="
-                           "major_brand,compatible_brands",
-                           "-of", "default=noprint_wrappers=1", path },
-            &out));
+    EXPECT_TRUE(test::run_tool({ "ffprobe", "-v", "error", "-show_entries", entries, "-of",
+                                   "default=noprint_wrappers=1", path },
+        &out));
     std::map<std::string, std::string> fields;
     size_t at = 0;
     while (at < out.size()) {

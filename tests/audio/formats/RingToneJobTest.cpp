@@ -77,8 +77,9 @@ TEST(RingToneJob, EachFormatIsReadBackAsTheLevelledRange)
         const auto fields = probe(target);
         EXPECT_EQ(fields.at("codec_name"), c.codec);
         EXPECT_EQ(fields.at("channels"), c.channels);
-        if (c.format == RingToneFormat::M4R)
+        if (c.format == RingToneFormat::M4R) {
             EXPECT_EQ(fields.at("TAG:major_brand"), "M4A ");
+        }
         if (c.format == RingToneFormat::MP3)
             continue; // its level and length are the conversion job's own tests
         const int channels = 2;

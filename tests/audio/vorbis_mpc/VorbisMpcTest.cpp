@@ -42,10 +42,11 @@ std::string make_fixture(const Fixture& f)
     if (made[out])
         return out;
     EXPECT_TRUE(sox_make_wav(wav, f.rate, f.channels, 16, 3.0));
-    if (std::string(f.kind) == "ogg")
+    if (std::string(f.kind) == "ogg") {
         EXPECT_TRUE(run_tool({ "oggenc", "-Q", "-q", "4", "-o", out, wav }));
-    else
+    } else {
         EXPECT_TRUE(run_tool({ "mpcenc", "--silent", "--overwrite", wav, out }));
+    }
     made[out] = true;
     return out;
 }
@@ -54,10 +55,11 @@ std::string make_fixture(const Fixture& f)
 Pcm reference_decode(const Fixture& f, const std::string& path)
 {
     const std::string wav = path + ".ref.wav";
-    if (std::string(f.kind) == "ogg")
+    if (std::string(f.kind) == "ogg") {
         EXPECT_TRUE(run_tool({ "oggdec", "-Q", "-o", wav, path }));
-    else
+    } else {
         EXPECT_TRUE(run_tool({ "mpcdec", path, wav }));
+    }
     return make_pcm(f.channels, f.rate, sox_decode_s16(wav));
 }
 

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 namespace tonaro {
@@ -67,6 +68,33 @@ TEST(CliInfo, DescribesEachKindOfFile)
         // padding: within a tenth of a second.
         EXPECT_NEAR(duration, 2.0, 0.1);
     }
+}
+
+// A name that is not valid UTF-8 names its own file, byte for byte: a WAV
+// called "bad\xff.mp3" beside an MP3 called "bad\uFFFD.mp3", the name a
+// lossy decoding would make of it.
+TEST(CliInfo, ANameThatIsNotUtf8OpensThatFile)
+{
+    const std::string folder = work_path("bytes");
+    ASSERT_EQ(std::system(("rm -rf '" + folder + "' && mkdir -p '" + folder + "'").c_str()), 0);
+    const std::string bad = folder + "/bad\xff.mp3", replaced = folder + "/bad\xef\xbf\xbd.mp3";
+    ASSERT_EQ(std::system(("cp '" + files().wav + "' '" + bad + "'").c_str()), 0);
+    ASSERT_EQ(std::system(("cp '" + files().mp3 + "' '" + replaced + "'").c_str()), 0);
+    const struct {
+        std::string path;
+        const char* type;
+    } cases[] = { { bad, "PCM" }, { replaced, "mp3" } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        const CliRun run = cli({ "info", c.path });
+        ASSERT_EQ(run.exit_code, 0) << run.err;
+        EXPECT_EQ(field(run.out, "type"), c.type);
+    }
+    // Alone in its folder, the name with the byte still opens.
+    ASSERT_EQ(std::remove(replaced.c_str()), 0);
+    const CliRun alone = cli({ "info", bad });
+    EXPECT_EQ(alone.exit_code, 0) << alone.err;
+    EXPECT_EQ(field(alone.out, "type"), "PCM");
 }
 
 TEST(CliDecode, WholeFilesMatchIndependentDecoders)

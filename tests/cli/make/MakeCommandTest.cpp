@@ -10,6 +10,7 @@
 #include <cmath>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -585,4 +586,105 @@ TEST(MakeCommand, TheRingToneReachesTheDiskBeforeAndAfterItsRename)
     EXPECT_TRUE(file_synced) << "the file is flushed before the rename";
     EXPECT_TRUE(renamed);
     EXPECT_TRUE(folder_synced) << "the folder is flushed after the rename";
+}
+
+// A file-size limit (ulimit -f) with SIGXFSZ left as the kernel has it: the
+// write fails (EFBIG) instead of killing the process, and the ordinary
+// failure path runs: exit code 1, the reason said, no file left behind.
+TEST(MakeCommand, AFileSizeLimitFailsTheWriteInsteadOfKillingIt)
+{
+    std::string folder = work_folder("fsize");
+    const std::string said = work_folder("fsize-said") + "/stderr.txt";
+    // In a shell of its own, so that its stderr reaches the file.
+    Outcome run = shell("sh -c "
+        + quote("cd " + quote(folder) + " && ulimit -f 20 && " + quote(cli()) + " make " + quote(tone_wav())
+            + " --start 0 -o out.mp3 2>" + quote(said)));
+    EXPECT_EQ(run.status, 1) << contents(said);
+    EXPECT_NE(contents(said).find("not made"), std::string::npos) << contents(said);
+    EXPECT_TRUE(entries(folder).empty()) << entries(folder)[0];
+}
+
+namespace {
+
+// Starts tonaro-cli make into `output` and kills it (SIGKILL, nothing
+// cleans up) once its stderr shows `wait_for`.
+void kill_when(const std::string& folder, const std::string& input, const std::string& output,
+    const std::string& wait_for)
+{
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    pid_t child = fork();
+    if (child == 0) {
+        dup2(fds[1], STDERR_FILENO);
+        close(fds[0]);
+        close(fds[1]);
+        if (chdir(folder.c_str()) != 0)
+            _exit(99);
+        std::string program = cli();
+        execl(program.c_str(), program.c_str(), "make", input.c_str(), "--start", "0", "-o", output.c_str(),
+            static_cast<char*>(nullptr));
+        _exit(98);
+    }
+    close(fds[1]);
+    std::string text;
+    char buffer[256];
+    ssize_t n;
+    bool sent = false;
+    while ((n = read(fds[0], buffer, sizeof buffer)) > 0) {
+        text.append(buffer, static_cast<size_t>(n));
+        if (!sent && text.find(wait_for) != std::string::npos)
+            sent = kill(child, SIGKILL) == 0;
+    }
+    close(fds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(sent) << text;
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << text;
+}
+
+std::vector<std::string> partials_in(const std::string& folder)
+{
+    std::vector<std::string> found;
+    for (const std::string& name : entries(folder)) {
+        if (name.find(".partial-") != std::string::npos)
+            found.push_back(name);
+    }
+    return found;
+}
+
+}
+
+// A run killed outright leaves its partial file; the next ring tone written
+// to that folder removes it, but never the partial of a writer still at work.
+TEST(MakeCommand, APartialLeftByAKilledRunGoesWithTheNextRingTone)
+{
+    std::string input = mp3_source("long", "-r 44100 -c 2 -b 16", "synth 120 pluck 220 vol 0.3");
+    std::string folder = work_folder("killed");
+    // A writer at work in the folder. Its partial's name carries its process
+    // id: stopped, it stays at work for as long as the test needs.
+    Started busy = start_make(folder, quote(input) + " --start 0 --end 20 -o busy.mp3");
+    ASSERT_NE(busy.pipe, nullptr);
+    for (int i = 0; i < 2000 && partials_in(folder).empty(); ++i)
+        usleep(5000);
+    ASSERT_EQ(partials_in(folder).size(), 1u);
+    const std::string busy_partial = partials_in(folder)[0];
+    ASSERT_EQ(busy_partial.rfind(".busy.mp3.partial-", 0), 0u) << busy_partial;
+    const pid_t writer = std::atoi(busy_partial.c_str() + std::strlen(".busy.mp3.partial-"));
+    ASSERT_GT(writer, 0) << busy_partial;
+    ASSERT_EQ(kill(writer, SIGSTOP), 0);
+    // Another run, killed: its partial stays behind, beside the busy one.
+    // In the second pass its partial exists for certain.
+    kill_when(folder, input, "out.mp3", "pass 2 of 2");
+    std::vector<std::string> left = partials_in(folder);
+    ASSERT_EQ(left.size(), 2u);
+    EXPECT_EQ(left[0], busy_partial);
+    EXPECT_EQ(left[1].rfind(".out.mp3.partial-", 0), 0u) << left[1];
+    // The next ring tone: the killed run's partial goes, the busy one stays.
+    Outcome next = make(folder, quote(tone_wav()) + " --start 0 --end 2 -o next.mp3");
+    EXPECT_EQ(next.status, 0);
+    EXPECT_EQ(partials_in(folder), (std::vector<std::string> { busy_partial }));
+    kill(writer, SIGCONT);
+    const Outcome finished = busy.run();
+    EXPECT_EQ(finished.status, 0) << finished.out;
+    EXPECT_EQ(entries(folder), (std::vector<std::string> { "busy.mp3", "next.mp3" }));
 }

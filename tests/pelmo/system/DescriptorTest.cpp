@@ -59,10 +59,11 @@ TEST(Descriptor, ClosesWhatItOwnsExactlyOnceWhereverOwnershipGoes)
         }
         // What the owner held when it went is closed with it; nothing else is.
         EXPECT_FALSE(is_open_fd(first));
-        if (c.holds == Other || c.other_closed)
+        if (c.holds == Other || c.other_closed) {
             EXPECT_FALSE(is_open_fd(other));
-        else
+        } else {
             EXPECT_EQ(close(other), 0);
+        }
     }
 }
 

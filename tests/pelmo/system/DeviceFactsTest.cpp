@@ -53,6 +53,7 @@ TEST(DeviceFacts, DefaultWorkAreaOnBothEditions)
     // pixels on screens narrower than 480 and 52 from 480 on; Smartphone
     // bars go by the screen width: 20 at 176, 27 at 240, 320 and 400, 40 at
     // 352, 54 at 480, 640 and 800, and there are none at any other width.
+    // From 480 on, Pocket PC bars grow with a phone's scale: 78 at 1080.
     struct Screen {
         bool smartphone;
         int width, height;
@@ -64,6 +65,12 @@ TEST(DeviceFacts, DefaultWorkAreaOnBothEditions)
         { false, 479, 640, 26 },
         { false, 480, 640, 52 },
         { false, 640, 480, 52 },
+        // Phones: 26 per scale, the scale from the short side (360 each).
+        { false, 720, 1440, 52 },
+        { false, 1440, 720, 52 },
+        { false, 1080, 2340, 78 },
+        { false, 2340, 1080, 78 },
+        { false, 1440, 2960, 104 },
         { true, 176, 220, 20 },
         { true, 240, 320, 27 },
         { true, 320, 240, 27 },
@@ -110,4 +117,64 @@ TEST(DeviceFacts, EditionAndScreenFromTheEnvironment)
     }
     EXPECT_EQ(environment("TONARO_EDITION"), edition_before);
     EXPECT_EQ(environment("TONARO_SCREEN"), screen_before);
+}
+
+TEST(DeviceFacts, PhoneSizedDisplaysAndTheirScale)
+{
+    struct Case {
+        ScreenSize usable;
+        bool phone;
+        int scale;
+    } cases[] = {
+        { { 720, 1440 }, true, 2 },
+        { { 720, 1320 }, true, 2 },
+        { { 1080, 2340 }, true, 3 },
+        { { 1081, 2340 }, false, 3 }, // wider than a phone
+        { { 1440, 720 }, false, 2 }, // a phone turned is a landscape display
+        { { 1920, 1080 }, false, 3 },
+        { { 800, 800 }, false, 2 }, // square is not portrait
+        { { 480, 640 }, true, 2 },
+        { { 240, 320 }, true, 1 },
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(is_phone_sized(c.usable), c.phone) << c.usable.width << "x" << c.usable.height;
+        EXPECT_EQ(screen_pixel_scale(c.usable.width, c.usable.height), c.scale)
+            << c.usable.width << "x" << c.usable.height;
+    }
+}
+
+TEST(DeviceFacts, TheScreenRequestAndAutoBeforeTheDisplayIsSeen)
+{
+    const struct {
+        const char* value;
+        ScreenRequest request;
+    } cases[] = { { nullptr, ScreenRequest::Unset }, { "auto", ScreenRequest::Auto },
+        { "720x1440", ScreenRequest::Given } };
+    for (const auto& c : cases) {
+        ScopedEnvironment screen("TONARO_SCREEN", c.value);
+        EXPECT_EQ(screen_request(), c.request) << (c.value ? c.value : "not set");
+    }
+    ScopedEnvironment screen("TONARO_SCREEN", "auto");
+    EXPECT_EQ(screen_size(), (ScreenSize { 480, 640 })) << "until the screen has seen the display";
+    const DeviceSettingsCheck check = check_device_settings();
+    EXPECT_TRUE(check.refusal.empty()) << check.refusal;
+    for (const std::string& warning : check.warnings)
+        EXPECT_EQ(warning.find("TONARO_SCREEN"), std::string::npos)
+            << "auto is a value of its own: " << warning;
+}
+
+TEST(DeviceFacts, AZoomedScreenHasItsBarsZoomedToo)
+{
+    // The screen at zoom 2 is the unzoomed one in twice the pixels: its bars
+    // (on either edition, whichever this process has) twice as tall.
+    const bool smartphone = is_smartphone();
+    const auto twice = [](WorkArea a) { return WorkArea { 2 * a.x, 2 * a.y, 2 * a.width, 2 * a.height }; };
+    ASSERT_EQ(pixel_zoom(), 1);
+    set_pixel_zoom(2);
+    const WorkArea zoomed_small = default_work_area(480, 640);
+    const WorkArea zoomed_large = default_work_area(960, 1280);
+    set_pixel_zoom(1);
+    EXPECT_EQ(zoomed_small, twice(default_work_area_for_edition(smartphone, 240, 320)));
+    EXPECT_EQ(zoomed_large, twice(default_work_area_for_edition(smartphone, 480, 640)));
+    EXPECT_NE(zoomed_large, default_work_area(960, 1280)) << "unzoomed, 960 x 1280 has bars of its own";
 }

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <future>
 #include <gtest/gtest.h>
+#include <map>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -132,4 +133,57 @@ TEST(File, DevicesAreRefused)
             EXPECT_FALSE(file.is_open()) << device << " mode " << mode;
         }
     }
+}
+
+TEST(HostNames, ANameThatIsNotUtf8OpensItselfAndShowsLegibly)
+{
+    tonaro::testing::TestFolder folder;
+    std::filesystem::create_directories(folder / "music");
+    // A lone byte 0xFF, and the character U+FFFD that a lossy decoding
+    // would put in its place.
+    std::ofstream(folder / "music/bad\xff.mp3") << "the byte";
+    std::ofstream(folder / "music/bad\xef\xbf\xbd.mp3") << "the replacement character";
+    Collect listed;
+    for_each_entry(listed, device_path(folder / "music"), u"*.mp3", u"*", false);
+    ASSERT_EQ(listed.files.size(), 2u);
+    std::map<std::string, std::u16string> shown;
+    for (const std::u16string& path : listed.files) {
+        EXPECT_TRUE(FileInfo(path).exists());
+        shown[read_all(path)] = displayed_path(file_name(path));
+    }
+    EXPECT_EQ(shown["the byte"], u"bad\u00ff.mp3");
+    EXPECT_EQ(shown["the replacement character"], u"bad\uFFFD.mp3");
+    // A host name given on a command line opens that file, byte for byte.
+    EXPECT_EQ(read_all(device_path(folder / "music/bad\xff.mp3")), "the byte");
+}
+
+TEST(HostNames, EveryHostByteSurvivesTheTripThroughADevicePath)
+{
+    const std::string names[] = {
+        "/bad\xff.mp3",
+        "/caf\xe9/x", // Latin-1
+        "/\xc3", // a sequence cut short
+        "/\xe2\x82", // a sequence cut short before the end
+        "/\xed\xa0\x80", // a surrogate encoded in UTF-8
+        "/\xc0\xaf", // an overlong '/'
+        "/\xf8\x88\x80\x80\x80", // a five-byte form
+        "/\x80\x81\x9d\xfe\\\xff",
+    };
+    for (const std::string& name : names) {
+        EXPECT_TRUE(has_device_form(name)) << name;
+        EXPECT_EQ(host_path(device_path(name)), name) << name;
+    }
+    // Every byte value, alone in a name.
+    for (int b = 1; b < 256; ++b) {
+        if (b == '/')
+            continue;
+        const std::string name = "/x" + std::string(1, char(b)) + "y";
+        EXPECT_EQ(host_path(device_path(name)), name) << b;
+    }
+    // Characters that stand for host bytes, present in a name as text,
+    // would come back as other bytes: such a name is not offered.
+    EXPECT_FALSE(has_device_form("odd\xef\x83\xbf.mp3")); // U+F0FF
+    EXPECT_FALSE(has_device_form("odd\xef\x82\x80.mp3")); // U+F080
+    EXPECT_TRUE(has_device_form("odd\xef\x81\xbf.mp3")); // U+F07F is no host byte
+    EXPECT_EQ(displayed_path(device_path("caf\xe9 \x81")), u"caf\u00e9 \uFFFD");
 }

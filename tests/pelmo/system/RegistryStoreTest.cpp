@@ -112,3 +112,19 @@ TEST(RegistryStore, AnOversizedStoreIsNeitherReadNorReplaced)
     EXPECT_FALSE(write_dword(key, u"Second", 2));
     EXPECT_EQ(contents(store), before);
 }
+
+TEST(RegistryStore, AUtf8ByteOrderMarkDoesNotHideTheFirstSection)
+{
+    tonaro::testing::TestFolder folder;
+    // As an editor that marks UTF-8 files saves it.
+    std::ofstream(folder / "registry.ini") << "\xEF\xBB\xBF[HKEY_CURRENT_USER\\Software\\Tonaro]\n"
+                                              "First=dword:1\n"
+                                              "[HKEY_CURRENT_USER\\Software\\Other]\n"
+                                              "Second=dword:2\n";
+    EXPECT_EQ(read_dword(key, u"First"), 1u);
+    EXPECT_EQ(read_dword(u"HKEY_CURRENT_USER\\Software\\Other", u"Second"), 2u);
+    // Rewritten, the first section is still there.
+    EXPECT_TRUE(write_dword(key, u"Third", 3));
+    EXPECT_EQ(read_dword(key, u"First"), 1u);
+    EXPECT_EQ(read_dword(key, u"Third"), 3u);
+}

@@ -16,7 +16,9 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <map>
+#include <sstream>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -86,8 +88,13 @@ TEST(SafeFile, TemporaryFilesAreHiddenUnpredictableAndNew)
     ASSERT_TRUE(a && b);
     EXPECT_NE(*a, *b);
     std::string name = host_path(*a).substr(folder.path().string().size() + 1);
-    EXPECT_TRUE(name.starts_with(".ring.mp3.partial-")) << name;
-    EXPECT_EQ(name.size(), std::string(".ring.mp3.partial-").size() + 16);
+    // The writer's process id and start time, then 16 random hex digits.
+    const std::string prefix = ".ring.mp3.partial-" + std::to_string(getpid()) + "-";
+    EXPECT_TRUE(name.starts_with(prefix)) << name;
+    const size_t random = name.rfind('-') + 1;
+    EXPECT_GT(random, prefix.size() + 1) << name;
+    EXPECT_EQ(name.size() - random, 16u) << name;
+    EXPECT_EQ(name.find_first_not_of("0123456789abcdef", random), std::string::npos) << name;
     struct stat info;
     ASSERT_EQ(stat(host_path(*a).c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
@@ -277,4 +284,109 @@ TEST(Shell, TheOpenerGetsAnAbsolutePathAndACleanSignalState)
     // Signal n is bit n - 1 of the masks the kernel shows.
     EXPECT_EQ(mask("SigBlk"), 0u) << text;
     EXPECT_EQ(mask("SigIgn") & ((1ull << (SIGUSR2 - 1)) | (1ull << (SIGPIPE - 1))), 0u) << text;
+}
+
+// The opener's verdict is the result: a viewer found (the opener ends
+// well, or is still at work), none found (it ends with a failure), or no
+// opener at all.
+TEST(Shell, OpeningAFileSaysWhetherAViewerTookIt)
+{
+    TestFolder folder;
+    fs::create_directories(folder / "bin");
+    const struct {
+        const char* name;
+        const char* script; // none: no opener on the path
+        bool opened;
+    } cases[] = {
+        { "a viewer", "#!/bin/sh\nexit 0\n", true },
+        { "no viewer", "#!/bin/sh\nexit 3\n", false },
+        { "still at work", "#!/bin/sh\nexec /bin/sleep 2\n", true },
+        { "no opener", nullptr, false },
+    };
+    const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(folder / "bin/xdg-open");
+        if (c.script) {
+            std::ofstream(folder / "bin/xdg-open") << c.script;
+            fs::permissions(folder / "bin/xdg-open", fs::perms::owner_all);
+        }
+        // Only this folder on the path: no other opener can answer.
+        setenv("PATH", (folder / "bin").c_str(), 1);
+        const bool opened = execute_file(u"/help/en.html", u"");
+        setenv("PATH", path.c_str(), 1);
+        EXPECT_EQ(opened, c.opened);
+    }
+}
+
+namespace {
+
+// A process's start time as /proc tells it (field 22 of its stat line).
+std::string start_time_of(pid_t pid)
+{
+    const std::string stat = contents("/proc/" + std::to_string(pid) + "/stat");
+    std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+    std::string field;
+    for (int i = 3; i <= 22; ++i)
+        fields >> field;
+    return field;
+}
+
+std::string tag_of(pid_t pid, const std::string& start) { return std::to_string(pid) + "-" + start + "-"; }
+
+}
+
+// Only partials of the program's own pattern whose writer has ended go;
+// every other entry stays, whatever its name.
+TEST(SafeFile, OnlyPartialsOfEndedWritersAreRemoved)
+{
+    TestFolder folder;
+    const pid_t ended = fork();
+    if (ended == 0) {
+        pause();
+        _exit(0);
+    }
+    const std::string ended_tag = tag_of(ended, start_time_of(ended));
+    kill(ended, SIGKILL);
+    waitpid(ended, nullptr, 0);
+    const std::string me = std::to_string(getpid());
+    const std::string own_start = start_time_of(getpid());
+    const std::string own_tag = tag_of(getpid(), own_start);
+    const std::string digits = "0123456789abcdef";
+    const struct {
+        const char* what;
+        std::string name;
+        bool removed;
+    } files[] = {
+        { "an ended writer's", ".a.mp3.partial-" + ended_tag + digits, true },
+        { "a reused process id (another start time)",
+            ".b.mp3.partial-" + me + "-" + std::to_string(std::stoull(own_start) + 1) + "-" + digits, true },
+        { "a live writer's (this process)", ".c.mp3.partial-" + own_tag + digits, false },
+        { "the older pattern, without a writer", ".d.mp3.partial-" + digits, false },
+        { "not hidden", "e.mp3.partial-" + ended_tag + digits, false },
+        { "random digits cut short", ".f.mp3.partial-" + ended_tag + "0123", false },
+        { "upper-case digits", ".g.mp3.partial-" + ended_tag + "0123456789ABCDEF", false },
+        { "a ring tone", "h.mp3", false },
+    };
+    for (const auto& f : files)
+        std::ofstream(folder / f.name) << f.what;
+    // Entries of the pattern that are no regular files of this user.
+    fs::create_directory(folder / (".dir.partial-" + ended_tag + digits));
+    fs::create_symlink(folder / "h.mp3", folder / (".link.partial-" + ended_tag + digits));
+    if (getuid() == 0) {
+        std::ofstream(folder / (".other.partial-" + ended_tag + digits)) << "another user's";
+        ASSERT_EQ(chown((folder / (".other.partial-" + ended_tag + digits)).c_str(), 65534, 65534), 0);
+    }
+    // A temporary made in the folder does the removing.
+    File file;
+    auto temporary = create_temporary_beside(device_path(folder / "new.mp3"), file);
+    ASSERT_TRUE(temporary);
+    for (const auto& f : files)
+        EXPECT_EQ(fs::exists(fs::symlink_status(folder / f.name)), !f.removed) << f.what;
+    EXPECT_TRUE(fs::is_directory(folder / (".dir.partial-" + ended_tag + digits)));
+    EXPECT_TRUE(fs::is_symlink(folder / (".link.partial-" + ended_tag + digits)));
+    if (getuid() == 0) {
+        EXPECT_TRUE(fs::exists(folder / (".other.partial-" + ended_tag + digits)));
+    }
+    EXPECT_TRUE(fs::exists(host_path(*temporary)));
 }

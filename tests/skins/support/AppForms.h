@@ -108,8 +108,9 @@ inline const std::vector<RuntimeText>& runtime_texts()
         { u"panelExact", u"frmConfirm", { u"Set_exact_start", u"Set_exact_finish" } },
         { u"FormConverting", u"frmConverting", { u"Converting1", u"Converting2" } },
         { u"FormReport", u"frmReport",
-            { u"Same_name", u"Can't_make_ringtone", u"Empty_name", u"Too_long_name", u"Bad_name" } },
-        { u"FormYesNo", u"frmReport", { u"Replace_existing_file" } },
+            { u"Same_name", u"Can't_make_ringtone", u"Empty_name", u"Too_long_name", u"Bad_name",
+                u"Folder_unreadable", u"Song_ended", u"Invalid_media_type" } },
+        { u"FormYesNo", u"frmReport", { u"Replace_existing_file", u"Discard_selection" } },
         { u"FormSave", u"frmReport", { u"Ringtone_will_be_saved", u"Ringtone_will_be_assigned" }, true },
     };
     return texts;

@@ -36,7 +36,8 @@ namespace {
 
 constexpr double minimum_contrast = 4.5;
 // Touch targets on a Pocket PC: 40 pixels at scale 1 are about 9 mm on a
-// 3.5-inch 240 x 320 screen (and the same at scale 2 on twice the density).
+// 3.5-inch 240 x 320 screen (and the same at scale 2 on twice the density);
+// on a phone, whose 360 design pixels across are about 65 mm, they are 7 mm.
 constexpr int minimum_target = 40;
 // A folder such as the program proposes for ring tones.
 constexpr std::u16string_view typical_folder = u"/home/user/Music/Rings";
@@ -102,7 +103,8 @@ public:
     }
 
     void structure(const Form& form, const Size& work);
-    void texts(const Form& form, const std::string& language);
+    // `message`: a text the program sets at run time.
+    void texts(const Form& form, const std::string& language, bool message = false);
     void contrast_of(const Form& form);
 
 private:
@@ -111,7 +113,8 @@ private:
     void pictures_fit(const Control& c);
     void text_fits(const Control& c, const pelmo::Font& font, const std::u16string& text,
         const std::string& what);
-    void label_fits(const Control& c, const std::u16string& text, const std::string& what);
+    void label_fits(const Control& c, const std::u16string& text, const std::string& what,
+        bool strays_matter);
     void looks_contrast(const Control& c, uint32_t backdrop);
     void label_contrast(const Control& c, const platform::Bitmap& screen);
     void each_control(const std::vector<Control>& controls, const std::function<void(const Control&)>& visit);
@@ -162,7 +165,14 @@ bool never_together(const Control& a, const Control& b)
     auto selection_pair = [](const Control& x, const Control& y) {
         return x.name == u"frmSelection" && y.name == u"frmSelectionLong";
     };
-    return bar_and(a, b) || bar_and(b, a) || selection_pair(a, b) || selection_pair(b, a);
+    // Where the save stage's note shares the length note's or the times'
+    // place, it is blank until a save, and the other gives way then.
+    auto notes_pair = [](const Control& x, const Control& y) {
+        return x.name == u"frmSaveHint"
+            && (y.name == u"frmLengthNote" || y.name == u"frmSelection" || y.name == u"frmSelectionLong");
+    };
+    return bar_and(a, b) || bar_and(b, a) || selection_pair(a, b) || selection_pair(b, a) || notes_pair(a, b)
+        || notes_pair(b, a);
 }
 
 void Checker::container(const std::vector<Control>& controls, const Rect& bounds)
@@ -249,18 +259,44 @@ void Checker::structure(const Form& form, const Size& work)
     container(form.controls, Rect::from_size({ 0, 0 }, form.size));
 }
 
+// What a text keeps free from the edge of its button, at scale 1.
+constexpr int text_margin = 6;
+
 void Checker::text_fits(const Control& c, const pelmo::Font& font, const std::u16string& text,
     const std::string& what)
 {
     const Rect box = text_box(c);
     const Size extent = font.measure(text);
-    if (extent.width > box.width() || extent.height > box.height())
+    if (extent.width > box.width() || extent.height > box.height()) {
         problem(where(c) + " [" + what + "]: \"" + narrow(text) + "\" is " + std::to_string(extent.width)
             + " x " + std::to_string(extent.height) + ", its room " + std::to_string(box.width()) + " x "
             + std::to_string(box.height()));
+        return;
+    }
+    // Fitting is not enough: a text that reaches the control's edge looks
+    // cut. It keeps the skin's margin from the edge its alignment leaves
+    // it nearest to.
+    const int margin = text_margin * m_scale;
+    int free = 0;
+    switch (c.h_align) {
+    case 0:
+        free = c.rect.right - (box.left + extent.width);
+        break;
+    case 2:
+        free = box.right - extent.width - c.rect.left;
+        break;
+    default:
+        free = std::min(box.left + (box.width() - extent.width) / 2 - c.rect.left,
+            c.rect.right - (box.left + (box.width() + extent.width) / 2));
+        break;
+    }
+    if (free < margin)
+        problem(where(c) + " [" + what + "]: \"" + narrow(text) + "\" comes within " + std::to_string(free)
+            + " px of the control's edge (the margin is " + std::to_string(margin) + ")");
 }
 
-void Checker::label_fits(const Control& c, const std::u16string& text, const std::string& what)
+void Checker::label_fits(const Control& c, const std::u16string& text, const std::string& what,
+    bool strays_matter)
 {
     const pelmo::Font& font = c.looks.at(u"Normal").font;
     const Rect box = text_box(c);
@@ -286,9 +322,17 @@ void Checker::label_fits(const Control& c, const std::u16string& text, const std
         problem(where(c) + " [" + what + "]: \"" + narrow(text) + "\" needs " + std::to_string(lines.size())
             + " lines of " + std::to_string(line_h) + " px, up to " + std::to_string(widest)
             + " px wide; the label is " + std::to_string(box.width()) + " x " + std::to_string(height));
+    // A short last word alone on a third line reads as a stray. (Messages
+    // that name a file or folder wrap as the name makes them.)
+    if (strays_matter && lines.size() >= 3) {
+        const std::u16string& last = lines.back();
+        if (last.find(u' ') == std::u16string::npos && font.measure(last).width * 5 < box.width())
+            problem(where(c) + " [" + what + "]: \"" + narrow(last) + "\" stands alone on the last of "
+                + std::to_string(lines.size()) + " lines of \"" + narrow(text) + "\"");
+    }
 }
 
-void Checker::texts(const Form& form, const std::string& language)
+void Checker::texts(const Form& form, const std::string& language, bool message)
 {
     each_control(form.controls, [&](const Control& c) {
         if (!shows(c))
@@ -300,7 +344,7 @@ void Checker::texts(const Form& form, const std::string& language)
             if (c.kind == Kind::CheckBox && !c.checked_text.empty())
                 text_fits(c, c.looks.at(u"CheckedNormal").font, c.checked_text, language);
         } else if (c.kind == Kind::Label && !c.text.empty()) {
-            label_fits(c, c.text, language);
+            label_fits(c, c.text, language, !message);
         }
     });
 }
@@ -461,7 +505,7 @@ std::vector<std::string> check_screen(const Screen& screen)
                     if (rt.followed_by_folder)
                         with_text.text += u" " + std::u16string(typical_folder);
                     single.controls.push_back(with_text);
-                    checker.texts(single, language + " " + narrow(key));
+                    checker.texts(single, language + " " + narrow(key), true);
                 }
             }
         }

@@ -47,7 +47,7 @@ TEST(Bitmap, CreationLimitsViewsAndMoves)
     Bitmap b(3, 2, rgb(1, 2, 3));
     EXPECT_EQ(b.at(2, 1), rgb(1, 2, 3));
     Bitmap moved = std::move(b);
-    EXPECT_FALSE(b.is_valid());
+    EXPECT_FALSE(b.is_valid()); // NOLINT(bugprone-use-after-move): the moved-from state is tested
     EXPECT_EQ(moved.width(), 3);
 
     uint32_t pixels[4 * 2] = {};

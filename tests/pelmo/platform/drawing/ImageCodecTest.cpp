@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace pelmo::platform;
@@ -39,33 +40,71 @@ std::vector<uint8_t> ffmpeg_pixels(const TestFolder& folder, const std::string& 
 
 }
 
-TEST(ImageCodec, DecodesLikeFfmpegForBmpGifAndJpeg)
+TEST(ImageCodec, DecodesBitmapsOfEveryKindLikeFfmpeg)
 {
     TestFolder folder;
     struct Case {
-        const char* name;
-        int tolerance; // JPEG decoders may round their colour conversion differently
+        const char* pix_fmt; // as ffmpeg's BMP encoder writes it
+        int tolerance; // ffmpeg widens 16-bit channels by shifting, without filling the low bits
     };
-    for (const Case& c :
-        { Case { "pattern.bmp", 0 }, Case { "pattern.gif", 0 }, Case { "pattern.jpg", 6 } }) {
-        std::string path = ffmpeg_image(folder, c.name);
+    for (const Case& c : { Case { "bgr24", 0 }, Case { "bgra", 0 }, Case { "rgb565le", 4 },
+             Case { "rgb555le", 4 }, Case { "rgb444le", 17 }, Case { "pal8", 0 }, Case { "rgb8", 0 },
+             Case { "rgb4_byte", 0 }, Case { "gray", 0 }, Case { "monob", 0 } }) {
+        SCOPED_TRACE(c.pix_fmt);
+        std::string path = folder / (std::string(c.pix_fmt) + ".bmp");
+        std::string command = "ffmpeg -v error -y -f lavfi -i testsrc=size=23x11:rate=1 -frames:v 1 -pix_fmt "
+            + std::string(c.pix_fmt) + " '" + path + "'";
+        ASSERT_TRUE(run(command)) << command;
         auto bytes = tonaro::testing::read_bytes(path);
         auto reference = ffmpeg_pixels(folder, path);
-        ASSERT_EQ(reference.size(), size_t(24 * 12 * 3)) << c.name;
+        ASSERT_EQ(reference.size(), size_t(23 * 11 * 3));
         Bitmap b;
-        ASSERT_TRUE(decode_image(bytes.data(), bytes.size(), b)) << c.name;
-        ASSERT_EQ(b.width(), 24) << c.name;
-        ASSERT_EQ(b.height(), 12) << c.name;
+        ASSERT_TRUE(decode_image(bytes.data(), bytes.size(), b));
+        ASSERT_EQ(b.width(), 23);
+        ASSERT_EQ(b.height(), 11);
         int worst = 0;
-        for (int y = 0; y < 12; ++y)
-            for (int x = 0; x < 24; ++x) {
-                const uint8_t* r = &reference[size_t(y * 24 + x) * 3];
+        for (int y = 0; y < 11; ++y)
+            for (int x = 0; x < 23; ++x) {
+                const uint8_t* r = &reference[size_t(y * 23 + x) * 3];
                 const Color p = b.at(x, y);
                 worst = std::max({ worst, std::abs(red_of(p) - r[0]), std::abs(green_of(p) - r[1]),
                     std::abs(blue_of(p) - r[2]) });
+                if (std::string(c.pix_fmt) != "bgra") {
+                    EXPECT_EQ(alpha_of(p), 0xFF) << x << "," << y;
+                }
             }
-        EXPECT_LE(worst, c.tolerance) << c.name;
+        EXPECT_LE(worst, c.tolerance);
+        // Every shorter prefix of the file is refused, never read past.
+        for (size_t cut : { size_t(0), size_t(13), size_t(53), bytes.size() / 2, bytes.size() - 1 }) {
+            std::vector<uint8_t> prefix(bytes.begin(), bytes.begin() + std::ptrdiff_t(cut));
+            EXPECT_FALSE(decode_image(prefix.data(), prefix.size(), b)) << cut;
+        }
     }
+}
+
+TEST(ImageCodec, GifAndJpegAreRefusedWithoutDecoding)
+{
+    TestFolder folder;
+    for (const char* name : { "pattern.gif", "pattern.jpg" }) {
+        auto bytes = tonaro::testing::read_bytes(ffmpeg_image(folder, name));
+        Bitmap b(2, 2, 5);
+        EXPECT_FALSE(decode_image(bytes.data(), bytes.size(), b)) << name;
+        EXPECT_EQ(b.at(0, 0), 5u) << "untouched";
+        ASSERT_TRUE(refused_image_format(bytes.data(), bytes.size()).has_value()) << name;
+        EXPECT_EQ(*refused_image_format(bytes.data(), bytes.size()),
+            std::string(name).ends_with("gif") ? ImageFormat::Gif : ImageFormat::Jpeg);
+    }
+    // The GIF that passes the header check and made the library's GIF loader
+    // free a bad pointer: refused, and named as a GIF for the message.
+    auto crash = tonaro::testing::read_bytes(
+        std::string(std::getenv("TONARO_SOURCE_DIR")) + "/tests/fixtures/images/gif-loader-bad-free.gif");
+    ASSERT_EQ(crash.size(), 93u);
+    ASSERT_TRUE(read_image_header(crash.data(), crash.size()).has_value()) << "it passes the header check";
+    Bitmap b;
+    EXPECT_FALSE(decode_image(crash.data(), crash.size(), b));
+    EXPECT_EQ(refused_image_format(crash.data(), crash.size()), ImageFormat::Gif);
+    auto bmp = tonaro::testing::read_bytes(ffmpeg_image(folder, "pattern.bmp"));
+    EXPECT_FALSE(refused_image_format(bmp.data(), bmp.size()).has_value());
 }
 
 TEST(ImageCodec, HandWrittenBitmapsOfEveryDepth)
@@ -89,6 +128,59 @@ TEST(ImageCodec, HandWrittenBitmapsOfEveryDepth)
             for (int x = 0; x < 5; ++x)
                 EXPECT_TRUE(same_rgb(b.at(x, y), (x + y) % 2 ? rgb(0xA0, 0xB0, 0xC0) : rgb(0x10, 0x20, 0x30)))
                     << bits << " bits at " << x << "," << y;
+    }
+}
+
+TEST(ImageCodec, RowOrderAlphaAndPalettesAsTheHeadersSay)
+{
+    auto spec_of = [](int bits, bool top_down, std::function<uint32_t(int, int)> value) {
+        tonaro::testing::BmpSpec spec;
+        spec.width = 3;
+        spec.height = 2;
+        spec.bits = bits;
+        spec.top_down = top_down;
+        spec.palette = { 0x102030 };
+        spec.value = std::move(value);
+        return tonaro::testing::bmp_bytes(spec);
+    };
+    auto coded = [](int x, int y) { return uint32_t(0x102030 * (x + 1) + 0x40 * y); };
+    for (bool top_down : { false, true }) {
+        auto bytes = spec_of(24, top_down, coded);
+        Bitmap b;
+        ASSERT_TRUE(decode_image(bytes.data(), bytes.size(), b));
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 3; ++x)
+                EXPECT_EQ(b.at(x, y), 0xFF000000u | coded(x, y)) << top_down << " " << x << "," << y;
+    }
+    // 32 bits: the fourth byte is alpha, unless it is 0 everywhere.
+    auto with_alpha = spec_of(32, false, [](int x, int) { return uint32_t(x * 0x40) << 24 | 0x123456; });
+    auto without = spec_of(32, false, [](int, int) { return 0x123456u; });
+    Bitmap a, o;
+    ASSERT_TRUE(decode_image(with_alpha.data(), with_alpha.size(), a));
+    ASSERT_TRUE(decode_image(without.data(), without.size(), o));
+    EXPECT_EQ(a.at(0, 0), 0x00123456u);
+    EXPECT_EQ(a.at(2, 1), 0x80123456u);
+    EXPECT_EQ(o.at(1, 1), 0xFF123456u);
+    // A palette index past the stored colours is black.
+    auto indexed = spec_of(8, false, [](int x, int) { return uint32_t(x * 100); });
+    indexed[46] = 1; // colours used: 1
+    Bitmap p;
+    ASSERT_TRUE(decode_image(indexed.data(), indexed.size(), p));
+    EXPECT_EQ(p.at(0, 0), 0xFF102030u);
+    EXPECT_EQ(p.at(1, 0), 0xFF000000u);
+    // Headers that claim more than the bytes hold are refused.
+    struct Lie {
+        size_t at;
+        uint8_t value;
+        const char* what;
+    };
+    for (const Lie& lie : { Lie { 10, 0xF0, "pixels past the end" }, Lie { 14, 41, "an unknown header size" },
+             Lie { 26, 2, "two planes" }, Lie { 28, 7, "7 bits a pixel" }, Lie { 30, 1, "run-length coded" },
+             Lie { 19, 0x80, "a side above 10,000" } }) {
+        auto bytes = spec_of(24, false, coded);
+        bytes.at(lie.at) = lie.value;
+        Bitmap b;
+        EXPECT_FALSE(decode_image(bytes.data(), bytes.size(), b)) << lie.what;
     }
 }
 

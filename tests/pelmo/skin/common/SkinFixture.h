@@ -67,7 +67,7 @@ inline std::filesystem::path compile_skin(const std::string& name, const std::st
     std::error_code ignored;
     auto stamp = std::to_string(fs::file_size(SKINC_PATH, ignored)) + "/"
         + std::to_string(fs::last_write_time(SKINC_PATH, ignored).time_since_epoch().count());
-    for (const char* picture : { "bg.png", "btn.bmp", "icon.gif", "photo.jpg" }) {
+    for (const char* picture : { "bg.png", "btn.bmp", "icon.bmp", "photo.png" }) {
         auto bytes = read_bytes(fixture_dir() / picture);
         stamp += std::string(bytes.begin(), bytes.end());
     }
@@ -80,7 +80,7 @@ inline std::filesystem::path compile_skin(const std::string& name, const std::st
     fs::path scratch = work_dir() / (name + "-" + key + ".tmp." + std::to_string(::getpid()));
     fs::remove_all(scratch, ignored);
     fs::create_directories(scratch);
-    for (const char* picture : { "bg.png", "btn.bmp", "icon.gif", "photo.jpg" })
+    for (const char* picture : { "bg.png", "btn.bmp", "icon.bmp", "photo.png" })
         fs::copy_file(fixture_dir() / picture, scratch / picture);
     write_text(scratch / (name + ".skinsrc"), source);
     std::string errors;

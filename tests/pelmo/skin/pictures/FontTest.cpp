@@ -88,7 +88,7 @@ TEST(Font, CacheSharesOneFontPerSpec)
     {
         FontSpec s;
         Font a(s), b(s);
-        Font c = a;
+        Font c = a; // NOLINT(performance-unnecessary-copy-initialization): the copy is what is tested
         EXPECT_EQ(Font::cached_font_count(), before + 1);
         EXPECT_TRUE(a.is_created());
         EXPECT_EQ(a.handle(), b.handle());

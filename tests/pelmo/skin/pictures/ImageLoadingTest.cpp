@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace pelmo;
 using namespace tonaro::testing;
@@ -30,14 +31,12 @@ std::vector<uint8_t> converted(const TestFolder& folder, const std::vector<uint8
 
 }
 
-TEST(ImageLoading, ArchiveMembersComeBeforeLooseFilesAndGifBeforeBmp)
+TEST(ImageLoading, ArchiveMembersComeBeforeLooseFiles)
 {
     TestFolder folder;
     const auto red = solid_bmp(2, 2, 0xFF0000), blue = solid_bmp(2, 2, 0x0000FF),
                green = solid_bmp(2, 2, 0x00FF00);
-    write_bytes(folder / "skin.skin",
-        stored_zip({ { "both.bmp", blue }, { "both.gif", converted(folder, red, "gif") },
-            { "inside.BMP", green } }));
+    write_bytes(folder / "skin.skin", stored_zip({ { "both.bmp", blue }, { "inside.BMP", green } }));
     write_bytes(folder / "both.bmp", green);
     write_bytes(folder / "inside.bmp", red);
     const std::u16string archive = device(folder / "skin.skin");
@@ -46,39 +45,49 @@ TEST(ImageLoading, ArchiveMembersComeBeforeLooseFilesAndGifBeforeBmp)
     both.load(archive, u"both", false, 1);
     inside.load(archive, u"inside", false, 1);
     ASSERT_TRUE(both.is_loaded());
-    EXPECT_EQ(colour_at(both, 0, 0) & 0xF0F0F0, 0xF00000u)
-        << "the GIF member wins (red, as ffmpeg's palette has it)";
+    EXPECT_EQ(colour_at(both, 0, 0), 0x0000FFu) << "the member wins over the loose file";
     ASSERT_TRUE(inside.is_loaded());
     EXPECT_EQ(colour_at(inside, 1, 1), 0x00FF00u) << "member names compare without case";
     EXPECT_EQ(both.size(), (Size { 2, 2 }));
 }
 
-TEST(ImageLoading, LooseFilesInChainOrder)
+TEST(ImageLoading, GifAndJpegPicturesAreFoundButRefused)
 {
+    // Their bytes never reach a decoder: a GIF member, or a loose GIF or
+    // JPEG reached in the chain, stops the search without a bitmap, as a
+    // broken picture does; a BMP before them in the chain is still taken.
     TestFolder folder;
-    const std::u16string archive = device(folder / "missing.skin");
     const auto red = solid_bmp(3, 2, 0xFF0000), blue = solid_bmp(3, 2, 0x0000FF);
+    const auto crash = read_bytes(
+        std::string(std::getenv("TONARO_SOURCE_DIR")) + "/tests/fixtures/images/gif-loader-bad-free.gif");
+    ASSERT_EQ(crash.size(), 93u);
+    write_bytes(folder / "skin.skin",
+        stored_zip({ { "member.gif", converted(folder, red, "gif") }, { "member.bmp", blue },
+            { "crash.gif", crash } }));
     write_bytes(folder / "a.png", converted(folder, red, "png"));
     write_bytes(folder / "a.bmp", blue);
-    write_bytes(folder / "b.gif", converted(folder, blue, "gif"));
-    write_bytes(folder / "b.jpg", converted(folder, red, "jpg"));
+    write_bytes(folder / "b.bmp", blue);
+    write_bytes(folder / "b.gif", converted(folder, red, "gif"));
+    write_bytes(folder / "c.gif", converted(folder, blue, "gif"));
     write_bytes(folder / "c.jpg", converted(folder, blue, "jpg"));
+    write_bytes(folder / "d.jpg", converted(folder, blue, "jpg"));
+    write_bytes(folder / "e.gif", crash);
+    const std::u16string archive = device(folder / "skin.skin");
 
     struct Case {
         const char16_t* name;
-        uint32_t colour;
-        int tolerance;
+        std::optional<uint32_t> colour; // none: not loaded
     };
-    for (const Case& c :
-        { Case { u"a", 0xFF0000, 0 }, Case { u"b", 0x0000FF, 0 }, Case { u"c", 0x0000FF, 16 } }) {
+    for (const Case& c : { Case { u"member", std::nullopt }, Case { u"crash", std::nullopt },
+             Case { u"a", 0xFF0000 }, Case { u"b", 0x0000FF }, Case { u"c", std::nullopt },
+             Case { u"d", std::nullopt }, Case { u"e", std::nullopt } }) {
         Picture p;
         p.load(archive, c.name, false, 1);
-        ASSERT_TRUE(p.is_loaded()) << char(c.name[0]);
-        EXPECT_EQ(p.image()->width, 3);
-        uint32_t got = colour_at(p, 2, 1);
-        for (int shift = 0; shift <= 16; shift += 8)
-            EXPECT_LE(std::abs(int((got >> shift) & 0xFF) - int((c.colour >> shift) & 0xFF)), c.tolerance)
-                << char(c.name[0]) << " " << std::hex << got;
+        ASSERT_EQ(p.is_loaded(), c.colour.has_value()) << char(c.name[0]);
+        if (c.colour) {
+            EXPECT_EQ(p.image()->width, 3);
+            EXPECT_EQ(colour_at(p, 2, 1), *c.colour) << char(c.name[0]);
+        }
     }
 }
 

@@ -214,7 +214,8 @@ TEST_F(PropertiesTest, CheckVersionTable)
 TEST_F(PropertiesTest, ScaleChoiceBySizeVariants)
 {
     // Variants 176 x 220 and 240 x 320: 240 x 320 wins at scale 1 with cost
-    // 0; on 480 x 640 at scale 2; a 200 x 200 screen fits none.
+    // 0; on 480 x 640 at scale 2, on 720 x 960 at 3; a 200 x 200 screen fits
+    // none.
     auto two = compile_skin("two_sizes", "version \"v\"\nsize 176 220\nsize 240 320\n");
     auto one = compile_skin("one_size", "version \"v\"\nsize 240 320\n");
     auto zero = compile_skin("zero_size", "version \"v\"\nsize 0 0\n");
@@ -231,6 +232,13 @@ TEST_F(PropertiesTest, ScaleChoiceBySizeVariants)
         { two, { 300, 330 }, true, 1 },
         { one, { 200, 200 }, false, 1 },
         { zero, { 240, 320 }, false, 1 },
+        // Scales 3 and 4 serve the screens a variant spans exactly across;
+        // an odd screen keeps scale 2 (600 would be 176 x 3 with 72 free).
+        { two, { 720, 960 }, true, 3 },
+        { two, { 960, 1280 }, true, 4 },
+        { two, { 704, 880 }, true, 4 },
+        { two, { 600, 800 }, true, 2 },
+        { one, { 1000, 1400 }, true, 2 },
     };
     for (const Case& c : cases) {
         Properties skin(device(c.skin), c.screen);

@@ -658,7 +658,9 @@ TEST_F(FormsTest, SettingChangesOfTheWorkAreaReachTheFormAsTheScreenResolutionCo
     }
 }
 
-TEST_F(FormsTest, CommandLinesOfLaterStartsArriveLatestFirstAndOnlyWithTagZero)
+// Command lines handed over before the form takes them replace each other:
+// only the latest arrives (a flood leaves one), and only with tag 0.
+TEST_F(FormsTest, OnlyTheLatestCommandLineOfLaterStartsArrivesAndOnlyWithTagZero)
 {
     Board board(*skin);
     TestForm& form = board.form;
@@ -674,7 +676,12 @@ TEST_F(FormsTest, CommandLinesOfLaterStartsArriveLatestFirstAndOnlyWithTagZero)
             hand_over(0, u"second.mp3");
         })
         .then([&] {
-            EXPECT_EQ(form.command_lines, (std::vector<std::u16string> { u"second.mp3", u"first.mp3" }));
+            EXPECT_EQ(form.command_lines, (std::vector<std::u16string> { u"second.mp3" }));
+            hand_over(0, u"third.mp3");
+        })
+        .then([&] {
+            // Once taken, the next one arrives again.
+            EXPECT_EQ(form.command_lines, (std::vector<std::u16string> { u"second.mp3", u"third.mp3" }));
             form.close();
         })
         .run(form);

@@ -67,6 +67,56 @@ TEST_F(MenusTest, TypingSelectingCuttingAndPastingAnyText)
     EXPECT_EQ(form.texts.size(), 13u);
 }
 
+TEST_F(MenusTest, CharactersOutsideTheBmpAreEditedWhole)
+{
+    // A ring tone named with an emoji: typing, Left, Backspace and Delete
+    // take the surrogate pair as one character, and no change the form
+    // hears of ever holds half of one.
+    const std::u16string note = u"\U0001F3B5", clef = u"\U0001D11E";
+    auto has_half_pair = [](const std::u16string& text) {
+        for (size_t i = 0; i < text.size(); ++i) {
+            const char16_t c = text[i];
+            if (c >= 0xDC00 && c <= 0xDFFF)
+                return true;
+            if (c >= 0xD800 && c <= 0xDBFF) {
+                if (i + 1 >= text.size() || text[i + 1] < 0xDC00 || text[i + 1] > 0xDFFF)
+                    return true;
+                ++i;
+            }
+        }
+        return false;
+    };
+    EditForm form(*skin);
+    form.edit.take_focus();
+    Script script;
+    script.text(u"Ring" + note + clef)
+        .then([&] {
+            EXPECT_EQ(form.edit.text(), u"Ring" + note + clef);
+            EXPECT_EQ(form.texts.size(), 6u) << "one change per character";
+        })
+        .keys({ VK_BACK })
+        .then([&] {
+            EXPECT_EQ(form.edit.text(), u"Ring" + note);
+            EXPECT_EQ(form.edit.selection(), std::make_pair(size_t(6), size_t(6)));
+        })
+        .keys({ VK_LEFT })
+        .then([&] { EXPECT_EQ(form.edit.selection(), std::make_pair(size_t(4), size_t(4))); })
+        .keys({ VK_LEFT, VK_DELETE })
+        .then([&] { EXPECT_EQ(form.edit.text(), u"Rin" + note); })
+        .keys({ VK_RIGHT })
+        .then([&] { EXPECT_EQ(form.edit.selection(), std::make_pair(size_t(5), size_t(5))); })
+        .hold(VK_SHIFT, true)
+        .keys({ VK_LEFT })
+        .hold(VK_SHIFT, false)
+        .then([&] { EXPECT_EQ(form.edit.selection(), std::make_pair(size_t(3), size_t(5))); })
+        .keys({ VK_BACK })
+        .then([&] { EXPECT_EQ(form.edit.text(), u"Rin"); });
+    script.run(form);
+    for (const std::u16string& text : form.texts)
+        EXPECT_FALSE(has_half_pair(text)) << "a change held half a surrogate pair";
+    EXPECT_EQ(form.texts.back(), u"Rin");
+}
+
 TEST_F(MenusTest, ThePenPlacesTheCaretAndADoubleTapTakesAWord)
 {
     EditForm form(*skin);

@@ -89,3 +89,45 @@ TEST_F(MenusTest, TheBackKeyDeletesACharacterInTheFocusedField)
     EXPECT_EQ(form.edit.text(), u"ab");
     EXPECT_EQ(shell_back_count(), before) << "the program stays";
 }
+
+TEST_F(MenusTest, CharactersOutsideTheBmpAreEditedWholeInTheNativeField)
+{
+    // A ring tone named with an emoji: typing, Left, Backspace and Delete
+    // take the surrogate pair as one character, and no change the form
+    // hears of ever holds half of one.
+    const std::u16string note = u"\U0001F3B5", clef = u"\U0001D11E";
+    EditForm form(*skin);
+    drain();
+    tap(centre(screen_rect(form, form.edit)));
+    drain();
+    ASSERT_EQ(get_class_name(get_focus()), u"EDIT");
+    inject_text(u"Ring" + note + clef);
+    drain();
+    EXPECT_EQ(form.edit.text(), u"Ring" + note + clef);
+    EXPECT_EQ(form.texts.size(), 6u) << "one change per character";
+    press_key(VK_BACK);
+    drain();
+    EXPECT_EQ(form.edit.text(), u"Ring" + note);
+    with_keys({}, VK_LEFT);
+    with_keys({}, VK_LEFT);
+    press_key(VK_DELETE);
+    drain();
+    EXPECT_EQ(form.edit.text(), u"Rin" + note);
+    with_keys({}, VK_END);
+    with_keys({ VK_SHIFT }, VK_LEFT);
+    EXPECT_EQ(form.edit.selection(), std::make_pair(size_t(3), size_t(5)));
+    press_key(VK_TBACK);
+    drain();
+    EXPECT_EQ(form.edit.text(), u"Rin");
+    for (const std::u16string& text : form.texts)
+        for (size_t i = 0; i < text.size(); ++i) {
+            const char16_t c = text[i];
+            const bool high = c >= 0xD800 && c <= 0xDBFF, low = c >= 0xDC00 && c <= 0xDFFF;
+            ASSERT_FALSE(low) << "a lone low half in a change";
+            if (high) {
+                ASSERT_TRUE(i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF)
+                    << "a lone high half in a change";
+                ++i;
+            }
+        }
+}

@@ -19,12 +19,12 @@ TEST(Skinc, ArchiveIsAValidZipWithPicturesWhereTheLoaderLooks)
     std::string check = "python3 -c \"import zipfile,sys; z=zipfile.ZipFile(sys.argv[1]); "
                         "assert z.testzip() is None; "
                         "assert [(i.filename, i.compress_type) for i in z.infolist()] == "
-                        "[('test.skin', 0), ('btn.bmp', 0), ('icon.gif', 0)], z.infolist()\" '"
+                        "[('test.skin', 0), ('btn.bmp', 0), ('icon.bmp', 0)], z.infolist()\" '"
         + archive.string() + "'";
     EXPECT_EQ(std::system(check.c_str()), 0);
-    // PNG and JPEG lie beside the archive.
+    // PNG pictures lie beside the archive.
     EXPECT_EQ(read_bytes(archive.parent_path() / "bg.png"), read_bytes(fixture_dir() / "bg.png"));
-    EXPECT_EQ(read_bytes(archive.parent_path() / "photo.jpg"), read_bytes(fixture_dir() / "photo.jpg"));
+    EXPECT_EQ(read_bytes(archive.parent_path() / "photo.png"), read_bytes(fixture_dir() / "photo.png"));
 }
 
 TEST(Skinc, DumpCompilesBackToTheSameBytes)
@@ -142,9 +142,15 @@ TEST(Skinc, PicturesAreCheckedWithTheProgramsDecoders)
         { "pic.gif", { 'G', 'I', 'F', '8', '8', 'a' }, "has no GIF signature" },
         { "pic.bmp", { 'B', 'M', 0 }, "has no BMP signature and headers" },
         { "pic.jpg", { 0xFF, 0xD8, 0x00 }, "has no JPEG signature" },
+        // A GIF or JPEG is refused whole: its bytes never reach a decoder.
         { "pic.gif",
             { 'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0x3B },
-            "does not decode with the program's image decompressor" },
+            "is a GIF picture, which the program does not decode: give the picture as PNG or BMP" },
+        // The GIF that made the library's GIF loader free a bad pointer.
+        { "pic.gif", read_bytes(source_dir() / "tests/fixtures/images/gif-loader-bad-free.gif"),
+            "is a GIF picture, which the program does not decode" },
+        { "pic.jpg", { 0xFF, 0xD8, 0xFF, 0xE0, 0, 0x10 },
+            "is a JPEG picture, which the program does not decode" },
         { "pic_1.png", { 1, 2, 3 }, "pic_1.png does not decode" },
     };
     for (const Case& c : cases) {
