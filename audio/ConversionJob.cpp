@@ -1,5 +1,6 @@
 #include "audio/ConversionJob.h"
 
+#include "audio/FadeFilter.h"
 #include "audio/LevelFilter.h"
 #include "audio/LevelScan.h"
 #include "audio/MediaFile.h"
@@ -179,7 +180,8 @@ ConversionResult ConversionJob::run(const ConversionHooks& hooks)
     m_media->reset();
     connect(source, &filter);
 
-    // Second pass: source -> filter -> (fade ->) the format's output. A
+    // Second pass: source -> filter -> (fade in ->) (fade out ->) the
+    // format's output. A
     // failed write makes the output refuse its chunk, and the refusal
     // travels back up the chain to the reader's pump, which ends the pass
     // at once. Without a fade the output takes the filter's very chunks.
@@ -190,10 +192,16 @@ ConversionResult ConversionJob::run(const ConversionHooks& hooks)
             ? RingToneOutput::into(m_format, std::move(m_output), m_bitrate)
             : RingToneOutput::at(m_format, m_output_path, m_bitrate);
         TailFadeFilter fade(m_fade_out);
+        FadeFilter fade_in;
+        fade_in.configure(0.0, m_fade_in, true);
         DataSink* levelled = &output->input();
         if (m_fade_out > 0) {
             connect(fade, &output->input());
             levelled = &fade;
+        }
+        if (m_fade_in > 0) {
+            connect(fade_in, levelled);
+            levelled = &fade_in;
         }
         if (output->ok())
             end = m_decode_ahead ? encode_decoding_ahead(filter, *levelled, hooks)
@@ -201,6 +209,7 @@ ConversionResult ConversionJob::run(const ConversionHooks& hooks)
         const bool complete = end == PumpEnd::Covered && output->ok();
         if (complete)
             fade.finish();
+        connect(fade_in, nullptr);
         connect(fade, nullptr);
         connect(filter, nullptr);
         written = output->finish(complete);

@@ -9,9 +9,10 @@
 // pass begins. A long first pass is measured in parts side by side, one
 // per usable core (LevelScan). The second pass decodes on a thread of the
 // job's own, ahead of the encoder, so decoding and encoding overlap.
-// An optional fade-out lowers the range's last seconds to silence in the
-// second pass only, after the level gain: the level measured in the first
-// pass is the same with or without it.
+// An optional fade-in raises the range's first seconds from silence and an
+// optional fade-out lowers its last seconds to silence, both in the second
+// pass only, after the level gain: the level measured in the first pass is
+// the same with or without them.
 
 #include "audio/MediaControl.h"
 #include "audio/MediaType.h"
@@ -100,6 +101,9 @@ public:
     // shorter than that fades whole); 0, the default, leaves the file as it
     // is without a fade, byte for byte.
     void set_fade_out(double seconds) { m_fade_out = seconds > 0 ? seconds : 0; }
+    // The first `seconds` rise linearly from silence (the first frame is
+    // silent); 0, the default, fades nothing.
+    void set_fade_in(double seconds) { m_fade_in = seconds > 0 ? seconds : 0; }
 
 private:
     // `levelled` takes the filter's output on its way to the encoder: the
@@ -118,6 +122,7 @@ private:
     int m_first_pass_parts { 0 };
     int m_first_pass_parts_used { 0 };
     double m_fade_out { 0 };
+    double m_fade_in { 0 };
     int64_t m_source_ended_at { 0 };
 };
 

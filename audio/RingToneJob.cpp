@@ -174,6 +174,7 @@ void RingToneJob::run_job()
     ConversionJob job(m_media.get(), std::move(file), m_start, m_finish, m_target_bitrate);
     job.set_format(m_format);
     job.set_fade_out(m_fade_out);
+    job.set_fade_in(m_fade_in);
     job.set_first_pass_parts(m_first_pass_parts);
     ConversionHooks hooks;
     hooks.stop_requested = [this] {

@@ -57,6 +57,7 @@ public:
     // the MP3 bitrate (0: decided by the source), the parts of the first
     // pass (0: decided by the range and the cores).
     void set_fade_out(double seconds) { m_fade_out = seconds; }
+    void set_fade_in(double seconds) { m_fade_in = seconds; }
     void set_bitrate(int32_t bitrate);
     void set_first_pass_parts(int parts) { m_first_pass_parts = parts; }
 
@@ -133,6 +134,7 @@ private:
     int64_t m_finish;
     RingToneFormat m_format;
     double m_fade_out { 0 };
+    double m_fade_in { 0 };
     int m_first_pass_parts { 0 };
     std::unique_ptr<MediaFile> m_media;
     int32_t m_source_bitrate { 32000 };

@@ -1,5 +1,6 @@
 // tonaro-cli make FILE --start T [--end T] [-o OUT] [--format mp3|ogg|m4r]
-// [--bitrate auto|32|64] [--parts auto|N] [--fade-out S] [--force]: the
+// [--bitrate auto|32|64] [--parts auto|N] [--fade-in S] [--fade-out S]
+// [--force]: the
 // ring tone of a stretch of an audio file, made by the very ring-tone job
 // the program's conversion form runs (RingToneJob, on its worker thread)
 // while this thread draws the progress and watches for Ctrl+C, SIGTERM and
@@ -77,6 +78,7 @@ struct MakeArguments {
     int bitrate { 0 }; // 0: decided by the source
     int parts { 0 }; // of the first pass; 0: decided by the range and the cores
     double fade_out { 0 }; // seconds at the end that fall to silence
+    double fade_in { 0 }; // seconds at the beginning that rise from silence
     std::optional<RingToneFormat> format; // none: by -o's extension, else MP3
     bool force { false };
 };
@@ -121,6 +123,11 @@ bool parse_arguments(int argc, char** argv, MakeArguments& args)
             if (!seconds)
                 return false;
             args.fade_out = *seconds;
+        } else if (std::strcmp(a, "--fade-in") == 0 && value) {
+            const std::optional<double> seconds = parse_time(argv[++i]);
+            if (!seconds)
+                return false;
+            args.fade_in = *seconds;
         } else if (std::strcmp(a, "--format") == 0 && value) {
             if (!(args.format = ring_tone_format_named(pelmo::from_utf8(argv[++i]))))
                 return false;
@@ -256,13 +263,15 @@ int command_make(int argc, char** argv)
     if (!parse_arguments(argc, argv, args)) {
         std::fprintf(stderr,
             "usage: tonaro-cli make FILE --start T [--end T] [-o OUT] [--format mp3|ogg|m4r] [--bitrate "
-            "auto|32|64] [--parts auto|N] [--fade-out S] [--force]\n"
+            "auto|32|64] [--parts auto|N] [--fade-in S] [--fade-out S] [--force]\n"
             "  --format: mono MP3 (small phones, the default), Ogg Vorbis (Android, Linux phones) or\n"
             "           M4R (iPhone); without it the extension of -o decides, else MP3\n"
             "  --parts: the level is measured in N parts side by side (default: one per usable core,\n"
             "           for ranges of 20 s and more); the ring tone is the same whatever N\n"
             "  --fade-out: the ring tone's last S seconds (e.g. 1 or 0.5) fall to silence;\n"
-            "           0, the default, fades nothing\n");
+            "           0, the default, fades nothing\n"
+            "  --fade-in: the ring tone's first S seconds rise from silence (its first sample\n"
+            "           is silent); 0, the default, fades nothing\n");
         return ExitBadArguments;
     }
     OpenedMedia opened = open_media_argument(args.input);
@@ -312,6 +321,7 @@ int command_make(int argc, char** argv)
     job.set_bitrate(args.bitrate);
     job.set_first_pass_parts(args.parts);
     job.set_fade_out(args.fade_out);
+    job.set_fade_in(args.fade_in);
     if (too_long_for_phone(format, job.seconds()))
         std::fprintf(stderr,
             "tonaro-cli: warning: iPhones play ring tones of up to %d s; this one is %.1f s\n",
@@ -383,7 +393,7 @@ int command_make(int argc, char** argv)
 
 static const CommandRegistration make_registration { { "make",
     "make FILE --start T [--end T] [-o OUT] [--format mp3|ogg|m4r] [--bitrate auto|32|64] [--parts auto|N] "
-    "[--fade-out S] [--force]",
+    "[--fade-in S] [--fade-out S] [--force]",
     "make a levelled ring tone (MP3, Ogg Vorbis or M4R) of a stretch", &command_make } };
 
 }

@@ -6,6 +6,8 @@
 #include "app/forms/FormSave.h"
 #include "app/forms/MessageDialogs.h"
 #include "app/forms/MessageText.h"
+#include "app/marking/MarkingReadout.h"
+#include "app/marking/TimeText.h"
 #include "app/program/CommandLine.h"
 #include "app/settings/Languages.h"
 #include "app/settings/SettingsFile.h"
@@ -33,6 +35,19 @@ namespace {
 constexpr uint32_t WM_TONARO_EXIT = pelmo::platform::WM_APP + 0x51;
 
 constexpr std::u16string_view program_version = u"" TONARO_VERSION;
+
+// The fade lengths the menu offers, in tenths of a second; a length the
+// settings name that is not among them falls back to the first second.
+constexpr int64_t fade_tenths[] = { 5, 10, 20, 30 };
+constexpr std::u16string_view fade_command_prefix = u"FadeLength:";
+
+double fade_seconds_from(std::u16string_view text)
+{
+    for (int64_t tenths : fade_tenths)
+        if (text == length_text(tenths, u""))
+            return double(tenths) / 10;
+    return 1.0;
+}
 
 constexpr std::u16string_view skin_failed = u"Skin failed to load, because memory is low";
 
@@ -122,6 +137,7 @@ FormMain::~FormMain()
     kill_timer(m_call);
     m_exit_hook.reset();
     m_waveform.reset();
+    m_overview.reset();
 }
 
 // ---- Stages ----
@@ -175,7 +191,54 @@ void FormMain::show_stage(Stage stage)
     if (stage == Stage::File && file_was_hidden)
         m_file.list.reread();
     update_waveform();
+    update_times();
+    update_overview();
     update_title();
+}
+
+void FormMain::update_overview()
+{
+    const bool marking = m_stage != Stage::File && m_stage != Stage::Save;
+    m_overview->show(marking ? selected_path() : std::u16string(), m_position.columns());
+    std::vector<WavePeak> columns;
+    if (marking && m_overview->take(columns))
+        m_position.set_overview(std::move(columns));
+    else if (!marking && !m_position.overview().empty())
+        m_position.set_overview({});
+}
+
+void FormMain::update_times()
+{
+    if (m_stage != Stage::File)
+        show_marking_times(panel_of(m_stage).container(), m_stage, m_marking,
+            properties().translate(u"Seconds_unit"), m_stage == Stage::Save && m_save.shows_saved());
+}
+
+void FormMain::waveform_requested(pelmo::ControlWaveform& control, double fraction)
+{
+    const std::optional<WaveformRange>& range = m_waveform->range();
+    if (!range || !m_marking.has_media())
+        return;
+    const int64_t units = m_marking.units_of(range->from + range->seconds() * fraction);
+    switch (m_stage) {
+    case Stage::Start:
+    case Stage::Finish:
+        // A tap seeks; a drag would chase the stretch it moves.
+        if (!control.is_dragging())
+            m_marking.seek_units(units);
+        break;
+    case Stage::ExactStart:
+        m_marking.place_start(units, !control.is_dragging());
+        break;
+    case Stage::ExactFinish:
+        m_marking.place_finish(units, !control.is_dragging());
+        break;
+    case Stage::File:
+    case Stage::Save:
+        break;
+    }
+    update_waveform();
+    update_times();
 }
 
 // The file being marked names the form in every stage but the browser's.
@@ -267,6 +330,8 @@ void FormMain::on_timer(pelmo::TimerId id)
     if (id == m_tick) {
         m_marking.on_tick();
         update_waveform();
+        update_times();
+        update_overview();
         open_pending_file();
     } else if (id == m_call) {
         m_marking.on_call_check();
@@ -298,9 +363,15 @@ bool FormMain::clicked(pelmo::Control& sender)
     } else if (&sender == &m_exact_start.confirm || &sender == &m_exact_finish.confirm) {
         command(u"Confirm");
     } else if (&sender == &m_save.play) {
+        // Heard as it will be saved: the fades ticked now, at their length.
+        m_marking.set_saved_shape(m_save.fades_in() ? m_fade_seconds : 0.0,
+            m_save.fades_out() ? m_fade_seconds : 0.0, level_mode(m_format));
         m_marking.toggle_preview(m_save.play.is_checked());
     } else if (&sender == m_save.fade_out_box()) {
         m_save.set_fade_out(m_save.fade_out_box()->is_checked());
+        save_settings();
+    } else if (&sender == m_save.fade_in_box()) {
+        m_save.set_fade_in(m_save.fade_in_box()->is_checked());
         save_settings();
     } else if (&sender == &m_save.save) {
         const std::u16string made = make_ringtone(false);
@@ -318,6 +389,7 @@ bool FormMain::clicked(pelmo::Control& sender)
         return Form::clicked(sender);
     }
     update_waveform();
+    update_times();
     return true;
 }
 
@@ -366,6 +438,9 @@ bool FormMain::command(std::u16string_view name)
     } else if (name == u"Exit") {
         if (may_drop_selection())
             close();
+    } else if (name.starts_with(fade_command_prefix)) {
+        m_fade_seconds = fade_seconds_from(name.substr(fade_command_prefix.size()));
+        save_settings();
     } else if (name.starts_with(format_command_prefix)) {
         if (const auto format = ring_tone_format_named(name.substr(format_command_prefix.size()))) {
             m_format = *format;
@@ -383,6 +458,10 @@ bool FormMain::command(std::u16string_view name)
 
 bool FormMain::value_requested(pelmo::Control& sender, double value)
 {
+    if (auto* wave = dynamic_cast<pelmo::ControlWaveform*>(&sender); wave && wave == waveform_of(m_stage)) {
+        waveform_requested(*wave, value);
+        return true;
+    }
     if (&sender != &m_position)
         return Form::value_requested(sender, value);
     m_marking.seek_fraction(value);
@@ -412,6 +491,15 @@ bool FormMain::menu_opening(pelmo::MenuItem& menu)
         }
         menu.items.push_back(std::move(submenu));
     }
+    // The length of both fades, as the save stage's boxes use it.
+    pelmo::MenuItem fades = menu_entry(u"FadeLength", properties().translate(u"Menu_FadeLength"));
+    for (int64_t tenths : fade_tenths) {
+        const std::u16string seconds = length_text(tenths, u"");
+        fades.items.push_back(menu_entry(std::u16string(fade_command_prefix) + seconds,
+            length_text(tenths, properties().translate(u"Seconds_unit")),
+            fade_seconds_from(seconds) == m_fade_seconds));
+    }
+    menu.items.push_back(std::move(fades));
     pelmo::MenuItem separator;
     separator.separator = true;
     menu.items.push_back(separator);
@@ -540,6 +628,8 @@ void FormMain::load_settings()
         selected = settings.get(u"SelectedPath", u"");
         // Off unless a file says otherwise (older files do not).
         m_save.set_fade_out(settings.get(u"FadeOut", u"0") == u"1");
+        m_save.set_fade_in(settings.get(u"FadeIn", u"0") == u"1");
+        m_fade_seconds = fade_seconds_from(settings.get(u"FadeSeconds", u"1.0"));
         m_format = ring_tone_format_named(settings.get(u"Format", u"mp3")).value_or(RingToneFormat::MP3);
     }
     // Without a folder of its own the browser starts in the music folder
@@ -558,6 +648,8 @@ void FormMain::save_settings()
     settings.set(u"CurrentFolder", m_file.list.folder());
     settings.set(u"SelectedPath", m_file.list.selected_path());
     settings.set(u"FadeOut", m_save.fade_out() ? u"1" : u"0");
+    settings.set(u"FadeIn", m_save.fade_in() ? u"1" : u"0");
+    settings.set(u"FadeSeconds", length_text(tenths_of(m_fade_seconds), u""));
     settings.set(u"Format", ring_tone_extension(m_format));
     if (!settings.write())
         pelmo::log() << u"FormMain::save_settings could not write the settings\n";
@@ -601,8 +693,9 @@ std::u16string FormMain::make_ringtone(bool assign)
     request.start = m_marking.start_mark();
     request.finish = m_marking.finish_mark();
     request.assign = assign;
-    // The last second falls to silence.
-    request.fade_out = m_save.fades_out() ? 1.0 : 0.0;
+    // The first and last seconds rise from and fall to silence.
+    request.fade_out = m_save.fades_out() ? m_fade_seconds : 0.0;
+    request.fade_in = m_save.fades_in() ? m_fade_seconds : 0.0;
     request.format = m_format;
     return tonaro::make_ringtone(request, *this);
 }

@@ -13,6 +13,7 @@
 #include "app/marking/ControlPositionBar.h"
 #include "app/marking/Marking.h"
 #include "app/marking/MarkingWaveform.h"
+#include "app/marking/OverviewFeed.h"
 #include "app/marking/Stage.h"
 #include "app/ringtone/RingToneMaker.h"
 #include "pelmo/ui/ControlMenuMainImpl.h"
@@ -52,6 +53,7 @@ public:
     Marking& marking() { return m_marking; }
     ControlPositionBar& position_bar() { return m_position; }
     MarkingWaveform& waveform() { return *m_waveform; }
+    OverviewFeed& overview() { return *m_overview; }
     PanelFile& file_panel() { return m_file; }
     PanelOneButton& start_panel() { return m_start; }
     PanelExact& exact_start_panel() { return m_exact_start; }
@@ -112,7 +114,12 @@ private:
     void exit_now();
     void open_pending_file();
     void update_waveform();
+    void update_times();
+    // The whole file in the position bar, while a file is being marked.
+    void update_overview();
     pelmo::ControlWaveform* waveform_of(Stage stage);
+    // A tap or drag on the stage's waveform at a fraction of its stretch.
+    void waveform_requested(pelmo::ControlWaveform& control, double fraction);
 
     pelmo::ControlMenuMainImpl m_menu_main { *this, u"MenuMain" };
     PanelFile m_file { *this };
@@ -132,7 +139,10 @@ private:
     std::unique_ptr<pelmo::Properties> m_dialogs_skin;
     std::unique_ptr<ExitHook> m_exit_hook;
     std::unique_ptr<MarkingWaveform> m_waveform;
+    std::unique_ptr<OverviewFeed> m_overview { std::make_unique<OverviewFeed>() };
     bool m_exit_requested { false };
+    // How long the ring tone's fades are (the menu's "Fade length").
+    double m_fade_seconds { 1.0 };
     // The save stage's selection went into a file (saved or assigned).
     bool m_selection_kept { false };
     // The latest file handed over while a dialog, a message box or a menu

@@ -82,8 +82,6 @@ bool PanelExact::on_keyup(pelmo::Key key)
 
 namespace {
 
-constexpr std::u16string_view fade_out_name = u"chkFadeOut";
-
 // Whether the section lists the control among its automatic ones.
 bool lists_auto_control(const pelmo::Container& container, std::u16string_view name, std::u16string_view kind)
 {
@@ -99,10 +97,35 @@ bool lists_auto_control(const pelmo::Container& container, std::u16string_view n
 
 }
 
+void OptionalCheckBox::set_ticked(bool on)
+{
+    m_ticked = on;
+    if (m_box)
+        m_box->set_checked(on);
+}
+
+void OptionalCheckBox::drop_if_unlisted(const pelmo::Container& container)
+{
+    if (!lists_auto_control(container, m_name, u"Auto.CheckBox"))
+        m_box.reset();
+}
+
+void OptionalCheckBox::update(pelmo::Container& container)
+{
+    if (!lists_auto_control(container, m_name, u"Auto.CheckBox")) {
+        m_box.reset();
+        return;
+    }
+    if (!m_box)
+        m_box = std::make_unique<pelmo::ControlCheckBox>(container, m_name);
+    m_box->set_checked(m_ticked);
+}
+
 PanelSave::PanelSave(pelmo::Container& owner)
     : ControlPanel(owner, u"panelSave")
 {
-    update_fade_out_box();
+    m_fade_out.update(container());
+    m_fade_in.update(container());
 }
 
 PanelSave::~PanelSave() = default;
@@ -110,22 +133,12 @@ PanelSave::~PanelSave() = default;
 void PanelSave::reload()
 {
     // A box the new skin does not hold cannot read it: it goes first.
-    if (!lists_auto_control(container(), fade_out_name, u"Auto.CheckBox"))
-        m_fade_out_box.reset();
+    m_fade_out.drop_if_unlisted(container());
+    m_fade_in.drop_if_unlisted(container());
     ControlPanel::reload();
-    update_fade_out_box();
+    m_fade_out.update(container());
+    m_fade_in.update(container());
     m_shows_saved = false;
-}
-
-void PanelSave::update_fade_out_box()
-{
-    if (!lists_auto_control(container(), fade_out_name, u"Auto.CheckBox")) {
-        m_fade_out_box.reset();
-        return;
-    }
-    if (!m_fade_out_box)
-        m_fade_out_box = std::make_unique<pelmo::ControlCheckBox>(container(), fade_out_name);
-    m_fade_out_box->set_checked(m_fade_out);
 }
 
 pelmo::ControlLabel* PanelSave::hint() const
@@ -145,16 +158,11 @@ void PanelSave::clear_saved()
     if (!m_shows_saved)
         return;
     m_shows_saved = false;
-    // The skin's own note again.
-    if (pelmo::ControlLabel* label = hint())
+    // The skin's own note again (none where it shares a place).
+    if (pelmo::ControlLabel* label = hint()) {
+        label->set_text(u"");
         label->reload();
-}
-
-void PanelSave::set_fade_out(bool on)
-{
-    m_fade_out = on;
-    if (m_fade_out_box)
-        m_fade_out_box->set_checked(on);
+    }
 }
 
 }

@@ -85,7 +85,35 @@ private:
     std::u16string m_text_key;
 };
 
-// The save stage: the preview box, the fade-out box and the three actions.
+// A check box the skin may leave out: made by the panel when its section
+// lists it among the automatic controls (kind "Auto.CheckBox"), so that an
+// older skin without it still loads; null then. Unlike the automatic
+// controls pelmo makes, it takes the focus. The tick is remembered: the box
+// shows it, also when a skin reload brings a box of its own; without a box
+// it is kept, unshown.
+class OptionalCheckBox {
+public:
+    explicit OptionalCheckBox(std::u16string_view name)
+        : m_name(name)
+    {
+    }
+    pelmo::ControlCheckBox* box() const { return m_box.get(); }
+    bool ticked() const { return m_ticked; }
+    void set_ticked(bool on);
+    // Ticked and shown.
+    bool applies() const { return m_box && m_ticked; }
+    // Before the panel reloads: a box the new skin does not hold goes.
+    void drop_if_unlisted(const pelmo::Container& container);
+    // After: made (or dropped) as the skin says.
+    void update(pelmo::Container& container);
+
+private:
+    std::u16string m_name;
+    std::unique_ptr<pelmo::ControlCheckBox> m_box;
+    bool m_ticked { false };
+};
+
+// The save stage: the preview box, the fade boxes and the three actions.
 class PanelSave final : public pelmo::ControlPanel {
 public:
     explicit PanelSave(pelmo::Container& owner);
@@ -100,30 +128,26 @@ public:
     pelmo::ControlButton assign { container(), u"btnAssign" };
     pelmo::ControlButton exit { container(), u"btnExit" };
 
-    // The fade-out box ("chkFadeOut"): made here when the skin lists it
-    // among the section's automatic controls (kind "Auto.CheckBox"), so
-    // that an older skin without it still loads; null then. Unlike the
-    // automatic controls pelmo makes, it takes the focus.
-    pelmo::ControlCheckBox* fade_out_box() const { return m_fade_out_box.get(); }
+    // The fade boxes ("chkFadeOut", "chkFadeIn"), each optional.
+    pelmo::ControlCheckBox* fade_out_box() const { return m_fade_out.box(); }
+    bool fade_out() const { return m_fade_out.ticked(); }
+    void set_fade_out(bool on) { m_fade_out.set_ticked(on); }
     // The note over the boxes ("frmSaveHint", an automatic label; null in
     // a skin without it). After a save it says where the ring tone went.
     pelmo::ControlLabel* hint() const;
     void show_saved(std::u16string_view text);
     void clear_saved();
     bool shows_saved() const { return m_shows_saved; }
-
-    // The remembered tick: the box shows it, also when a skin reload
-    // brings a box of its own; without a box it is kept, unshown.
-    bool fade_out() const { return m_fade_out; }
-    void set_fade_out(bool on);
     // The ring tone fades out: the box is there and ticked.
-    bool fades_out() const { return m_fade_out_box && m_fade_out; }
+    bool fades_out() const { return m_fade_out.applies(); }
+    pelmo::ControlCheckBox* fade_in_box() const { return m_fade_in.box(); }
+    bool fade_in() const { return m_fade_in.ticked(); }
+    void set_fade_in(bool on) { m_fade_in.set_ticked(on); }
+    bool fades_in() const { return m_fade_in.applies(); }
 
 private:
-    void update_fade_out_box();
-
-    std::unique_ptr<pelmo::ControlCheckBox> m_fade_out_box;
-    bool m_fade_out { false };
+    OptionalCheckBox m_fade_out { u"chkFadeOut" };
+    OptionalCheckBox m_fade_in { u"chkFadeIn" };
     bool m_shows_saved { false };
 };
 

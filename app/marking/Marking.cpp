@@ -1,5 +1,6 @@
 #include "app/marking/Marking.h"
 
+#include "audio/LevelScan.h"
 #include "pelmo/system/FileInfo.h"
 #include "pelmo/system/Lock.h"
 #include "pelmo/system/Log.h"
@@ -41,6 +42,42 @@ void Marking::configure_fade(Fade fade)
     }
 }
 
+DataSink& Marking::chain_head()
+{
+    if (m_as_saved)
+        return *m_level;
+    return m_fade;
+}
+
+double Marking::seconds_of(int64_t units) const
+{
+    return m_units_per_second > 0 ? units / m_units_per_second : 0.0;
+}
+
+int64_t Marking::units_of(double seconds) const
+{
+    const double units = seconds * m_units_per_second;
+    if (!(units > 0))
+        return 0;
+    return units >= 9e18 ? int64_t(9e18) : static_cast<int64_t>(units);
+}
+
+LevelFraction Marking::selection_gain(std::u16string_view path)
+{
+    if (m_measured.path == path && m_measured.start == m_start_mark && m_measured.finish == m_finish_mark
+        && m_measured.mode == m_saved_mode)
+        return m_measured.gain;
+    LevelFraction gain;
+    if (std::unique_ptr<MediaFile> media = open_media(path)) {
+        LevelScan scan(*media, std::max<int64_t>(m_start_mark, 0), m_finish_mark);
+        scan.set_mode(m_saved_mode);
+        if (const std::optional<LevelFraction> peak = scan.run({}))
+            gain = LevelFilter::gain_for_peak(*peak);
+    }
+    m_measured = { std::u16string(path), m_start_mark, m_finish_mark, m_saved_mode, gain };
+    return gain;
+}
+
 int64_t Marking::played_position()
 {
     if (!m_media)
@@ -71,8 +108,14 @@ bool Marking::play_from(std::u16string_view path, int64_t from)
     if (m_media)
         connect(m_media->source(), nullptr);
     m_media = std::move(media);
-    connect(m_media->source(), &m_fade);
-    connect(m_fade, &m_player);
+    if (m_as_saved) {
+        connect(m_media->source(), m_level.get());
+        connect(*m_level, &m_saved_fade);
+        connect(m_saved_fade, &m_player);
+    } else {
+        connect(m_media->source(), &m_fade);
+        connect(m_fade, &m_player);
+    }
     m_media->control().seek(std::max<int64_t>(from, 0));
     if (!m_player.play()) {
         stop_playback();
@@ -86,9 +129,10 @@ void Marking::seek_to(int64_t target)
 {
     if (!m_media)
         return;
-    // The player's worker pulls through the fade filter under its lock: the
-    // jump and the fresh decoder come as one step between two of its reads.
-    pelmo::ScopedLock guard(m_fade.lock());
+    // The player's worker pulls through the chain's first node under its
+    // lock: the jump and the fresh decoder come as one step between two of
+    // its reads.
+    pelmo::ScopedLock guard(chain_head().lock());
     m_media->control().seek(std::max<int64_t>(target, 0));
     m_media->reset();
 }
@@ -101,6 +145,7 @@ void Marking::stop_playback()
         connect(m_media->source(), nullptr);
         m_media.reset();
     }
+    m_as_saved = false;
     m_host.set_preview_checked(false);
 }
 
@@ -122,6 +167,8 @@ void Marking::begin_marking(std::u16string_view path)
     }
     configure_fade(Fade::None);
     m_finish_mark = test->control().size();
+    m_units_per_second = test->control().units_per_second();
+    m_file_size = test->control().size();
     m_host.show_positions(0, 0, 0);
     m_host.show_stage(Stage::Start);
     m_host.start_autoplay_timer();
@@ -228,14 +275,66 @@ void Marking::cancel()
     m_host.show_stage(Stage::File);
 }
 
+void Marking::set_saved_shape(double fade_in_seconds, double fade_out_seconds, LevelMode mode)
+{
+    m_saved_fade_in = fade_in_seconds;
+    m_saved_fade_out = fade_out_seconds;
+    m_saved_mode = mode;
+}
+
 void Marking::toggle_preview(bool checked)
 {
     if (checked) {
         configure_fade(Fade::None);
-        play_from(m_host.selected_path(), m_start_mark);
+        const std::u16string path = m_host.selected_path();
+        if (m_level_mode != m_saved_mode) {
+            // Nothing may pull through the filter while it is replaced.
+            if (m_media)
+                stop_playback();
+            m_level = LevelFilter::create(m_saved_mode);
+            m_level_mode = m_saved_mode;
+        }
+        m_level->set_gain(selection_gain(path));
+        m_saved_fade.configure(m_saved_fade_in, m_saved_fade_out, seconds_of(m_finish_mark - m_start_mark));
+        m_as_saved = true;
+        const bool playing = play_from(path, m_start_mark);
+        m_as_saved = playing;
     } else {
         stop_playback();
     }
+}
+
+void Marking::place_start(int64_t units, bool restart)
+{
+    if (!m_media)
+        return;
+    const int64_t step = spans().nudge_step, size = m_media->control().size();
+    m_start_mark = std::clamp<int64_t>(units, 0, std::max<int64_t>(size - step, 0));
+    if (!restart)
+        return;
+    pelmo::log() << u"Marking::place_start start_mark=" << m_start_mark << u"\n";
+    seek_to(m_start_mark);
+    m_fade.restart();
+}
+
+void Marking::place_finish(int64_t units, bool restart)
+{
+    if (!m_media)
+        return;
+    m_finish_mark = std::clamp<int64_t>(units, 0, m_media->control().size());
+    if (!restart)
+        return;
+    pelmo::log() << u"Marking::place_finish finish_mark=" << m_finish_mark << u"\n";
+    seek_to(finish_loop_start(m_start_mark, m_finish_mark, spans().loop_window));
+    m_fade.restart();
+}
+
+void Marking::seek_units(int64_t units)
+{
+    if (!m_media)
+        return;
+    const int64_t size = m_media->control().size();
+    seek_to(std::clamp<int64_t>(units, std::min<int64_t>(std::max<int64_t>(m_start_mark, 0), size), size));
 }
 
 void Marking::do_cancel()

@@ -15,7 +15,9 @@
 #include "app/marking/MarkSpans.h"
 #include "app/marking/Stage.h"
 #include "audio/FadeFilter.h"
+#include "audio/LevelFilter.h"
 #include "audio/MediaFile.h"
+#include "audio/SelectionFadeFilter.h"
 #include "playback/WaveOutPlayer.h"
 
 #include <cstdint>
@@ -80,8 +82,20 @@ public:
     // playing on from the start mark).
     void redo_start();
     void redo_finish();
-    // The save stage's preview box changed.
+    // The save stage's preview box changed. The selection plays as it
+    // will be saved: levelled to the ring tone's level (measured once per
+    // selection) as the format's level mode measures and mixes it, with the
+    // fades set here.
     void toggle_preview(bool checked);
+    void set_saved_shape(double fade_in_seconds, double fade_out_seconds, LevelMode mode);
+    // A mark placed by hand (a tap or drag on the waveform of its exact
+    // stage), in units: kept inside the file as nudging keeps it; with
+    // `restart` (the pen is lifted) the loop starts again from there.
+    void place_start(int64_t units, bool restart);
+    void place_finish(int64_t units, bool restart);
+    // A tap on the waveform of the start or finish stage: playback goes on
+    // from there (never before the start mark).
+    void seek_units(int64_t units);
     // A phone call came in.
     void do_cancel();
     // A tap or drag on the position bar at a fraction of the file.
@@ -105,6 +119,12 @@ public:
     int64_t finish_mark() const { return m_finish_mark; }
     bool has_media() const { return m_media != nullptr; }
     bool is_selection_valid();
+    // Seconds of audio in `units` of the file being marked (0 before one
+    // was chosen); known also while nothing plays, as in the save stage.
+    double seconds_of(int64_t units) const;
+    int64_t units_of(double seconds) const;
+    // The file's length in units.
+    int64_t file_size() const { return m_file_size; }
     // The preview media's control (has_media() first).
     MediaControl& media() { return m_media->control(); }
     PlayerPCM& player() { return m_player; }
@@ -117,12 +137,32 @@ public:
 private:
     enum class Fade { None, StartLoop, FinishLoop };
     void configure_fade(Fade fade);
+    // The node the media's source feeds: the loop fade while marking, the
+    // level filter while the selection plays as saved.
+    DataSink& chain_head();
+    // The gain of the selection's ring tone, measured through a media of
+    // its own the first time it is asked for.
+    LevelFraction selection_gain(std::u16string_view path);
     MarkSpans spans();
     void tick_stage(int64_t& shown);
 
     MarkingHost& m_host;
     int64_t m_start_mark { -1 };
     int64_t m_finish_mark { 0 };
+    double m_units_per_second { 0 };
+    int64_t m_file_size { 0 };
+    // The selection plays as saved (the save stage's preview).
+    bool m_as_saved { false };
+    double m_saved_fade_in { 0 };
+    double m_saved_fade_out { 0 };
+    LevelMode m_saved_mode { LevelMode::MonoMix };
+    struct MeasuredGain {
+        std::u16string path;
+        int64_t start { -1 }, finish { -1 };
+        LevelMode mode { LevelMode::MonoMix };
+        LevelFraction gain;
+    };
+    MeasuredGain m_measured;
     // The finish mark survives a redone start: confirming the new start
     // then leads to the save stage.
     bool m_keep_finish { false };
@@ -130,6 +170,9 @@ private:
     // the fade filter from the media) goes first.
     std::unique_ptr<MediaFile> m_media;
     FadeFilter m_fade;
+    std::unique_ptr<LevelFilter> m_level { LevelFilter::create(LevelMode::MonoMix) };
+    LevelMode m_level_mode { LevelMode::MonoMix };
+    SelectionFadeFilter m_saved_fade;
     WaveOutPlayer m_player;
 };
 

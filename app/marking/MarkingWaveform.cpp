@@ -98,7 +98,10 @@ void MarkingWaveform::update(Stage stage, std::u16string_view path, Marking& mar
     pelmo::ControlWaveform* control = m_control_of(m_stage);
     if (!control || control->columns() <= 0 || m_path.empty())
         return;
-    const std::optional<WaveformRange> wanted = wanted_range(control->columns(), marking);
+    // While the pen moves a mark the stretch under it stays put, so that
+    // the mark follows the pen.
+    const std::optional<WaveformRange> wanted
+        = control->is_dragging() ? m_range : wanted_range(control->columns(), marking);
     if (!wanted)
         return;
     if (wanted != m_range) {

@@ -71,6 +71,7 @@ bool assign(const RingToneRequest& request, std::u16string_view folder, std::u16
         ogg = ogg_rendition_path(target);
         RingToneJob rendition(request.source, ogg, request.start, request.finish, RingToneFormat::OggVorbis);
         rendition.set_fade_out(request.fade_out);
+        rendition.set_fade_in(request.fade_in);
         dialogs.run_conversion(rendition);
         if (rendition.was_cancelled()) {
             dialogs.report_text(fill_in(dialogs.translate(u"Saved_not_set"), name));
@@ -138,6 +139,7 @@ std::u16string make_ringtone(const RingToneRequest& request, RingToneDialogs& di
 
     RingToneJob job(request.source, target, request.start, request.finish, request.format);
     job.set_fade_out(request.fade_out);
+    job.set_fade_in(request.fade_in);
     if (too_long_for_phone(request.format, job.seconds()) && !dialogs.ask_yes_no(u"M4r_too_long"))
         return {};
     if (job.has_room()) {

@@ -51,6 +51,7 @@ struct RingToneRequest {
     int64_t finish { 0 };
     bool assign { false }; // make it the ring tone too
     double fade_out { 0 }; // seconds at its end that fall to silence
+    double fade_in { 0 }; // seconds at its beginning that rise from silence
     RingToneFormat format { RingToneFormat::MP3 };
 };
 

@@ -86,6 +86,37 @@ int ControlWaveform::x_of(double fraction) const
     return inner_rect().left + std::max(0, pixel_of(fraction));
 }
 
+double ControlWaveform::fraction_at(int x) const
+{
+    const int width = columns();
+    if (width <= 0)
+        return 0.0;
+    const int column = std::clamp(x - inner_rect().left, 0, width - 1);
+    return (column + 0.5) / width;
+}
+
+void ControlWaveform::on_primary_down(Point point, bool double_click)
+{
+    if (double_click || columns() <= 0)
+        return;
+    m_dragging = true;
+    value_requested(*this, fraction_at(point.x));
+}
+
+void ControlWaveform::on_pointer_move(Point point)
+{
+    if (m_dragging)
+        value_requested(*this, fraction_at(point.x));
+}
+
+void ControlWaveform::on_primary_up(Point point, bool)
+{
+    if (!m_dragging)
+        return;
+    m_dragging = false;
+    value_requested(*this, fraction_at(point.x));
+}
+
 void ControlWaveform::set_position(double fraction)
 {
     const bool moved = pixel_of(fraction) != pixel_of(m_position);

@@ -11,6 +11,11 @@
 // "Position", "StartMark", "FinishMark", and "MarkWidth" (scaled, default
 // 2). A skin without the control gives it size 0: it draws nothing and
 // asks for no columns.
+//
+// A tap or a drag asks for a place: `value_requested` with the fraction of
+// the stretch under the pen (the middle of its pixel column), on the press
+// and on every move while the pen is down; the release asks once more,
+// with is_dragging() already false, so the owner can tell the end.
 
 #include "pelmo/ui/Control.h"
 
@@ -51,8 +56,15 @@ public:
     // The form x of a fraction of the stretch, and the drawn rectangle.
     int x_of(double fraction) const;
     Rect inner_rect() const;
+    // The fraction of the stretch under a form x coordinate (0..1).
+    double fraction_at(int x) const;
+    // The pen is down on the waveform.
+    bool is_dragging() const { return m_dragging; }
 
     void paint(platform::DeviceContext& dc, const Rect& dirty) override;
+    void on_primary_down(Point point, bool double_click) override;
+    void on_pointer_move(Point point) override;
+    void on_primary_up(Point point, bool double_click) override;
     void reload() override;
 
 private:
@@ -73,6 +85,7 @@ private:
     double m_position { none };
     double m_start { none };
     double m_finish { none };
+    bool m_dragging { false };
 };
 
 }

@@ -16,6 +16,9 @@ struct Styles {
     TextStyle instruction; // the marking stages' instructions
     TextStyle hint; // the save stage's note
     TextStyle folder; // the folder title over the list
+    TextStyle position; // the played position
+    TextStyle selection; // the marks and the length
+    TextStyle long_selection; // the same, longer than many phones play
 };
 
 Styles styles_for(const Variant& v)
@@ -31,6 +34,15 @@ Styles styles_for(const Variant& v)
     s.folder.colour = p::text_secondary;
     s.folder.h = HAlign::Left;
     s.folder.inset_x = 10;
+    s.position.font = "small";
+    s.position.colour = p::text_secondary;
+    s.position.h = HAlign::Left;
+    s.position.ellipsis = true;
+    s.selection = s.position;
+    s.selection.colour = p::text;
+    s.selection.h = HAlign::Right;
+    s.long_selection = s.selection;
+    s.long_selection.colour = p::accent;
     return s;
 }
 
@@ -103,6 +115,16 @@ void form_main(SkinBuilder& b, const Variant& v)
     w.point("BorderMin", side, v.bar_inset);
     w.point("BorderMax", side, v.bar_inset);
     w.integer("TrackWidth", mark);
+    // The whole song over the track once the program has worked it out:
+    // most of the bar's height, quieter than the marks (a loud song fills
+    // its columns), what lies before the start dimmer still, the marked
+    // part in the accent.
+    w.integer("OverviewInset", v.bar_height >= 32 ? 5 : 1);
+    w.colour("Wave", mix(p::text_secondary, p::background, 0.45));
+    w.colour("Played", mix(p::text_secondary, p::background, 0.75));
+    w.colour("Marked", p::accent);
+    w.colour("StartMark", p::start_mark);
+    w.colour("Position", p::text);
     w.end();
     w.end();
 }
@@ -177,46 +199,122 @@ void panel_file(SkinBuilder& b, const Variant& v, const Styles& s)
 
 // ---- The marking stages ----
 
-// Instruction text and the round button: side by side (text at the left)
-// or stacked (text above), the button centred in what is left.
-void place_text_and_button(const Variant& v, int button, Rect& text, Rect& round)
+// The times of a stage, all optional (automatic labels): the played
+// position, the marks with the length, the same in the accent while the
+// selection is longer than many phones play, and the note that says so.
+// An empty rectangle leaves the label out.
+void time_labels(SkinBuilder& b, const Styles& s, const Rect& position, const Rect& selection,
+    const Rect& note = {}, HAlign selection_align = HAlign::Right)
 {
-    const int h = v.marking_height;
-    if (v.side_by_side) {
-        const int right = v.width == 240 ? 8 : 12;
-        round = { v.width - right - button, (h - button) / 2, button, button };
-        text = { 12, 8, round.x - 12 - 10, h - 16 };
-        return;
+    SkinSourceWriter& w = b.w;
+    TextStyle normal = s.selection, highlighted = s.long_selection;
+    normal.h = highlighted.h = selection_align;
+    if (position.w > 0) {
+        w.auto_control("frmPosition", "Auto.Frame");
+        b.label("frmPosition", position, s.position, {}, "", Anchor::Near, Anchor::Near);
     }
-    const bool narrow = v.width < 200;
-    text = narrow ? Rect { 6, 2, v.width - 12, 46 } : Rect { 12, 10, v.width - 24, 52 };
-    const int free_top = text.bottom() + 4, free_bottom = h - (narrow ? 2 : 8);
-    round = { (v.width - button) / 2, free_top + (free_bottom - free_top - button) / 2, button, button };
+    if (selection.w > 0) {
+        w.auto_control("frmSelection", "Auto.Frame");
+        w.auto_control("frmSelectionLong", "Auto.Frame");
+        b.label("frmSelection", selection, normal, {}, "", Anchor::Stretch, Anchor::Near);
+        b.label("frmSelectionLong", selection, highlighted, {}, "", Anchor::Stretch, Anchor::Near);
+    }
+    if (note.w > 0) {
+        TextStyle why = s.long_selection;
+        why.h = selection_align;
+        why.wrap = true;
+        w.auto_control("frmLengthNote", "Auto.Frame");
+        b.label("frmLengthNote", note, why, {}, "skin_LongRingTone", Anchor::Stretch, Anchor::Near);
+    }
 }
 
-// The waveform under the marks: a band between the instruction and the
-// buttons where the stages stack them on a screen 240 wide. Side by side,
-// and on the narrow phone, there is no room for one worth reading.
-constexpr int waveform_height = 44, waveform_gap = 6;
+// The layout of a marking stage: the instruction, the times, the waveform
+// and the round button (or the confirm button with its arrows).
+struct MarkingLayout {
+    Rect text, position, selection, wave, round;
+    bool selection_wraps { false };
+};
 
-bool has_waveform(const Variant& v) { return !v.side_by_side && v.width >= 240; }
+constexpr int time_row = 14, waveform_gap = 6;
 
-Rect waveform_rect(const Variant& v, const Rect& text)
+// The waveform under the marks, where a strip at least 24 high fits:
+// - stacked (portrait, the phones): instruction, times, waveform, button;
+// - landscape: instruction and times at the left, the button at the
+//   right, the waveform along the bottom;
+// - square: no room for a strip worth reading beside the button; the
+//   overview in the position bar is the waveform there.
+// Landscape and its wide twins on the tall phones turned sideways.
+bool is_landscape(const Variant& v) { return v.side_by_side && v.id != "square"; }
+
+MarkingLayout lay_out_marking(const Variant& v, int button)
 {
-    return { 8, text.bottom() + 4, v.width - 16, waveform_height };
+    const int h = v.marking_height;
+    MarkingLayout l;
+    if (is_landscape(v)) {
+        // The waveform along the bottom with the times in a row over it;
+        // the text at the left of the button above them.
+        const int wave_h = h >= 200 ? 44 : 28;
+        l.wave = { 8, h - 4 - wave_h, v.width - 16, wave_h };
+        const int row = l.wave.y - 2 - time_row;
+        l.position = { 12, row, 56, time_row };
+        l.selection = { 68, row, v.width - 80, time_row };
+        const int top = row - 2;
+        const int size = std::min(button, top - 4) | 1;
+        l.round = { v.width - 12 - size, (top - size) / 2 + 1, size, size };
+        l.text = { 12, 6, l.round.x - 12 - 10, top - 8 };
+        return l;
+    }
+    if (v.side_by_side) {
+        const int right = v.width == 240 ? 8 : 12;
+        l.round = { v.width - right - button, (h - button) / 2, button, button };
+        const int column = l.round.x - 12 - 10;
+        l.selection = { 12, h - 8 - 2 * time_row - 4, column, 2 * time_row + 4 };
+        l.selection_wraps = true;
+        l.position = { 12, l.selection.y - time_row, column, time_row };
+        l.text = { 12, 8, column, l.position.y - 4 - 8 };
+        return l;
+    }
+    const bool narrow = v.width < 200;
+    if (narrow) {
+        // The narrow phone: the waveform under the text, the position
+        // beside the button (a row of its own would shrink the button
+        // below its word).
+        l.text = { 6, 1, v.width - 12, 44 };
+        l.wave = { 6, l.text.bottom() + 1, v.width - 12, 24 };
+        const int free_top = l.wave.bottom() + 3, free_bottom = h - 2;
+        const int size = std::min(button, free_bottom - free_top - 1) | 1;
+        l.round = { (v.width - size) / 2, free_top + (free_bottom - free_top - size) / 2, size, size };
+        l.position = { 6, l.round.y + (size - time_row) / 2, l.round.x - 6 - 2, time_row };
+        return l;
+    }
+    l.text = { 12, 6, v.width - 24, 48 };
+    // One row: the position at the left, the marks at the right.
+    const int position_w = 56;
+    l.position = { 12, l.text.bottom() + 2, position_w, time_row };
+    l.selection = { 12 + position_w, l.position.y, v.width - 24 - position_w, time_row };
+    l.wave = { 8, l.position.bottom() + 2, v.width - 16, 44 };
+    const int free_top = l.wave.bottom() + waveform_gap, free_bottom = h - 8;
+    // The round button gives up what the waveform takes (kept odd, so it
+    // has a middle pixel).
+    const int size = std::min(button, free_bottom - free_top - 1) | 1;
+    l.round = { (v.width - size) / 2, free_top + (free_bottom - free_top - size) / 2, size, size };
+    return l;
 }
 
 // An automatic control: a skin without it still loads, and the program
 // then shows no waveform.
 void waveform(SkinBuilder& b, const Rect& r)
 {
+    if (r.w <= 0)
+        return;
     SkinSourceWriter& w = b.w;
     w.auto_control("wavWaveform", "Auto.Waveform");
     w.begin_control("wavWaveform");
     b.geometry(r, Anchor::Stretch, Anchor::Near);
     w.picture("Background", b.art.card(p::surface, p::background));
-    w.point("BorderMin", 4, 4);
-    w.point("BorderMax", 4, 4);
+    const int inset = r.h < 32 ? 2 : 4;
+    w.point("BorderMin", 4, inset);
+    w.point("BorderMax", 4, inset);
     w.colour("Wave", p::text_secondary);
     w.colour("Played", p::accent);
     w.colour("Position", p::text);
@@ -224,6 +322,20 @@ void waveform(SkinBuilder& b, const Rect& r)
     w.colour("FinishMark", p::finish_mark);
     w.integer("MarkWidth", 2);
     w.end();
+}
+
+// Beside a button the times line up with the text at the left; in a row
+// of their own the marks stand at the right, away from the position.
+void marking_times(SkinBuilder& b, const Variant& v, const Styles& s, const MarkingLayout& l)
+{
+    Styles wrapped = s;
+    if (l.selection_wraps) {
+        wrapped.selection.wrap = wrapped.long_selection.wrap = true;
+        wrapped.selection.v = wrapped.long_selection.v = VAlign::Top;
+    }
+    const bool left = v.side_by_side && v.id != "square";
+    time_labels(b, wrapped, l.position, l.selection, {},
+        left || l.selection_wraps ? HAlign::Left : HAlign::Right);
 }
 
 void panel_one_button(SkinBuilder& b, const Variant& v, const Styles& s)
@@ -236,24 +348,14 @@ void panel_one_button(SkinBuilder& b, const Variant& v, const Styles& s)
     b.soft_key("Start", "skin_Start");
     b.soft_key("Finish", "skin_Finish");
     b.soft_key("RedoStart", "skin_RedoStart");
-    Rect text, round;
-    place_text_and_button(v, v.big, text, round);
-    b.label("frmTextRingtone", text, s.instruction, {}, "", Anchor::Stretch, Anchor::Near);
-    if (has_waveform(v)) {
-        // The round button gives up what the waveform takes (kept odd, so
-        // it has a middle pixel).
-        const Rect wave = waveform_rect(v, text);
-        const int free_top = wave.bottom() + waveform_gap, free_bottom = v.marking_height - 8;
-        int size = std::min(v.big, free_bottom - free_top);
-        if (size % 2 == 0)
-            --size;
-        round = { (v.width - size) / 2, free_top + (free_bottom - free_top - size) / 2, size, size };
-        waveform(b, wave);
-    }
+    const MarkingLayout l = lay_out_marking(v, v.big);
+    b.label("frmTextRingtone", l.text, s.instruction, {}, "", Anchor::Stretch, Anchor::Near);
+    marking_times(b, v, s, l);
+    waveform(b, l.wave);
 
     w.begin_control("btnBig");
-    b.geometry(round, Anchor::Centre, Anchor::Centre);
-    b.looks(button_looks(b.art.big_disc(round.w), v.big_font, p::text, p::on_accent));
+    b.geometry(l.round, Anchor::Centre, Anchor::Centre);
+    b.looks(button_looks(b.art.big_disc(l.round.w), v.big_font, p::text, p::on_accent));
     b.alignment(HAlign::Centre, VAlign::Centre);
     w.string("Text", "skin_Now");
     drawn_everywhere(w, v);
@@ -270,22 +372,42 @@ void panel_exact(SkinBuilder& b, const Variant& v, const Styles& s)
     b.soft_key("RedoStart", "skin_RedoStart");
 
     // The confirm button in the middle of a row, a nudge arrow either side.
-    const int c = v.confirm, n = v.nudge, h = v.marking_height;
-    Rect text, confirm, left { 0, 0, n, n }, right { 0, 0, n, n };
-    if (v.id == "landscape") {
+    const int n = v.nudge, h = v.marking_height;
+    int c = v.confirm;
+    Rect confirm, left { 0, 0, n, n }, right { 0, 0, n, n };
+    MarkingLayout l = lay_out_marking(v, c);
+    if (is_landscape(v)) {
+        // The row at the right above the times and the waveform; the text
+        // in the column left of it.
+        const int top = l.position.y - 2;
+        c = std::min(c, top - 8);
         right.x = v.width - 8 - n;
-        confirm = { right.x - 10 - c, (h - c) / 2, c, c };
-        left.x = confirm.x - 10 - n;
-        text = { 12, 8, left.x - 12 - 8, h - 16 };
+        confirm = { right.x - 6 - c, (top - c) / 2 + 1, c, c };
+        left.x = confirm.x - 6 - n;
+        l.text = { 12, 6, left.x - 12 - 6, top - 8 };
     } else {
         // The text above the row; the arrows at the margins where there is
         // room, else close beside the confirm button.
         const bool narrow = v.width < 200;
-        text = v.id == "square" ? Rect { 12, 6, v.width - 24, 48 }
-            : narrow            ? Rect { 6, 2, v.width - 12, 46 }
-                                : Rect { 12, 10, v.width - 24, 52 };
-        const int top = has_waveform(v) ? waveform_rect(v, text).bottom() + waveform_gap : text.bottom() + 4;
+        int top;
+        if (v.id == "square") {
+            // The times in one row under the text; no waveform.
+            l.text = { 12, 4, v.width - 24, 48 };
+            l.position = { 12, l.text.bottom() + 2, 56, time_row };
+            l.selection = { 68, l.position.y, v.width - 80, time_row };
+            l.selection_wraps = false;
+            l.wave = {};
+            top = l.position.bottom() + 4;
+        } else if (narrow) {
+            // The position in a row of its own over the waveform.
+            l.position = { 6, l.text.bottom() + 2, v.width - 12, time_row };
+            l.wave.y = l.position.bottom() + 2;
+            top = l.wave.bottom() + 4;
+        } else {
+            top = l.wave.bottom() + waveform_gap;
+        }
         const int bottom = h - (narrow ? 2 : 4);
+        c = std::min(c, bottom - top);
         confirm = { (v.width - c) / 2, top + (bottom - top - c) / 2, c, c };
         if (v.id == "square" || narrow) {
             const int gap = narrow ? 7 : 16;
@@ -297,9 +419,9 @@ void panel_exact(SkinBuilder& b, const Variant& v, const Styles& s)
         }
     }
     left.y = right.y = confirm.y + (c - n) / 2;
-    b.label("frmConfirm", text, s.instruction, {}, "", Anchor::Stretch, Anchor::Near);
-    if (has_waveform(v))
-        waveform(b, waveform_rect(v, text));
+    b.label("frmConfirm", l.text, s.instruction, {}, "", Anchor::Stretch, Anchor::Near);
+    marking_times(b, v, s, l);
+    waveform(b, l.wave);
 
     w.begin_control("btnConfirm");
     b.geometry(confirm, Anchor::Centre, Anchor::Centre);
@@ -318,18 +440,18 @@ void panel_exact(SkinBuilder& b, const Variant& v, const Styles& s)
 // ---- The save stage ----
 
 void icon_button(SkinBuilder& b, const Variant& v, const std::string& name, const Rect& r, Icon icon,
-    bool accent, const std::string& text_key, int tab_order)
+    bool accent, const std::string& text_key, int tab_order, int cell = 0)
 {
     SkinSourceWriter& w = b.w;
     w.begin_control(name);
     w.integer("TabOrder", tab_order);
     // On the phones too: on the screen, reached with the keypad.
     b.geometry(r, Anchor::Stretch, Anchor::Near);
-    b.looks(button_looks(b.art.icon_button(icon, r.h, accent), v.button_font, accent ? p::on_accent : p::text,
-        accent ? p::on_accent : p::text));
+    b.looks(button_looks(b.art.icon_button(icon, r.h, accent, false, cell), v.button_font,
+        accent ? p::on_accent : p::text, accent ? p::on_accent : p::text));
     b.alignment(HAlign::Left, VAlign::Centre);
-    w.point("BorderMin", r.h - 2, 0);
-    w.point("BorderMax", 6, 0);
+    w.point("BorderMin", cell > 0 ? cell + 4 : r.h - 2, 0);
+    w.point("BorderMax", cell > 0 ? 4 : 6, 0);
     w.string("Text", text_key);
     drawn_everywhere(w, v);
     w.end();
@@ -367,70 +489,108 @@ void panel_save(SkinBuilder& b, const Variant& v, const Styles& s)
     b.soft_key("RedoFinish", "skin_RedoFinish");
 
     const int bh = 40, gap = 6;
-    // Where the two check boxes share a row, their icons sit in narrow
-    // cells so that the texts keep their room.
+    // Where check boxes share a row, their icons sit in narrow cells so
+    // that the texts keep their room.
     int cell = 0;
-    Rect hint, play, fade, save, assign, exit;
+    // The selection's times come first: what is about to be saved. The
+    // note ("frmSaveHint") says what to do, and after a save where the ring
+    // tone went; where it has no room of its own it shares the length
+    // note's place, blank until a save names its file (the program then
+    // shows the one or the other).
+    Rect times, note, hint, play, fade_in, fade_out, save, assign, exit;
+    bool times_wrap = false;
     std::string hint_key = "skin_SaveHint";
     TextStyle hint_style = s.hint;
     if (v.id == "landscape") {
-        // The note and the fade-out box at the left, as in the other
-        // stages; the four buttons stacked at the right.
+        // The times, the note and the fade boxes at the left; the four
+        // buttons stacked at the right.
         const int column = 176, right = v.width - 8 - column, top = (v.height - 4 * bh - 3 * gap) / 2;
         play = { right, top, column, bh };
         save = { right, play.bottom() + gap, column, bh };
         assign = { right, save.bottom() + gap, column, bh };
         exit = { right, assign.bottom() + gap, column, bh };
-        fade = { 8, exit.y, right - 8 - 8, bh };
-        hint = { 12, 8, right - 12 - 10, fade.y - gap - 8 };
-    } else if (v.id == "square") {
-        // One small line for the note (blank until a save names its file),
-        // then the two boxes side by side and the three buttons, closer
-        // together than elsewhere, fill the height.
-        const int tight = 3, half = (v.width - 16 - tight) / 2;
-        hint = { 12, 1, v.width - 24, v.height - 4 * bh - 3 * tight - 2 };
+        fade_in = { 8, assign.y, right - 8 - 8, bh };
+        fade_out = { 8, exit.y, right - 8 - 8, bh };
+        times = { 12, top + 2, right - 12 - 12, 34 };
+        times_wrap = true;
+        note = { 12, times.bottom() + 2, times.w, 48 };
+        hint = note;
         hint_key.clear();
-        const int top = hint.bottom() + 1;
+    } else if (v.id == "square") {
+        // No room for the length note (the length's look says it) nor for
+        // a line of its own for the other: that one shares the times' place,
+        // blank until a save names its file. Then the fade boxes side by
+        // side, the play and save buttons side by side (save the wider: its
+        // word is the longer; their icons in narrower cells), then the other
+        // two.
+        const int half = (v.width - 16 - 4) / 2, listen = 106, low = bh;
         cell = 28;
-        play = { 8, top, half, bh };
-        fade = { v.width - 8 - half, top, half, bh };
-        save = { 8, play.bottom() + tight, v.width - 16, bh };
-        assign = { 8, save.bottom() + tight, v.width - 16, bh };
-        exit = { 8, assign.bottom() + tight, v.width - 16, bh };
-    } else if (v.width < 200) {
-        // The small phone: no room for the note; the five stacked, lower
-        // (no pen presses them, the keypad does).
-        const int low = 30, small_gap = 4, margin = 6;
-        int y = (v.height - 5 * low - 4 * small_gap) / 2;
-        for (Rect* r : { &play, &fade, &save, &assign, &exit }) {
+        times = { 12, 1, v.width - 24, time_row };
+        hint = times;
+        hint_key.clear();
+        fade_in = { 8, hint.bottom() + 2, half, low };
+        fade_out = { v.width - 8 - half, fade_in.y, half, low };
+        // Both words need nearly all of the row: narrower margins here.
+        play = { 6, fade_in.bottom() + 3, listen, low };
+        save = { play.right() + 4, play.y, v.width - 6 - play.right() - 4, low };
+        assign = { 8, play.bottom() + 3, v.width - 16, low };
+        exit = { 8, assign.bottom() + 3, v.width - 16, low };
+    } else if (v.width >= 200) {
+        // Portrait and the larger phone: the times and the note, the play
+        // box, the two fade boxes sharing a row, then the three buttons
+        // along the bottom. The two boxes' texts keep their margin in every
+        // language.
+        const int pair_gap = 4, half = (v.width - 16 - pair_gap) / 2;
+        cell = 28;
+        times = { 8, 6, v.width - 16, time_row + 2 };
+        note = { 8, times.bottom(), v.width - 16, time_row + 4 };
+        exit = { 8, v.height - 6 - bh, v.width - 16, bh };
+        assign = { 8, exit.y - 4 - bh, v.width - 16, bh };
+        save = { 8, assign.y - 4 - bh, v.width - 16, bh };
+        fade_in = { 8, save.y - gap - bh, half, bh };
+        fade_out = { v.width - 8 - half, fade_in.y, half, bh };
+        play = { 8, fade_in.y - 4 - bh, v.width - 16, bh };
+        // A tall screen has room for the note under the times; else it
+        // shares the length note's place.
+        const int free = play.y - note.bottom();
+        if (free >= 30) {
+            hint = { 12, note.bottom() + 2, v.width - 24, std::min(48, free - 6) };
+        } else {
+            hint = note;
+            hint_key.clear();
+        }
+    } else {
+        // The small phone: the times in one line, then five stacked, lower
+        // (no pen presses them, the keypad does). No room for the note (the
+        // length's look says it) nor for a sixth row: the fade-in box is
+        // left out here (its tick is kept, unshown).
+        const int low = 30, small_gap = 2, margin = 6;
+        times = { margin, 2, v.width - 2 * margin, time_row + 2 };
+        int y = times.bottom() + 2;
+        for (Rect* r : { &play, &fade_out, &save, &assign, &exit }) {
             *r = { margin, y, v.width - 2 * margin, low };
             y += low + small_gap;
         }
-    } else {
-        // Portrait and the larger phone: the note, the two boxes sharing a
-        // row, and the three buttons along the bottom.
-        const int margin = 8;
-        hint = { margin + 4, 10, v.width - 2 * margin - 8, 48 };
-        const int row = hint.bottom() + 10;
-        // The two boxes' texts keep their margin in every language.
-        const int pair_gap = 4, half = (v.width - 2 * margin - pair_gap) / 2;
-        cell = 28;
-        play = { margin, row, half, bh };
-        fade = { v.width - margin - half, row, half, bh };
-        exit = { 8, v.height - 8 - bh, v.width - 16, bh };
-        assign = { 8, exit.y - gap - bh, v.width - 16, bh };
-        save = { 8, assign.y - gap - bh, v.width - 16, bh };
+    }
+    Styles centred = s;
+    for (TextStyle* t : { &centred.selection, &centred.long_selection }) {
+        t->h = HAlign::Centre;
+        t->font = v.text_font;
+        t->wrap = times_wrap;
     }
     if (hint.w > 0) {
         w.auto_control("frmSaveHint", "Auto.Frame");
         if (hint_key.empty()) {
             hint_style.font = v.small_font;
-            hint_style.wrap = false;
+            hint_style.wrap = hint.h > time_row + 4;
         }
         b.label("frmSaveHint", hint, hint_style, {}, hint_key, Anchor::Stretch, Anchor::Near);
     }
-    // The fade-out box is optional: listed with a kind pelmo does not make,
-    // the program makes it itself, and a skin without it still loads.
+    time_labels(b, centred, {}, times, note, HAlign::Centre);
+    // The fade boxes are optional: listed with a kind pelmo does not make,
+    // the program makes them itself, and a skin without them still loads.
+    if (fade_in.w > 0)
+        w.auto_control("chkFadeIn", "Auto.CheckBox");
     w.auto_control("chkFadeOut", "Auto.CheckBox");
 
     // The keys go down the controls as they stand, from the play button
@@ -438,12 +598,15 @@ void panel_save(SkinBuilder& b, const Variant& v, const Styles& s)
     // program).
     // The play check box: play icon, or an accent stop icon while
     // the selection plays.
-    icon_check_box(b, v, "chkPlay", play, Icon::Play, Icon::Stop, cell, "skin_Play", "skin_Stop", 1);
-    // The fade-out box: an empty square, or an accent ticked one.
-    icon_check_box(b, v, "chkFadeOut", fade, Icon::Box, Icon::TickedBox, cell, "skin_FadeOut", "", 2);
-    icon_button(b, v, "btnSave", save, Icon::Save, true, "skin_Save", 3);
-    icon_button(b, v, "btnAssign", assign, Icon::Assign, false, "skin_Assign", 4);
-    icon_button(b, v, "btnExit", exit, Icon::Exit, false, "skin_Exit", 5);
+    const int pair_cell = v.id == "square" ? 24 : 0;
+    icon_check_box(b, v, "chkPlay", play, Icon::Play, Icon::Stop, pair_cell, "skin_Play", "skin_Stop", 1);
+    // The fade boxes: an empty square, or a ticked one with an accent rim.
+    if (fade_in.w > 0)
+        icon_check_box(b, v, "chkFadeIn", fade_in, Icon::Box, Icon::TickedBox, cell, "skin_FadeIn", "", 2);
+    icon_check_box(b, v, "chkFadeOut", fade_out, Icon::Box, Icon::TickedBox, cell, "skin_FadeOut", "", 3);
+    icon_button(b, v, "btnSave", save, Icon::Save, true, "skin_Save", 4, pair_cell);
+    icon_button(b, v, "btnAssign", assign, Icon::Assign, false, "skin_Assign", 5);
+    icon_button(b, v, "btnExit", exit, Icon::Exit, false, "skin_Exit", 6);
     w.end();
 }
 

@@ -31,11 +31,14 @@ std::filesystem::path rings(const Edition& edition)
     return edition.phone ? program_folder() / "docs" : rings_folder();
 }
 
-// From the file stage's menu key: languages, formats, Help, About, Exit.
+bool message_box_shown() { return find_window(dialog_class_name) != nullptr; }
+
+// From the file stage's menu key: languages, formats, the fade length,
+// Help, About, Exit.
 void open_about(Session& s)
 {
     s.soft_right();
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 5; ++i)
         s.key(VK_DOWN);
     s.key(VK_RETURN);
     ASSERT_TRUE(wait_form(s, u"FormAbout"));

@@ -66,9 +66,9 @@ TEST(Ending, AnExitRequestWhileAMessageBoxWaitsEndsTheProgram)
         }))
         return;
     const int code = run_program({}, [](Session& s) {
-        // The menu: the languages, the formats, Help, About.
+        // The menu: the languages, the formats, the fade length, Help, About.
         s.soft_right();
-        for (int i = 0; i < 4; ++i)
+        for (int i = 0; i < 5; ++i)
             s.key(VK_DOWN);
         s.key(VK_RETURN);
         ASSERT_TRUE(s.wait([] { return find_window(dialog_class_name) != nullptr; }));

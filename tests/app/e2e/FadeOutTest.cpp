@@ -38,8 +38,8 @@ bool box_ticked(Session& s)
 }
 
 // Replaces the program folder's default skin with the built one less the
-// fade-out box: its source as skinc dumps it, without the box's automatic
-// entry and control, compiled again beside the same pictures.
+// fade boxes: its source as skinc dumps it, without the boxes' automatic
+// entries and controls, compiled again beside the same pictures.
 void use_skin_without_the_box(const ProgramFolder& folder)
 {
     namespace fs = std::filesystem;
@@ -62,11 +62,11 @@ void use_skin_without_the_box(const ProgramFolder& folder)
     int removed = 0;
     bool in_box = false;
     for (std::string line; std::getline(in, line);) {
-        if (line == "  auto chkFadeOut Auto.CheckBox") {
+        if (line == "  auto chkFadeOut Auto.CheckBox" || line == "  auto chkFadeIn Auto.CheckBox") {
             ++removed;
             continue;
         }
-        if (line == "  control chkFadeOut")
+        if (line == "  control chkFadeOut" || line == "  control chkFadeIn")
             in_box = true;
         else if (!in_box)
             kept << line << "\n";
@@ -158,7 +158,8 @@ TEST(FadeOut, TheTickedBoxFadesTheRingTonesLastSecondAndIsRemembered)
     EXPECT_GT(rms(plain.samples, end - window, window), 0.8 * level);
 
     // A restart shows the box ticked; untick it by keys (the focus goes
-    // from the play box to it, beside it on the right, then Enter), and the
+    // from the play box down to the fade boxes and across to it, then
+    // Enter), and the
     // next start finds it unticked.
     run_program({}, [](Session& s) {
         EXPECT_TRUE(box_ticked(s));
@@ -167,7 +168,10 @@ TEST(FadeOut, TheTickedBoxFadesTheRingTonesLastSecondAndIsRemembered)
             return;
         EXPECT_TRUE(box_ticked(s));
         ASSERT_TRUE(s.ui([&] { return s.form().save_panel().play.is_focused(); }));
-        s.key(VK_RIGHT);
+        // Down reaches the row of the fade boxes; Right goes on to "Fade out".
+        s.key(VK_DOWN);
+        if (s.ui([&] { return s.form().save_panel().fade_in_box()->is_focused(); }))
+            s.key(VK_RIGHT);
         ASSERT_TRUE(s.ui([&] { return s.form().save_panel().fade_out_box()->is_focused(); }));
         s.key(VK_RETURN);
         EXPECT_TRUE(s.wait([&] { return !ticked_now(s.form()); }));

@@ -40,7 +40,8 @@ void choose_language(Session& s, int index)
     s.key(VK_RETURN);
 }
 
-// The menu's entry after the languages: 1 Help, 2 About, 3 Exit.
+// The menu's entry after the languages: 1 Format, 2 the fade length, 3 Help,
+// 4 About, 5 Exit.
 void choose_menu_entry(Session& s, int entry)
 {
     s.soft_right();
@@ -76,12 +77,13 @@ TEST(Settings, ExitWritesTheLanguageTheFolderAndTheSelectedFile)
         const std::u16string b = device(music_folder() / "b song.wav");
         for (int i = 0; i < 5 && s.ui([&] { return s.form().file_list().selected_path() != b; }); ++i)
             s.key(VK_DOWN);
-        choose_menu_entry(s, 4); // "Exit" (after Language and Format)
+        choose_menu_entry(s, 5); // "Exit" (after Language, Format and the fade length)
         EXPECT_TRUE(s.wait_ended());
     });
     EXPECT_EQ(read_file(settings_file()),
         utf16le(u"Language English\nCurrentFolder " + device(music_folder()) + u"\nSelectedPath "
-            + device(music_folder() / "b song.wav") + u"\nFadeOut 0\nFormat mp3\n"));
+            + device(music_folder() / "b song.wav")
+            + u"\nFadeOut 0\nFadeIn 0\nFadeSeconds 1.0\nFormat mp3\n"));
 }
 
 TEST(Settings, ALanguageChosenInTheMenuShowsAtOnceIsWrittenAndComesBack)
@@ -142,7 +144,7 @@ TEST(Settings, TheAboutFormComesFromTheDialogsSkin)
     if (!run_in_e2e_folder({ { Format::Pcm, 1.0, "a.wav" } }))
         return;
     run_program({}, [](Session& s) {
-        choose_menu_entry(s, 3); // "About"
+        choose_menu_entry(s, 4); // "About"
         ASSERT_TRUE(wait_form(s, u"FormAbout"));
         // One version, the build's, in the title and in the body.
         std::string version = version_text(); // "tonaro X.Y\n"
@@ -195,7 +197,7 @@ TEST(Settings, HelpOpensTheHelpPageOfTheLanguage)
             { "PATH=" + (program_folder_for_current_test() / "bin").string() + ":" + std::getenv("PATH") }))
         return;
     run_program({}, [&](Session& s) {
-        choose_menu_entry(s, 2); // "Help"
+        choose_menu_entry(s, 3); // "Help"
         ASSERT_TRUE(s.wait(
             [&] { return std::filesystem::exists(opened) && std::filesystem::file_size(opened) > 0; }));
     });

@@ -44,8 +44,9 @@ TEST(Smartphone, TheWholeWorkflowRunsOnTheSoftKeys)
         });
         s.soft_left(); // "Confirm"
         ASSERT_TRUE(s.wait_stage(Stage::Save));
-        // "Save" is on the screen, below the two boxes (the focus starts on
-        // "Listen").
+        // "Save" is on the screen, below "Listen" (where the focus starts)
+        // and the row of the two fade boxes.
+        s.key(VK_DOWN);
         s.key(VK_DOWN);
         EXPECT_TRUE(
             s.ui([&] { return s.form().save_panel().container().focused() == &s.form().save_panel().save; }));
@@ -65,9 +66,9 @@ TEST(Smartphone, TheAboutFormClosesFromItsMenuKey)
             { "TONARO_EDITION=smartphone", "TONARO_SCREEN=176x220" }))
         return;
     run_program({}, [](Session& s) {
-        // The menu: languages, formats, Help, About, Exit.
+        // The menu: languages, formats, the fade length, Help, About, Exit.
         s.soft_right();
-        for (int i = 0; i < 4; ++i)
+        for (int i = 0; i < 5; ++i)
             s.key(VK_DOWN);
         s.key(VK_RETURN);
         ASSERT_TRUE(wait_form(s, u"FormAbout"));

@@ -125,33 +125,37 @@ struct Walk {
 const std::vector<Walk>& walks()
 {
     static const std::vector<Walk> all = {
-        // Listen and Fade out share a row; the three buttons are stacked
-        // below across the width.
+        // Listen across the width, Fade in and Fade out sharing the row
+        // under it, the three buttons stacked below.
         { "480x640", { "TONARO_SCREEN=480x640" },
-            { { VK_RIGHT, u"chkFadeOut" }, { VK_LEFT, u"chkPlay" }, { VK_DOWN, u"btnSave" },
-                { VK_DOWN, u"btnAssign" }, { VK_DOWN, u"btnExit" }, { VK_DOWN, u"btnExit" },
-                { VK_UP, u"btnAssign" }, { VK_UP, u"btnSave" }, { VK_UP, u"chkPlay" },
-                { VK_RIGHT, u"chkFadeOut" }, { VK_DOWN, u"btnSave" }, { VK_UP, u"chkPlay" } },
+            { { VK_DOWN, u"chkFadeIn" }, { VK_RIGHT, u"chkFadeOut" }, { VK_LEFT, u"chkFadeIn" },
+                { VK_DOWN, u"btnSave" }, { VK_DOWN, u"btnAssign" }, { VK_DOWN, u"btnExit" },
+                { VK_DOWN, u"btnExit" }, { VK_UP, u"btnAssign" }, { VK_UP, u"btnSave" },
+                { VK_UP, u"chkFadeIn" }, { VK_UP, u"chkPlay" } },
             VK_LEFT, VK_RIGHT },
-        // Listen above the three buttons at the right, Fade out at the
-        // bottom left beside Exit.
+        // Listen above the three buttons at the right, the fade boxes at
+        // the bottom left beside Set as ring tone and Exit.
         { "320x240", { "TONARO_SCREEN=320x240" },
             { { VK_DOWN, u"btnSave" }, { VK_DOWN, u"btnAssign" }, { VK_DOWN, u"btnExit" },
                 { VK_LEFT, u"chkFadeOut" }, { VK_RIGHT, u"btnExit" }, { VK_LEFT, u"chkFadeOut" },
-                { VK_UP, u"btnAssign" }, { VK_UP, u"btnSave" }, { VK_UP, u"chkPlay" } },
-            VK_RIGHT, VK_LEFT },
-        // The two boxes side by side, then the buttons.
-        { "240x240", { "TONARO_SCREEN=240x240" },
-            { { VK_RIGHT, u"chkFadeOut" }, { VK_DOWN, u"btnSave" }, { VK_DOWN, u"btnAssign" },
-                { VK_DOWN, u"btnExit" }, { VK_UP, u"btnAssign" }, { VK_UP, u"btnSave" },
+                { VK_UP, u"chkFadeIn" }, { VK_RIGHT, u"btnAssign" }, { VK_UP, u"btnSave" },
                 { VK_UP, u"chkPlay" } },
+            VK_RIGHT, VK_LEFT },
+        // The fade boxes side by side on top, Listen beside Save under
+        // them, then the other two buttons.
+        { "240x240", { "TONARO_SCREEN=240x240" },
+            { { VK_RIGHT, u"btnSave" }, { VK_LEFT, u"chkPlay" }, { VK_UP, u"chkFadeIn" },
+                { VK_RIGHT, u"chkFadeOut" }, { VK_DOWN, u"btnSave" }, { VK_DOWN, u"btnAssign" },
+                { VK_DOWN, u"btnExit" }, { VK_UP, u"btnAssign" }, { VK_UP, u"btnSave" },
+                { VK_LEFT, u"chkPlay" } },
             VK_LEFT, VK_RIGHT },
         // The smartphones: the three actions on the screen, Save first.
         { "smartphone 240x320", { "TONARO_EDITION=smartphone", "TONARO_SCREEN=240x320" },
-            { { VK_RIGHT, u"chkFadeOut" }, { VK_DOWN, u"btnSave" }, { VK_DOWN, u"btnAssign" },
-                { VK_DOWN, u"btnExit" }, { VK_UP, u"btnAssign" }, { VK_UP, u"btnSave" },
-                { VK_UP, u"chkPlay" } },
+            { { VK_DOWN, u"chkFadeIn" }, { VK_RIGHT, u"chkFadeOut" }, { VK_DOWN, u"btnSave" },
+                { VK_DOWN, u"btnAssign" }, { VK_DOWN, u"btnExit" }, { VK_UP, u"btnAssign" },
+                { VK_UP, u"btnSave" }, { VK_UP, u"chkFadeIn" }, { VK_UP, u"chkPlay" } },
             VK_LEFT, VK_RIGHT },
+        // Too small for the fade-in box: the others stacked.
         { "smartphone 176x220", { "TONARO_EDITION=smartphone", "TONARO_SCREEN=176x220" },
             { { VK_DOWN, u"chkFadeOut" }, { VK_DOWN, u"btnSave" }, { VK_DOWN, u"btnAssign" },
                 { VK_DOWN, u"btnExit" }, { VK_UP, u"btnAssign" }, { VK_UP, u"btnSave" },
@@ -204,7 +208,10 @@ void walk_the_save_stage(const Walk& walk)
         // Space ticks the focused box and takes the tick off again; ticked
         // and not focused, the box shows no focus ring.
         pelmo::ControlCheckBox& fade = *save.fade_out_box();
-        s.key(VK_TAB); // Listen to Fade out, next in tab order
+        // Listen to Fade in (where there is one), then Fade out: the tab order.
+        s.key(VK_TAB);
+        if (s.ui([&] { return s.form().save_panel().fade_in_box() != nullptr; }))
+            s.key(VK_TAB);
         ASSERT_EQ(focused_name(s), u"chkFadeOut");
         EXPECT_TRUE(ringed(s, fade)); // focused, not ticked
         ASSERT_FALSE(s.ui([&] { return fade.is_checked(); }));

@@ -216,15 +216,23 @@ void tour_steps(Session& s, Camera& camera, Tour tour)
     s.key(VK_RETURN);
     ASSERT_TRUE(s.wait_stage(Stage::Save));
     camera.shoot("6-save");
-    // Fade out ticked with Space, the focus on Save: the tick and the focus
-    // ring side by side. Then the tick comes off again.
-    s.key(VK_TAB);
-    s.key(VK_SPACE);
+    // The fade boxes ticked with Space (Fade in only where the layout has
+    // it), the focus on Save: the ticks and the focus ring side by side.
+    // Then the ticks come off again.
+    const bool fade_in = s.ui([&] { return s.form().save_panel().fade_in_box() != nullptr; });
+    for (int box = 0; box < (fade_in ? 2 : 1); ++box) {
+        s.key(VK_TAB);
+        s.key(VK_SPACE);
+    }
     s.key(VK_TAB);
     camera.shoot("6-save-ticked");
-    for (int i = 0; i < 4; ++i)
+    // Save, Set as ring tone, Exit, Listen, then the boxes again.
+    for (int i = 0; i < 3; ++i)
         s.key(VK_TAB);
-    s.key(VK_SPACE);
+    for (int box = 0; box < (fade_in ? 2 : 1); ++box) {
+        s.key(VK_TAB);
+        s.key(VK_SPACE);
+    }
 
     // The name, then the conversion, cancelled half way.
     open_save_dialog(s);
@@ -297,12 +305,12 @@ void tour_steps(Session& s, Camera& camera, Tour tour)
         [&] { return pelmo::Form::current() == &s.form() && s.form().save_panel().shows_saved(); }, 120));
     camera.shoot("6-save-saved");
 
-    // About, last, from the file stage's menu (languages, formats, Help,
-    // About, Exit).
+    // About, last, from the file stage's menu (languages, formats, the fade
+    // length, Help, About, Exit).
     s.key(VK_ESCAPE);
     ASSERT_TRUE(s.wait_stage(Stage::File));
     s.soft_right();
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 5; ++i)
         s.key(VK_DOWN);
     s.key(VK_RETURN);
     ASSERT_TRUE(wait_form(s, u"FormAbout"));

@@ -257,6 +257,31 @@ TEST(MakeCommand, FadeOutLowersTheRingTonesLastSecondsToSilence)
     EXPECT_GT(rms(plain, end - window, window), 0.95 * level);
 }
 
+// A square wave keeps every sample at its full height, so the envelope of
+// a fade reads straight off each sample's magnitude.
+TEST(MakeCommand, FadeInRaisesTheRingTonesFirstSecondsFromSilenceLinearly)
+{
+    std::string folder = work_folder("fade-in");
+    const std::string steady = source("square.wav", "-r 44100 -c 1 -b 16", "synth 4 square 100 vol 0.5");
+    const std::string range = quote(steady) + " --start 0.5 --end 3.5 --bitrate 64";
+    ASSERT_EQ(make(folder, range + " -o plain.mp3").status, 0);
+    ASSERT_EQ(make(folder, range + " --fade-in 1 -o faded.mp3").status, 0);
+    const std::vector<int16_t> plain = decoded_samples(folder + "/plain.mp3");
+    const std::vector<int16_t> faded = decoded_samples(folder + "/faded.mp3");
+    ASSERT_EQ(faded.size(), plain.size());
+    const long delay = 576 + 529, fade = 44100, window = 441;
+    // The first samples are silent (within the MP3's error); each hundredth
+    // of a second of the fade stands at the fade's share of the plain file's
+    // level; after it both are the same.
+    EXPECT_LT(rms(faded, delay, 64), 0.02 * rms(plain, delay, 4410));
+    for (long at = delay + window; at + window <= delay + fade; at += 10 * window) {
+        const double expected = (double(at - delay) + window / 2.0) / fade;
+        EXPECT_NEAR(rms(faded, at, window) / rms(plain, at, window), expected, 0.03)
+            << "at " << (at - delay) / 44100.0 << " s";
+    }
+    EXPECT_NEAR(rms(faded, delay + fade + 4410, 44100) / rms(plain, delay + fade + 4410, 44100), 1.0, 0.01);
+}
+
 TEST(MakeCommand, ProposesTheNextFreeNumberedName)
 {
     std::string folder = work_folder("numbered");
@@ -303,6 +328,8 @@ TEST(MakeCommand, RefusesBadArgumentsAndUnreadableFilesWithTwo)
         { "fade not a number", "src.wav --start 1 --fade-out abc -o out.mp3" },
         { "fade with an exponent", "src.wav --start 1 --fade-out 1e3 -o out.mp3" },
         { "fade without a value", "src.wav --start 1 -o out.mp3 --fade-out" },
+        { "negative fade-in", "src.wav --start 1 --fade-in -1 -o out.mp3" },
+        { "fade-in not a number", "src.wav --start 1 --fade-in abc -o out.mp3" },
         { "empty range", "src.wav --start 3 --end 3 -o out.mp3" },
         { "reversed range", "src.wav --start 4 --end 3 -o out.mp3" },
         { "start past the end", "src.wav --start 11 -o out.mp3" },

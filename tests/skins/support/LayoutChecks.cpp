@@ -161,7 +161,18 @@ bool never_together(const Control& a, const Control& b)
     auto bar_and = [](const Control& bar, const Control& panel) {
         return bar.kind == Kind::PositionBar && (panel.name == u"panelFile" || panel.name == u"panelSave");
     };
-    return bar_and(a, b) || bar_and(b, a);
+    // The marks and length in their two looks: the program shows one.
+    auto selection_pair = [](const Control& x, const Control& y) {
+        return x.name == u"frmSelection" && y.name == u"frmSelectionLong";
+    };
+    // Where the save stage's note shares the length note's or the times'
+    // place, it is blank until a save, and the other gives way then.
+    auto notes_pair = [](const Control& x, const Control& y) {
+        return x.name == u"frmSaveHint"
+            && (y.name == u"frmLengthNote" || y.name == u"frmSelection" || y.name == u"frmSelectionLong");
+    };
+    return bar_and(a, b) || bar_and(b, a) || selection_pair(a, b) || selection_pair(b, a) || notes_pair(a, b)
+        || notes_pair(b, a);
 }
 
 void Checker::container(const std::vector<Control>& controls, const Rect& bounds)
