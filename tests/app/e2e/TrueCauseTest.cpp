@@ -150,9 +150,9 @@ TEST(TrueCause, HelpWithoutAViewerNamesTheHelpFile)
             { "PATH=" + bin.string() + ":" + (path ? path : "/usr/bin:/bin") }))
         return;
     run_program({}, [](Session& s) {
-        // The menu: the languages, the formats, then Help.
+        // The menu: the languages, the formats, the fade length, then Help.
         s.soft_right();
-        for (int i = 0; i < 3; ++i)
+        for (int i = 0; i < 4; ++i)
             s.key(VK_DOWN);
         s.key(VK_RETURN);
         ASSERT_TRUE(wait_form(s, u"FormReport"));
