@@ -97,10 +97,12 @@ TEST(SelectionFadeFilter, SoundsAsTheSavedRingToneFadesWhateverTheChunks)
         ASSERT_EQ(saved.size(), input.size());
         for (size_t chunk : { size_t(1), size_t(441), size_t(8000), size_t(100000) })
             EXPECT_EQ(as_heard(input, c.channels, c.in, c.out, chunk), saved) << chunk << " frames a chunk";
-        if (c.in > 0)
+        if (c.in > 0) {
             EXPECT_EQ(saved.front(), 0);
-        if (c.out > 0)
+        }
+        if (c.out > 0) {
             EXPECT_EQ(saved.back(), 0);
+        }
     }
 }
 
