@@ -123,7 +123,8 @@ int bar_text_margin() { return 6 * menu_scale(); }
 
 FontHandle font_for(const std::u16string& text, int room)
 {
-    return text_extent(bar_font(), text).width + 2 * bar_text_margin() <= room ? bar_font() : narrow_bar_font();
+    return text_extent(bar_font(), text).width + 2 * bar_text_margin() <= room ? bar_font()
+                                                                               : narrow_bar_font();
 }
 
 int bar_button_content_width(const BarButtonLook& button)

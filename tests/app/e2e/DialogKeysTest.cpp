@@ -31,7 +31,6 @@ std::filesystem::path rings(const Edition& edition)
     return edition.phone ? program_folder() / "docs" : rings_folder();
 }
 
-
 // From the file stage's menu key: languages, formats, the fade length,
 // Help, About, Exit.
 void open_about(Session& s)

@@ -462,7 +462,8 @@ TEST(Process, ARefusedChannelFolderStillGivesOneCopyThatTakesTheFile)
 TEST(Process, WithoutAnyChannelFolderOneCopyRunsPerDisplay)
 {
 #if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "a real display's program under the address sanitizer ends with 1 here: run in the plain build";
+    GTEST_SKIP()
+        << "a real display's program under the address sanitizer ends with 1 here: run in the plain build";
 #endif
     InstalledProgram program;
     fs::create_directories(program.folder() / "elsewhere");
@@ -535,7 +536,8 @@ TEST(Process, ItRunsAsAWaylandClientShowingItsScreenAndTakingKeys)
 TEST(Process, OnAPhoneSizedDisplayTheScreenFillsItWithTheTallLayoutAtScaleTwoAndTurns)
 {
 #if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "a real display's program under the address sanitizer ends with 1 here: run in the plain build";
+    GTEST_SKIP()
+        << "a real display's program under the address sanitizer ends with 1 here: run in the plain build";
 #endif
     InstalledProgram program(false);
     fs::copy_file(make_audio(Format::Pcm, 1.0, "phone.wav"), program.folder() / "music" / "a.wav");
@@ -577,7 +579,8 @@ TEST(Process, OnAPhoneSizedDisplayTheScreenFillsItWithTheTallLayoutAtScaleTwoAnd
 TEST(Process, AResizedWindowTakesTheNearestLayout)
 {
 #if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "a real display's program under the address sanitizer ends with 1 here: run in the plain build";
+    GTEST_SKIP()
+        << "a real display's program under the address sanitizer ends with 1 here: run in the plain build";
 #endif
     InstalledProgram program(false);
     fs::copy_file(make_audio(Format::Pcm, 1.0, "resize.wav"), program.folder() / "music" / "a.wav");
@@ -625,7 +628,8 @@ TEST(Process, UnderWaylandAPhoneSizedOutputIsTheScreen)
 TEST(Process, TheSmartphoneEditionKeepsItsScreenOnAPhoneSizedDisplay)
 {
 #if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "a real display's program under the address sanitizer ends with 1 here: run in the plain build";
+    GTEST_SKIP()
+        << "a real display's program under the address sanitizer ends with 1 here: run in the plain build";
 #endif
     InstalledProgram program(false);
     fs::copy_file(make_audio(Format::Pcm, 1.0, "phone.wav"), program.folder() / "music" / "a.wav");

@@ -301,8 +301,9 @@ void tour_steps(Session& s, Camera& camera, Tour tour)
         return;
     type_name(s, u"Evening");
     s.key(VK_RETURN);
-    ASSERT_TRUE(s.wait(
-        [&] { return pelmo::Form::current() == &s.form() && s.form().save_panel().shows_saved(); }, 120));
+    ASSERT_TRUE(
+        s.wait([&] { return pelmo::Form::current() == &s.form() && s.form().save_panel().shows_saved(); },
+            120));
     camera.shoot("6-save-saved");
 
     // About, last, from the file stage's menu (languages, formats, the fade
